@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/UiSeams.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QSlider>
+
+// A number box: holds a single-precision value, holds anything typed or set beyond its range at
+// the nearest limit, and shows a fixed number of decimals (none in a whole-number box).
+class NumberBox : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    NumberBox(QWidget* parent, float minimum, float maximum, int decimals, float value = 0.0f);
+
+    float value() const { return m_value; }
+    void setValue(float value);
+    float minimum() const { return m_min; }
+    float maximum() const { return m_max; }
+    int decimals() const { return m_decimals; }
+    // The text as shown for a value.
+    QString textFor(float value) const;
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void valueChanged(float value);
+
+protected:
+    StepEnabled stepEnabled() const override;
+
+private:
+    bool parse(const QString& text, float* out) const;
+    void takeTypedText();
+
+    float m_value = 0.0f;
+    float m_min;
+    float m_max;
+    int m_decimals;
+};
+
+// An on/off switch; reports every change of its state through toggled().
+class Switch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Switch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {58, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A horizontal track bar from 0 to 10 without steps: every move reports a fractional value.
+class TrackBar : public QSlider {
+    Q_OBJECT
+public:
+    static constexpr int kScale = 1000;
+    explicit TrackBar(QWidget* parent = nullptr);
+    float floatValue() const { return static_cast<float>(value()) / kScale; }
+    void setFloatValue(float v) { setValue(qRound(v * kScale)); }
+    float floatMaximum() const { return static_cast<float>(maximum()) / kScale; }
+};
+
+// A drop-down of named colours with swatches; the colour is a 32-bit ARGB value.
+class ColorComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    ColorComboBox(QWidget* parent, const QString& initialName);
+    qint32 color() const;
+    // Selects a named colour; false when there is no such name.
+    bool setColorName(const QString& name);
+};
+
+// The settings of a file dialog of the window; the dialog itself is shown through the seams.
+class DialogSettings : public QObject {
+    Q_OBJECT
+public:
+    DialogSettings(QObject* parent, const QString& name, FileDialogRequest request)
+        : QObject(parent), request(std::move(request))
+    {
+        setObjectName(name);
+    }
+    FileDialogRequest request;
+};

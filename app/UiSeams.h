@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// What a file dialog is asked to show.
+struct FileDialogRequest {
+    QString title;
+    QString fileName;
+    QString filter;
+    QString folder;
+};
+
+// Everything the window needs that a test cannot do on a headless machine: message boxes,
+// questions, file dialogs, the screen width, the tune and the word processor.
+class UiSeams {
+public:
+    virtual ~UiSeams() = default;
+
+    // A modal box with one OK button.
+    virtual void showMessage(QWidget* parent, const QString& text) = 0;
+    // The application's general error report.
+    virtual void showError(QWidget* parent, const QString& text) = 0;
+    // A Yes/No question of the information type; true only on Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+    // The chosen file, or an empty text when the user cancels.
+    virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual int screenWidth(const QWidget* window) const = 0;
+    // Starts the tune and returns at once; a failure to play is ignored.
+    virtual void playTune(QObject* owner, const QString& path) = 0;
+    // Opens a document in the desktop's word processor; false with a reason when that fails.
+    virtual bool openDocument(const QString& path, QString* reason) = 0;
+};
+
+// The real dialogs, screen, media player and desktop.
+class DesktopSeams final : public UiSeams {
+public:
+    void showMessage(QWidget* parent, const QString& text) override;
+    void showError(QWidget* parent, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& text) override;
+    QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    int screenWidth(const QWidget* window) const override;
+    void playTune(QObject* owner, const QString& path) override;
+    bool openDocument(const QString& path, QString* reason) override;
+};

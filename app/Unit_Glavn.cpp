@@ -1,0 +1,132 @@
+#include "app/Unit_Glavn.h"
+
+#include "generators/GrafikiError.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTimer>
+
+TForm_Glavn::TForm_Glavn(std::shared_ptr<UiSeams> seams, QWidget* parent)
+    : QMainWindow(parent), m_seams(seams ? std::move(seams) : std::make_shared<DesktopSeams>())
+{
+    setObjectName(QStringLiteral("Form_Glavn"));
+    FormCreate();
+    buildLayout();
+    connectHandlers();
+    Timer1->start();
+    qApp->installEventFilter(this);
+}
+
+TForm_Glavn::~TForm_Glavn()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TForm_Glavn::FormCreate()
+{
+    // The lists are members and exist from here on; the program finds its files under the
+    // directory it was started in, not under the executable's folder.
+    App_Dir = QDir::currentPath();
+}
+
+void TForm_Glavn::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+void TForm_Glavn::FormShow()
+{
+    const QString tune = QDir(App_Dir).filePath(QStringLiteral("Data/Krasivaya_melodia.mp3"));
+    if (QFileInfo(tune).isFile()) m_seams->playTune(this, tune);
+    Chart1->series1()->clearValues();
+    Chart1->series2()->clearValues();
+}
+
+void TForm_Glavn::Timer1Timer()
+{
+    Image1->hide();
+    Timer1->stop();
+}
+
+bool TForm_Glavn::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key travels up from the focused control to its parents; the window sees it once.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->window() == this && (w == QApplication::focusWidget() || w == this))
+            guarded([&] { FormKeyDown(static_cast<QKeyEvent*>(event)->key()); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm_Glavn::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape) Chart1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TForm_Glavn::setPanelWidth(float w)
+{
+    m_panelWidth = w;
+    layoutClientArea();
+}
+
+void TForm_Glavn::setChartWidth(float w)
+{
+    m_chartWidth = w;
+    layoutClientArea();
+}
+
+void TForm_Glavn::SpeedButton2Click()
+{
+    setPanelWidth(561.0f);
+    setChartWidth(static_cast<float>(static_cast<double>(m_seams->screenWidth(this)) -
+                                     static_cast<double>(panelWidth())));
+}
+
+void TForm_Glavn::SpeedButton5Click()
+{
+    setPanelWidth(10.0f);
+    setChartWidth(static_cast<float>(m_seams->screenWidth(this) - 40));
+}
+
+void TForm_Glavn::SpeedButton15Click()
+{
+    setChartWidth(chartWidth() + 5.0f);
+}
+
+void TForm_Glavn::reportError(const std::exception& e)
+{
+    // Whatever the failed handler had changed stays changed, but the chart must show it.
+    RedrawGrafik1();
+    RedrawGrafik2();
+    const auto* own = dynamic_cast<const GrafikiError*>(&e);
+    QString text;
+    if (own)
+        text = own->message();
+    else if (dynamic_cast<const std::bad_alloc*>(&e))
+        text = QStringLiteral("Недостаточно памяти для выполнения команды.");
+    else
+        text = QStringLiteral("Непредвиденная ошибка: %1").arg(QString::fromUtf8(e.what()));
+    m_seams->showError(this, text);
+}
+
+QString TForm_Glavn::nowText()
+{
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    // The long time format of some locales ends in a time zone, which a point's date never carried.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(now.time(), timeFormat.trimmed());
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+// The main window. Data flow:
+//  1. a handler reads its controls;
+//  2. it changes List_Grafiki_1 or List_Grafiki_2 (the model) through the rooms below app/;
+//  3. it rebuilds the matching series from its list (RedrawGrafik1/2), which repaints Chart1;
+//  4. messages, questions and errors reach the user through the seams.
+// Handlers are plain members with the names the user-facing design gives them, connected with
+// pointer-to-member connects through guarded(), which reports any escaping error.
+
+#include "app/Controls.h"
+#include "app/UiSeams.h"
+#include "model/GrafikChart.h"
+#include "model/PointList.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+class TForm_Glavn : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm_Glavn(std::shared_ptr<UiSeams> seams = nullptr, QWidget* parent = nullptr);
+    ~TForm_Glavn() override;
+
+    UiSeams& seams() const { return *m_seams; }
+
+    // The model and the selection picked on the chart.
+    TPointG* Selected_Point = nullptr;
+    qint32 Selected_Index = 0;
+    bool Drag_Active = false;
+    PointList List_Grafiki_1{&Selected_Point};
+    PointList List_Grafiki_2{&Selected_Point};
+    QString App_Dir;
+
+    // Start-up, splash, Esc and the width buttons.
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    void FormKeyDown(int key);
+    void SpeedButton2Click();
+    void SpeedButton5Click();
+    void SpeedButton15Click();
+
+    // Points and series.
+    int FindInsertIndex1(double x) const;
+    int FindInsertIndex2(double x) const;
+    void RedrawGrafik1();
+    void RedrawGrafik2();
+
+    // Curve builders.
+    void SpeedButton1Click();
+    void ComboBoxFunChange();
+    void ПостроитьЭвольвентуClick();
+
+    // Widths as the window shares them between the control panel and the chart.
+    float panelWidth() const { return m_panelWidth; }
+    float chartWidth() const { return m_chartWidth; }
+    void setPanelWidth(float w);
+    void setChartWidth(float w);
+
+    // Runs a handler; an escaping error is shown by the general error report and the program
+    // goes on, with each series showing exactly its list.
+    template <class F> void guarded(F&& handler) noexcept
+    {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            reportError(e);
+        } catch (...) {
+            reportError(std::runtime_error("unknown"));
+        }
+    }
+
+    // The controls, named as the user-facing design names them.
+    QLabel* Image1 = nullptr;
+    QLabel* Text1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* SpeedButton15 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    GrafikChart* Chart1 = nullptr;
+    DialogSettings* SaveDialog1 = nullptr;
+    DialogSettings* OpenDialog1 = nullptr;
+    DialogSettings* OpenDialog2 = nullptr;
+    DialogSettings* SaveDialog_Word = nullptr;
+    QTabWidget* Закладки = nullptr;
+
+    QMenu* MenuItem_DB = nullptr;
+    QAction* Соединить = nullptr;
+    QMenu* MenuItem_Save = nullptr;
+    QAction* СохрВBMP = nullptr;
+    QAction* СохрКопиюБазы = nullptr;
+    QAction* MenuItem_save_1_v_bd = nullptr;
+    QAction* MenuItem_save_2_v_bd = nullptr;
+    QAction* MenuItem_save_formula_v_bd = nullptr;
+    QAction* СохрВWordПроизв = nullptr;
+    QAction* СохрВWordФормула = nullptr;
+    QMenu* MenuItem_prilojenie = nullptr;
+    QAction* MenuItem_o_prilojenii = nullptr;
+    QAction* MenuItem_versii = nullptr;
+
+    QWidget* TabItem_grafik_proizvolnyi = nullptr;
+    QGroupBox* УпрГраф = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLineEdit* НазвГраф1 = nullptr;
+    QPlainTextEdit* ПояснениеГраф1 = nullptr;
+    QLabel* Label9 = nullptr;
+    TrackBar* TrackBar1 = nullptr;
+    QLabel* Label6 = nullptr;
+    Switch* Switch2D_3D = nullptr;
+    QLineEdit* ОсьХ = nullptr;
+    QLineEdit* ОсьY = nullptr;
+    QPushButton* Button7 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* ComboBoxГр1 = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+    QComboBox* ComboBoxГр2 = nullptr;
+    QToolButton* SpeedButton13 = nullptr;
+    QCheckBox* ВклВыклТочкиПроизв = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label1 = nullptr;
+    NumberBox* NumberBox2 = nullptr;
+    QLabel* Label4 = nullptr;
+    NumberBox* NumberBox3 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QLabel* Label17 = nullptr;
+    NumberBox* NE_X2 = nullptr;
+    QLabel* Label18 = nullptr;
+    NumberBox* NE_Y2 = nullptr;
+    QToolButton* SpeedButton10 = nullptr;
+    QToolButton* SpeedButton11 = nullptr;
+    QToolButton* SpeedButton12 = nullptr;
+    QLabel* Label8 = nullptr;
+    ColorComboBox* ColorComboBox1 = nullptr;
+
+    QWidget* TabItem_grafik_formula = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QGroupBox* GroupBox7 = nullptr;
+    QLineEdit* EditНазГрафФор = nullptr;
+    QPlainTextEdit* ПояснКГрафФор = nullptr;
+    QLabel* Label11 = nullptr;
+    TrackBar* TrackBar2 = nullptr;
+    QLabel* Label12 = nullptr;
+    Switch* Switch2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Label15 = nullptr;
+    QComboBox* ComboBoxГрафФормул = nullptr;
+    QToolButton* SpeedButton14 = nullptr;
+    QGroupBox* GroupBox8 = nullptr;
+    QLabel* Label13 = nullptr;
+    QComboBox* ComboBoxFun = nullptr;
+    QLabel* Label10 = nullptr;
+    ColorComboBox* ColorComboBox2 = nullptr;
+    QCheckBox* ВклВыклТочкиФормулы = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    QTabWidget* ЗакладкиФормул = nullptr;
+    QWidget* Формулы = nullptr;
+    QLabel* LabelНачХ = nullptr;
+    NumberBox* NE_X = nullptr;
+    QLabel* LabelКоличТочХ = nullptr;
+    NumberBox* NE_Колич = nullptr;
+    QLabel* LabelПриращениеХ = nullptr;
+    NumberBox* NE_Приращение = nullptr;
+    QLabel* Label19 = nullptr;
+    NumberBox* NE_K = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton8 = nullptr;
+    QToolButton* SpeedButton9 = nullptr;
+    QWidget* Эвольвента = nullptr;
+    QLabel* РадОснОкруж = nullptr;
+    NumberBox* NE_РадОснОкр = nullptr;
+    QLabel* КоличТочек = nullptr;
+    NumberBox* NE_количТочЭв = nullptr;
+    QLabel* ШагУгла = nullptr;
+    NumberBox* NE_ШагУгла = nullptr;
+    QToolButton* ПостроитьЭвольвенту = nullptr;
+    QToolButton* SpeedButton16 = nullptr;
+    QToolButton* SpeedButton17 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenu();
+    void buildStatusBar();
+    QWidget* buildArbitraryTab();
+    QWidget* buildFormulaTab();
+    void connectHandlers();
+    void layoutClientArea();
+    void reportError(const std::exception& e);
+    // The date and time a new point carries, in the user's locale.
+    static QString nowText();
+
+    template <class Sender, class Signal>
+    void bind(Sender* sender, Signal signal, void (TForm_Glavn::*handler)())
+    {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    }
+
+    std::shared_ptr<UiSeams> m_seams;
+    QWidget* m_clientArea = nullptr;
+    float m_panelWidth = 561.0f;
+    float m_chartWidth = 592.0f;
+    bool m_shown = false;
+};

@@ -1,0 +1,12 @@
+#include "app/Unit_Glavn.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Построение графиков"));
+    TForm_Glavn Form_Glavn;
+    Form_Glavn.show();
+    return app.exec();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/GraphSeries.h"
+
+#include <qcustomplot.h>
+
+// The chart: two line series over QCustomPlot, a title above the plot and a foot under it.
+// Title and foot are lists of lines, so "no line" and "one empty line" stay different.
+class GrafikChart : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit GrafikChart(QWidget* parent = nullptr);
+
+    GraphSeries* series1() const { return m_series1; }
+    GraphSeries* series2() const { return m_series2; }
+
+    QStringList titleLines() const { return m_titleLines; }
+    void setTitleLines(const QStringList& lines);
+    QStringList footLines() const { return m_footLines; }
+    void setFootLines(const QStringList& lines);
+
+    QString bottomAxisTitle() const { return xAxis->label(); }
+    void setBottomAxisTitle(const QString& text);
+    QString leftAxisTitle() const { return yAxis->label(); }
+    void setLeftAxisTitle(const QString& text);
+
+    // Fits both axes to the values of both series, as the chart's automatic axes do.
+    void fitAxesToData();
+    // Fits the axes and repaints once control returns to the event loop.
+    void refresh();
+
+private:
+    GraphSeries* m_series1 = nullptr;
+    GraphSeries* m_series2 = nullptr;
+    QCPTextElement* m_title = nullptr;
+    QCPTextElement* m_foot = nullptr;
+    QStringList m_titleLines;
+    QStringList m_footLines;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/PointList.h"
+
+#include <qcustomplot.h>
+
+#include <vector>
+
+// A line series that keeps the order its values were given in (never sorts by X) and draws
+// every point, and the segment leading to it, in the point's own colour.
+class GraphSeries : public QCPCurve {
+    Q_OBJECT
+public:
+    GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    // Makes the series show exactly the entries of the list: value i is entry i.
+    void setPoints(const PointList& list);
+    void clearValues();
+
+    int count() const { return static_cast<int>(m_colors.size()); }
+    double xValue(int i) const;
+    double yValue(int i) const;
+    QRgb valueColor(int i) const { return m_colors[static_cast<std::size_t>(i)]; }
+    // Moves one value in place; the series is not rebuilt.
+    void setValue(int i, double x, double y);
+
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+    bool pointerVisible() const { return m_pointerVisible; }
+    void setPointerVisible(bool on);
+    bool marksVisible() const { return m_marksVisible; }
+    void setMarksVisible(bool on);
+    QColor seriesColor() const { return m_seriesColor; }
+    void setSeriesColor(const QColor& color);
+
+    // The text a value mark shows for a Y value.
+    static QString markText(double y);
+
+signals:
+    void changed();
+
+protected:
+    void draw(QCPPainter* painter) override;
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+private:
+    void drawLines(QCPPainter* painter, const std::vector<QPointF>& px) const;
+    void drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const;
+    void drawMarks(QCPPainter* painter, const std::vector<QPointF>& px) const;
+
+    std::vector<QRgb> m_colors;
+    double m_lineWidth = 1.0;
+    bool m_pointerVisible = true;
+    bool m_marksVisible = false;
+    QColor m_seriesColor;
+};

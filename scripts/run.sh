@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program in the current working directory,
+# which is where it keeps its database, report template, tune and backups.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$repo/scripts/install-deps.sh"
+bash "$repo/scripts/build.sh"
+exec "${GRAFIKI_BUILD_DIR:-$repo/build}/Project1"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/UiSeams.h"
+
+#include <QList>
+#include <QStringList>
+
+// Seams that record what the window shows and answer from a script.
+class ScriptedSeams : public UiSeams {
+public:
+    QStringList messages;  // boxes with one OK button
+    QStringList errors;    // the general error report
+    QStringList questions; // Yes/No questions asked
+    QList<bool> answers;   // taken in order; when empty, defaultAnswer
+    bool defaultAnswer = true;
+    QStringList openFiles; // taken in order; when empty, the dialog is cancelled
+    QStringList saveFiles;
+    QList<FileDialogRequest> openRequests;
+    QList<FileDialogRequest> saveRequests;
+    int screen = 1280;
+    QStringList tunes;
+    QStringList documents;
+    bool documentOpens = true;
+
+    void showMessage(QWidget*, const QString& text) override { messages << text; }
+    void showError(QWidget*, const QString& text) override { errors << text; }
+    bool askYesNo(QWidget*, const QString& text) override
+    {
+        questions << text;
+        return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+    }
+    QString openFileName(QWidget*, const FileDialogRequest& r) override
+    {
+        openRequests << r;
+        return openFiles.isEmpty() ? QString() : openFiles.takeFirst();
+    }
+    QString saveFileName(QWidget*, const FileDialogRequest& r) override
+    {
+        saveRequests << r;
+        return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
+    }
+    int screenWidth(const QWidget*) const override { return screen; }
+    void playTune(QObject*, const QString& path) override { tunes << path; }
+    bool openDocument(const QString& path, QString* reason) override
+    {
+        documents << path;
+        if (!documentOpens && reason) *reason = QStringLiteral("нет программы для документов");
+        return documentOpens;
+    }
+};

@@ -1,0 +1,294 @@
+// Building formula and involute graphs through the controls of the formula tab.
+#include "support/WindowFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+const QString kNoFormula = QStringLiteral("Вы не выбрали формулу!");
+const QString kUntouched = QStringLiteral("Точно название графика такое ?");
+
+// The formula tab in front, a function chosen and a name typed.
+void prepare(WindowFixture& fx, int function, float start, int steps, float increment)
+{
+    TForm_Glavn& f = *fx.form;
+    fx.revealPanel();
+    f.Закладки->setCurrentIndex(1);
+    f.ComboBoxFun->setCurrentIndex(function);
+    f.ЗакладкиФормул->setCurrentIndex(0);
+    f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
+    f.NE_X->setValue(start);
+    f.NE_Колич->setValue(static_cast<float>(steps));
+    f.NE_Приращение->setValue(increment);
+}
+
+QList<double> xs(const PointList& list)
+{
+    QList<double> out;
+    for (int i = 0; i < list.count(); ++i) out << list.at(i)->Koordin_X;
+    return out;
+}
+
+// Each series shows exactly its list.
+void verifySeriesMatchLists(const TForm_Glavn& f)
+{
+    const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, f.Chart1->series1()},
+                                                               {&f.List_Grafiki_2, f.Chart1->series2()}};
+    for (auto [list, series] : pairs) {
+        QCOMPARE(series->count(), list->count());
+        for (int i = 0; i < list->count(); ++i) {
+            QCOMPARE(series->xValue(i), list->at(i)->Koordin_X);
+            QCOMPARE(series->yValue(i), list->at(i)->Koordin_Y);
+        }
+    }
+}
+} // namespace
+
+Q_DECLARE_METATYPE(QList<double>)
+
+class WindowFormulaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void builds_data()
+    {
+        QTest::addColumn<int>("function");
+        QTest::addColumn<float>("start");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<float>("increment");
+        QTest::addColumn<QList<double>>("expectedX");
+        QTest::addColumn<float>("startAfter");
+        QTest::newRow("initial inputs: one point") << 0 << 0.0f << 0 << 0.0f << QList<double>{0} << 0.0f;
+        QTest::newRow("quarter steps") << 0 << 0.5f << 3 << 0.25f << QList<double>{0.5, 0.75, 1.0, 1.25} << 1.5f;
+        QTest::newRow("held at 100") << 1 << 90.0f << 4 << 5.0f << QList<double>{90, 95, 100, 100, 100} << 100.0f;
+        QTest::newRow("increment 0") << 7 << 3.0f << 5 << 0.0f << QList<double>{3, 3, 3, 3, 3, 3} << 3.0f;
+    }
+    void builds()
+    {
+        QFETCH(int, function);
+        QFETCH(float, start);
+        QFETCH(int, steps);
+        QFETCH(float, increment);
+        QFETCH(QList<double>, expectedX);
+        QFETCH(float, startAfter);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx, function, start, steps, increment);
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(xs(f.List_Grafiki_1), expectedX);
+        QCOMPARE(f.NE_X->value(), startAfter);
+        verifySeriesMatchLists(f);
+        QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
+    }
+
+    void pointFieldsComeFromTheControls()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx, 0, 0.5f, 1, 0.5f);
+        f.ПояснКГрафФор->setPlainText(QStringLiteral("строка 1\nстрока 2"));
+        f.ColorComboBox2->setColorName(QStringLiteral("gold"));
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(f.List_Grafiki_1.count(), 2);
+        const TPointG* p = f.List_Grafiki_1.at(1);
+        QCOMPARE(p->Koordin_X, 1.0);
+        QCOMPARE(p->Koordin_Y, std::sin(1.0));
+        QCOMPARE(p->Name_Grafika, QStringLiteral("Кривая"));
+        QCOMPARE(p->Opisanie, QStringLiteral("строка 1\nстрока 2"));
+        QCOMPARE(p->Cvet, static_cast<qint32>(0xFFFFD700));
+        QVERIFY(!p->Dat.isEmpty());
+        QVERIFY(p->X.isEmpty() && p->Y.isEmpty() && p->Формула.isEmpty());
+        QCOMPARE(static_cast<qint32>(f.Chart1->series1()->valueColor(1)), p->Cvet);
+    }
+
+    void inputChecks_data()
+    {
+        QTest::addColumn<int>("function");
+        QTest::addColumn<bool>("nameTyped");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing chosen, name untouched: only the first check speaks") << -1 << false << kNoFormula;
+        QTest::newRow("nothing chosen") << -1 << true << kNoFormula;
+        QTest::newRow("name untouched") << 0 << false << kUntouched;
+    }
+    void inputChecks()
+    {
+        QFETCH(int, function);
+        QFETCH(bool, nameTyped);
+        QFETCH(QString, message);
+        for (auto button : {&TForm_Glavn::SpeedButton1, &TForm_Glavn::ПостроитьЭвольвенту}) {
+            WindowFixture fx(true);
+            TForm_Glavn& f = *fx.form;
+            fx.revealPanel();
+            f.Закладки->setCurrentIndex(1);
+            f.ComboBoxFun->setCurrentIndex(function);
+            f.ЗакладкиФормул->setCurrentWidget(button == &TForm_Glavn::SpeedButton1 ? f.Формулы : f.Эвольвента);
+            if (nameTyped) f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
+            f.NE_X->setValue(2.0f);
+            QTest::mouseClick(f.*button, Qt::LeftButton);
+            QCOMPARE(fx.seams->messages, QStringList{message});
+            QCOMPARE(f.List_Grafiki_1.count(), 0);
+            QCOMPARE(f.NE_X->value(), 2.0f);
+        }
+    }
+
+    void hyperbolaWithKZeroIsRefused()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx, 6, 1.0f, 3, 1.0f);
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Коэф. К не может быть =0")});
+        QCOMPARE(f.List_Grafiki_1.count(), 0);
+        QCOMPARE(f.NE_X->value(), 1.0f);
+    }
+
+    void faultsStopTheBuild_data()
+    {
+        QTest::addColumn<int>("function");
+        QTest::addColumn<float>("start");
+        QTest::addColumn<float>("increment");
+        QTest::addColumn<float>("k");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<float>("startAfter");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("ln at zero") << 9 << 0.0f << 1.0f << 0.0f << 0 << 0.0f << QStringLiteral("Деление на ноль");
+        QTest::newRow("k/x at zero") << 6 << 0.0f << 1.0f << 2.0f << 0 << 0.0f << QStringLiteral("Деление на ноль");
+        QTest::newRow("arcsin past 1") << 4 << 0.5f << 0.5f << 0.0f << 2 << 1.5f
+                                       << QStringLiteral("Недопустимая операция");
+    }
+    void faultsStopTheBuild()
+    {
+        QFETCH(int, function);
+        QFETCH(float, start);
+        QFETCH(float, increment);
+        QFETCH(float, k);
+        QFETCH(int, kept);
+        QFETCH(float, startAfter);
+        QFETCH(QString, word);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx, function, start, 3, increment);
+        f.NE_K->setValue(k);
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY2(fx.seams->errors.first().contains(word), qPrintable(fx.seams->errors.first()));
+        QCOMPARE(f.List_Grafiki_1.count(), kept);
+        QCOMPARE(f.NE_X->value(), startAfter);
+        // The points made before the fault are on the chart at once.
+        verifySeriesMatchLists(f);
+        for (int i = 0; i < kept; ++i) QVERIFY(std::isfinite(f.List_Grafiki_1.at(i)->Koordin_Y));
+        if (kept == 2)
+            QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, static_cast<double>(static_cast<float>(M_PI / 2)));
+    }
+
+    void secondBuildInterleavesByX()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx, 0, 1.0f, 2, 1.0f);
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        f.ComboBoxFun->setCurrentIndex(1);
+        f.NE_X->setValue(1.0f);
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 1, 2, 2, 3, 3}));
+        QCOMPARE(f.List_Grafiki_1.at(0)->Koordin_Y, std::sin(1.0));
+        QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, std::cos(1.0));
+        verifySeriesMatchLists(f);
+    }
+
+    void choosingTheInvoluteBringsItsTabForward()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.Закладки->setCurrentIndex(1);
+        f.ComboBoxFun->setCurrentIndex(11);
+        QCOMPARE(f.ЗакладкиФормул->currentWidget(), f.Эвольвента);
+        f.ComboBoxFun->setCurrentIndex(1);
+        QCOMPARE(f.ЗакладкиФормул->currentWidget(), f.Эвольвента);
+    }
+
+    void involuteEntryOnTheFormulaTabGivesZeros()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx, 11, 2.0f, 2, 1.0f);
+        f.ЗакладкиФормул->setCurrentWidget(f.Формулы);
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{2, 3, 4}));
+        for (int i = 0; i < 3; ++i) QCOMPARE(f.List_Grafiki_1.at(i)->Koordin_Y, 0.0);
+    }
+
+    void numberBoxesHoldTheirRange_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("clamped at 100") << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0f
+                                        << QStringLiteral("100.00");
+        QTest::newRow("comma accepted") << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25f
+                                        << QStringLiteral("0.25");
+        QTest::newRow("single precision") << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1f
+                                          << QStringLiteral("0.10");
+        QTest::newRow("whole numbers only") << QStringLiteral("NE_Колич") << QStringLiteral("7.5") << 75.0f
+                                            << QStringLiteral("75");
+        QTest::newRow("big box clamps at 100000") << QStringLiteral("NumberBox2") << QStringLiteral("250000")
+                                                  << 100000.0f << QStringLiteral("100000.00");
+    }
+    void numberBoxesHoldTheirRange()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(float, value);
+        QFETCH(QString, shown);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        auto* nb = f.findChild<NumberBox*>(box);
+        QVERIFY(nb);
+        f.Закладки->setCurrentWidget(nb->window() == &f && f.TabItem_grafik_formula->isAncestorOf(nb)
+                                         ? f.TabItem_grafik_formula
+                                         : f.TabItem_grafik_proizvolnyi);
+        nb->setFocus();
+        QTest::keyClick(nb, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nb, typed);
+        QTest::keyClick(nb, Qt::Key_Return);
+        QCOMPARE(nb->value(), value);
+        QCOMPARE(nb->text(), shown);
+    }
+
+    void typedTenthWidensFromSingle()
+    {
+        WindowFixture fx;
+        fx.form->NumberBox2->setValue(0.1f);
+        QCOMPARE(static_cast<double>(fx.form->NumberBox2->value()), 0.100000001490116119384765625);
+    }
+
+    void involuteBuild()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.Закладки->setCurrentIndex(1);
+        f.ComboBoxFun->setCurrentIndex(11);
+        f.EditНазГрафФор->setText(QStringLiteral("Шестерня"));
+        QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
+        QCOMPARE(f.List_Grafiki_1.count(), 5);
+        QCOMPARE(f.List_Grafiki_1.at(0)->Koordin_X, 44.4010009765625);
+        QCOMPARE(f.List_Grafiki_1.at(0)->Формула, QStringLiteral("Эвольвента"));
+        QCOMPARE(f.NE_РадОснОкр->value(), 44.401f); // inputs stay as they were
+        QCOMPARE(f.NE_количТочЭв->value(), 5.0f);
+        verifySeriesMatchLists(f);
+    }
+};
+
+QTEST_MAIN(WindowFormulaTest)
+#include "tst_window_formula.moc"

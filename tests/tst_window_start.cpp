@@ -1,0 +1,267 @@
+// Start-up of the main window: its controls, splash, tune, Esc and the width buttons.
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+class WindowStartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowAtStart()
+    {
+        WindowFixture fx;
+        TForm_Glavn& f = *fx.form;
+        QCOMPARE(f.windowTitle(), QStringLiteral("Построение графиков"));
+        QVERIFY(f.windowState() & Qt::WindowMaximized);
+        QCOMPARE(f.cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(f.App_Dir, QDir::currentPath());
+        QCOMPARE(f.List_Grafiki_1.count(), 0);
+        QCOMPARE(f.List_Grafiki_2.count(), 0);
+        QVERIFY(f.Selected_Point == nullptr);
+        QCOMPARE(f.Selected_Index, 0);
+        QVERIFY(!f.Drag_Active);
+    }
+
+    void visibilityBeforeAndAfterTheSplash()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        QVERIFY(f.Image1->isVisible());
+        QCOMPARE(f.Image1->size(), QSize(518, 760));
+        QVERIFY(f.Text1->isVisible());
+        QVERIFY(!f.Chart1->isVisible());
+        QVERIFY(!f.Закладки->isVisible());
+        QVERIFY(!f.ProgressBar1->isVisible());
+        QVERIFY(!f.MenuItem_Save->menuAction()->isEnabled());
+        QVERIFY(f.MenuItem_DB->menuAction()->isEnabled());
+        QVERIFY(f.Timer1->isActive());
+        QCOMPARE(f.Timer1->interval(), 2500);
+        QVERIFY(!f.Timer2->isActive() && !f.Timer3->isActive());
+        QCOMPARE(f.Timer2->interval(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Image1->isVisible(), 4000);
+        QVERIFY(!f.Timer1->isActive());
+        QVERIFY(f.StatusBar1->isVisible());
+        QVERIFY(f.MainMenu1->isVisible());
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char* name, const char* prop, const QString& value) {
+            QTest::newRow(qPrintable(QStringLiteral("%1.%2").arg(QString::fromUtf8(name), QString::fromLatin1(prop))))
+                << QString::fromUtf8(name) << QString::fromLatin1(prop) << value;
+        };
+        row("SpeedButton2", "toolTip", QStringLiteral("Сузить поле графика"));
+        row("SpeedButton5", "toolTip", QStringLiteral("Расширить поле графика"));
+        row("SpeedButton15", "toolTip", QStringLiteral("Шире график"));
+        row("Соединить", "text", QStringLiteral("Соединить"));
+        row("СохрВBMP", "text", QStringLiteral("->Сохранить график в файл bmp"));
+        row("СохрКопиюБазы", "text", QStringLiteral("-->Сохранить копию файла БД"));
+        row("MenuItem_save_1_v_bd", "text", QStringLiteral("Сохранить данные 1-го произвольного графика в БД"));
+        row("MenuItem_save_2_v_bd", "text", QStringLiteral("Сохранить данные 2-го произвольного графика в БД"));
+        row("MenuItem_save_formula_v_bd", "text", QStringLiteral("Сохранить данные графика по формуле в БД"));
+        row("СохрВWordПроизв", "text", QStringLiteral("  Сохранить данные произвольных графиков в файл word"));
+        row("СохрВWordФормула", "text", QStringLiteral("  Сохранить данные графиков формул в файл word"));
+        row("MenuItem_o_prilojenii", "text", QStringLiteral("О приложении"));
+        row("MenuItem_versii", "text", QStringLiteral("Версии приложения"));
+        row("MenuItem_DB", "title", QStringLiteral("База Данных"));
+        row("MenuItem_Save", "title", QStringLiteral("Сохранения"));
+        row("MenuItem_prilojenie", "title", QStringLiteral("?"));
+        row("УпрГраф", "title", QStringLiteral("Управление графиком:"));
+        row("GroupBox3", "title", QStringLiteral("Добавление надписей и свойств графика"));
+        row("GroupBox4", "title", QStringLiteral("Работа с сохранёнными графиками"));
+        row("GroupBox2", "title", QStringLiteral("Добавление точек графиков:"));
+        row("GroupBox5", "title", QStringLiteral("Управление графиком:"));
+        row("GroupBox7", "title", QStringLiteral("Добавление надписей и свойств графика"));
+        row("GroupBox8", "title", QStringLiteral("Работа с формулами"));
+        row("GroupBox6", "title", QStringLiteral("Добавление точек графика:"));
+        row("НазвГраф1", "text", QStringLiteral("Название графика:"));
+        row("ПояснениеГраф1", "plainText", QStringLiteral("Пояснения под графиком:"));
+        row("Label9", "text", QStringLiteral("Толщина лиии графика:"));
+        row("Label6", "text", QStringLiteral("Отображение 2D/3D:"));
+        row("ОсьХ", "text", QStringLiteral("Ось Х"));
+        row("ОсьY", "text", QStringLiteral("Ось Y"));
+        row("Button7", "text", QStringLiteral("Загрузить картинку за графиком"));
+        row("Label2", "text", QStringLiteral("Выберите сохранённый граф. 1:") + QString(23, u' ') + QStringLiteral("граф. 2:"));
+        row("SpeedButton7", "toolTip", QStringLiteral("Удалить график"));
+        row("SpeedButton13", "toolTip", QStringLiteral("Удалить график"));
+        row("ВклВыклТочкиПроизв", "text", QStringLiteral("Вкл/Выкл цифры точек на графиках"));
+        row("Label1", "text", QStringLiteral("Точка по Х1:"));
+        row("Label4", "text", QStringLiteral("Точка по Y1:"));
+        row("SpeedButton3", "toolTip", QStringLiteral("Добавить точку"));
+        row("SpeedButton6", "toolTip", QStringLiteral("Удалить выделенную точку"));
+        row("SpeedButton4", "toolTip", QStringLiteral("Очистить график"));
+        row("Label17", "text", QStringLiteral("Точка по Х2:"));
+        row("Label18", "text", QStringLiteral("Точка по Y2:"));
+        row("SpeedButton10", "toolTip", QStringLiteral("Добавить точку"));
+        row("SpeedButton11", "toolTip", QStringLiteral("Удалить выделенную точку"));
+        row("SpeedButton12", "toolTip", QStringLiteral("Очистить график"));
+        row("Label8", "text", QStringLiteral("Цвет графика и точек при вводе:"));
+        row("EditНазГрафФор", "text", QStringLiteral("Название графика:"));
+        row("ПояснКГрафФор", "plainText", QStringLiteral("Пояснения под графиком:"));
+        row("Label11", "text", QStringLiteral("Толщина лиии графика:"));
+        row("Label12", "text", QStringLiteral("Отображение 2D/3D:"));
+        row("Button1", "text", QStringLiteral("Загрузить картинку за графиком"));
+        row("Label15", "text", QStringLiteral("Выберите сохранённый график:"));
+        row("SpeedButton14", "toolTip", QStringLiteral("Удалить график"));
+        row("Label13", "text", QStringLiteral("Выберите формулу:"));
+        row("Label10", "text", QStringLiteral("Цвет графика и точек:"));
+        row("ВклВыклТочкиФормулы", "text", QStringLiteral("Вкл/Выкл цифры точек на графиках"));
+        row("LabelНачХ", "text", QStringLiteral("Начальное значение Х:"));
+        row("LabelКоличТочХ", "text", QStringLiteral("Количество точек Х:"));
+        row("LabelПриращениеХ", "text", QStringLiteral("Приращение дельта Х:"));
+        row("Label19", "text", QStringLiteral("Коэф. К:"));
+        row("SpeedButton1", "toolTip", QStringLiteral("Построить график"));
+        row("SpeedButton8", "toolTip", QStringLiteral("Очистить график"));
+        row("SpeedButton9", "toolTip", QStringLiteral("Удалить выделенную точку"));
+        row("РадОснОкруж", "text", QStringLiteral("Радиус основной окружности:"));
+        row("КоличТочек", "text", QStringLiteral("Количество точек:"));
+        row("ШагУгла", "text", QStringLiteral("Шаг угла:"));
+        row("ПостроитьЭвольвенту", "toolTip", QStringLiteral("Построить эвольвенту"));
+        row("SpeedButton16", "toolTip", QStringLiteral("Удалить выделенную точку"));
+        row("SpeedButton17", "toolTip", QStringLiteral("Очистить график"));
+        row("NE_X", "text", QStringLiteral("0.00"));
+        row("NE_Колич", "text", QStringLiteral("0"));
+        row("NE_РадОснОкр", "text", QStringLiteral("44.4010"));
+        row("NE_количТочЭв", "text", QStringLiteral("5"));
+        row("NE_ШагУгла", "text", QStringLiteral("1.00"));
+        row("Text1", "text", QStringLiteral("Построение графиков"));
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, property);
+        QFETCH(QString, expected);
+        QLocale::setDefault(QLocale::c());
+        WindowFixture fx;
+        QObject* o = fx.form->findChild<QObject*>(name);
+        QVERIFY2(o, qPrintable(name));
+        QVariant v = o->property(qPrintable(property));
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(o); box && property == u"text") v = box->text();
+        QCOMPARE(v.toString(), expected);
+    }
+
+    void seriesAndTabs()
+    {
+        WindowFixture fx;
+        TForm_Glavn& f = *fx.form;
+        QVERIFY(f.findChild<QCPCurve*>(QStringLiteral("График1")) == f.Chart1->series1());
+        QVERIFY(f.findChild<QCPCurve*>(QStringLiteral("График2")) == f.Chart1->series2());
+        QCOMPARE(f.Закладки->count(), 2);
+        QCOMPARE(f.Закладки->currentIndex(), 0);
+        QCOMPARE(f.Закладки->tabText(0), QStringLiteral("График произвольный"));
+        QCOMPARE(f.Закладки->tabText(1), QStringLiteral("График по формуле"));
+        QCOMPARE(f.ЗакладкиФормул->tabText(0), QStringLiteral("Формулы"));
+        QCOMPARE(f.ЗакладкиФормул->tabText(1), QStringLiteral("Эвольвента"));
+        QCOMPARE(f.ЗакладкиФормул->currentIndex(), 0);
+        QCOMPARE(f.ComboBoxFun->count(), 12);
+        QCOMPARE(f.ComboBoxFun->currentIndex(), -1);
+        QCOMPARE(f.ColorComboBox1->color(), static_cast<qint32>(0xFFDC143C));
+        QCOMPARE(f.ColorComboBox2->color(), static_cast<qint32>(0xFF00FFFF));
+        QCOMPARE(f.NE_РадОснОкр->value(), 44.401f);
+        QCOMPARE(static_cast<double>(f.NE_РадОснОкр->value()), 44.4010009765625);
+        QCOMPARE(f.NumberBox2->maximum(), 100000.0f);
+        QCOMPARE(f.NE_X->maximum(), 100.0f);
+        QVERIFY(f.ComboBoxГр1->count() == 0 && f.ComboBoxГр2->count() == 0 && f.ComboBoxГрафФормул->count() == 0);
+        QVERIFY(!f.ВклВыклТочкиПроизв->isChecked() && !f.ВклВыклТочкиФормулы->isChecked());
+        QVERIFY(!f.Switch2D_3D->isChecked() && !f.Switch2->isChecked());
+        QCOMPARE(f.TrackBar1->floatValue(), 0.0f);
+        QCOMPARE(f.TrackBar1->floatMaximum(), 10.0f);
+        QVERIFY(f.Соединить->isCheckable() && !f.Соединить->isChecked());
+        QCOMPARE(f.SaveDialog1->request.fileName, QStringLiteral("График"));
+        QVERIFY(f.SaveDialog1->request.filter.contains(QStringLiteral("*.bmp")));
+        QVERIFY(f.OpenDialog1->request.filter.startsWith(QStringLiteral("BMP файлы")));
+    }
+
+    void tunePlaysOnlyWhenPresent_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("tune present") << true;
+        QTest::newRow("no tune: silent") << false;
+    }
+    void tunePlaysOnlyWhenPresent()
+    {
+        QFETCH(bool, present);
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir(dir.path()).mkpath(QStringLiteral("Data"));
+        const QString tune = dir.filePath(QStringLiteral("Data/Krasivaya_melodia.mp3"));
+        if (present) {
+            QFile file(tune);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QDir::setCurrent(dir.path());
+        auto seams = std::make_shared<ScriptedSeams>();
+        {
+            TForm_Glavn f(seams);
+            QDir::setCurrent(previous); // App_Dir is taken at creation, not later
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            QCOMPARE(f.App_Dir, dir.path());
+        }
+        QCOMPARE(seams->tunes, present ? QStringList{tune} : QStringList{});
+        QVERIFY(seams->errors.isEmpty() && seams->messages.isEmpty());
+    }
+
+    void escapeMovesTheFocusToTheChart()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.activateWindow();
+        f.НазвГраф1->setFocus();
+        QTRY_VERIFY(f.НазвГраф1->hasFocus());
+        QTest::keyClicks(f.НазвГраф1, QStringLiteral("ab"));
+        QCOMPARE(f.НазвГраф1->text(), QStringLiteral("Название графика:ab")); // other keys keep their effect
+        QTest::keyClick(f.НазвГраф1, Qt::Key_Escape);
+        QVERIFY(f.Chart1->hasFocus());
+    }
+
+    void widthButtons_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("1280 wide") << 1280;
+        QTest::newRow("1920 wide") << 1920;
+    }
+    void widthButtons()
+    {
+        QFETCH(int, screen);
+        WindowFixture fx(true);
+        fx.seams->screen = screen;
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
+        QCOMPARE(f.panelWidth(), 10.0f);
+        QCOMPARE(f.chartWidth(), static_cast<float>(screen - 40));
+        QCOMPARE(f.Закладки->width(), 10);
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.panelWidth(), 561.0f);
+        QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561));
+        QCOMPARE(f.Chart1->width(), screen - 561);
+        // the chart stands at the right edge of the window
+        QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
+        QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561 + 15));
+        QVERIFY(fx.seams->errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(WindowStartTest)
+#include "tst_window_start.moc"

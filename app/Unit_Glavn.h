@@ -68,6 +68,23 @@ public:
     void ComboBoxFunChange();
     void ПостроитьЭвольвентуClick();
 
+    // Manual points, picking and dragging on the chart (Unit_Glavn_points.cpp).
+
+    // Chart captions and appearance (Unit_Glavn_captions.cpp).
+    void НазвГраф1Change();
+    void EditНазГрафФорChange();
+    void ПояснениеГраф1Change();
+    void ПояснКГрафФорChange();
+    void ОсьХChange();
+    void ОсьYChange();
+    // Sets an edit's text from the program; when the text differs, the edit reports the change
+    // as if the user had finished editing it.
+    void setEditText(QLineEdit* edit, const QString& text);
+
+    // Database: connection, name lists, save, load, delete, backup (Unit_Glavn_db.cpp).
+
+    // Information windows (Unit_Glavn_info.cpp).
+
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }
     float chartWidth() const { return m_chartWidth; }
@@ -212,6 +229,10 @@ private:
     QWidget* buildArbitraryTab();
     QWidget* buildFormulaTab();
     void connectHandlers();
+    void connectPointHandlers();
+    void connectCaptionHandlers();
+    void connectDatabaseHandlers();
+    void connectInfoHandlers();
     void layoutClientArea();
     void reportError(const std::exception& e);
     // The date and time a new point carries, in the user's locale.

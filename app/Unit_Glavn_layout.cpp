@@ -454,4 +454,8 @@ void TForm_Glavn::connectHandlers()
     bind(SpeedButton1, &QToolButton::clicked, &TForm_Glavn::SpeedButton1Click);
     bind(ПостроитьЭвольвенту, &QToolButton::clicked, &TForm_Glavn::ПостроитьЭвольвентуClick);
     bind(ComboBoxFun, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxFunChange);
+    connectPointHandlers();
+    connectCaptionHandlers();
+    connectDatabaseHandlers();
+    connectInfoHandlers();
 }

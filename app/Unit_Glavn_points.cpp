@@ -21,3 +21,5 @@ void TForm_Glavn::RedrawGrafik2()
     Chart1->series2()->setPoints(List_Grafiki_2);
     Chart1->refresh();
 }
+
+void TForm_Glavn::connectPointHandlers() {}

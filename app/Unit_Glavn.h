@@ -10,11 +10,13 @@
 
 #include "app/Controls.h"
 #include "app/UiSeams.h"
+#include "db/GraphDatabase.h"
 #include "model/GrafikChart.h"
 #include "model/PointList.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -31,6 +33,8 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class TForm_Versii;
+class TForm_o_prilojenii;
 
 class TForm_Glavn : public QMainWindow {
     Q_OBJECT
@@ -69,6 +73,17 @@ public:
     void ПостроитьЭвольвентуClick();
 
     // Manual points, picking and dragging on the chart (Unit_Glavn_points.cpp).
+    void SpeedButton3Click();
+    void SpeedButton10Click();
+    void SpeedButton6Click();
+    void SpeedButton16Click();
+    void SpeedButton11Click();
+    void SpeedButton4Click();
+    void SpeedButton17Click();
+    void SpeedButton12Click();
+    void Chart1ClickSeries(GraphSeries* series, int valueIndex);
+    void Chart1MouseMove(const QPointF& pixel);
+    void Chart1MouseUp();
 
     // Chart captions and appearance (Unit_Glavn_captions.cpp).
     void НазвГраф1Change();
@@ -82,8 +97,38 @@ public:
     void setEditText(QLineEdit* edit, const QString& text);
 
     // Database: connection, name lists, save, load, delete, backup (Unit_Glavn_db.cpp).
+    void СоединитьClick();
+    void FillNameList(int n);
+    void MenuItem_save_1_v_bdClick();
+    void MenuItem_save_2_v_bdClick();
+    void MenuItem_save_formula_v_bdClick();
+    void ComboBoxГр1Change();
+    void ComboBoxГр2Change();
+    void ComboBoxГрафФормулChange();
+    // The formula list's delete, bound to SpeedButton14.
+    void SpeedButton7Click();
+    // Graph 1's own delete, bound to SpeedButton7.
+    void SpeedButton7Гр1Click();
+    void SpeedButton13Click();
+    // The graph last loaded through the list of a kind (1, 2, 3), kept for the report.
+    struct LoadedGraph {
+        bool loaded = false;
+        MasterRow master;
+        std::vector<StoredPoint> points;
+    };
+    const LoadedGraph& loadedGraph(int kind) const { return m_loadedGraphs.at(std::size_t(kind - 1)); }
+    GraphDatabase& database() { return m_database; }
 
     // Information windows (Unit_Glavn_info.cpp).
+    // Each command shows its window at the right edge of the screen and starts its timer; each
+    // tick moves the window 10 to the left until it stands at or just left of the centre.
+    void MenuItem_o_prilojeniiClick();
+    void MenuItem_versiiClick();
+    void Timer2Timer();
+    void Timer3Timer();
+    // Created once with the main window, hidden until their command is chosen.
+    TForm_o_prilojenii* Form_o_prilojenii = nullptr;
+    TForm_Versii* Form_Versii = nullptr;
 
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }
@@ -229,6 +274,10 @@ private:
     QWidget* buildArbitraryTab();
     QWidget* buildFormulaTab();
     void connectHandlers();
+    void addPoint(PointList& list, float x, float y);
+    void deleteSelectedPoint(PointList& list);
+    void clearGraph(PointList& list);
+    void redraw(const PointList& list);
     void connectPointHandlers();
     void connectCaptionHandlers();
     void connectDatabaseHandlers();
@@ -249,4 +298,12 @@ private:
     float m_panelWidth = 561.0f;
     float m_chartWidth = 592.0f;
     bool m_shown = false;
+
+    // Database (Unit_Glavn_db.cpp).
+    QComboBox* nameList(int kind) const;
+    void saveGraph(int kind);
+    void loadGraph(int kind);
+    void deleteSelectedGraph(QComboBox* list, int clearedGraph, std::initializer_list<int> refreshedKinds);
+    GraphDatabase m_database;
+    std::array<LoadedGraph, GraphDatabase::kKinds> m_loadedGraphs;
 };

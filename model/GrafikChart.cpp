@@ -7,6 +7,7 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
 {
     setObjectName(QStringLiteral("Chart1"));
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true); // every movement of the pointer is reported, as a drag needs
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setBackground(Qt::white);
 
@@ -100,4 +101,30 @@ void GrafikChart::refresh()
 {
     fitAxesToData();
     replot(rpQueuedReplot);
+}
+
+void GrafikChart::mousePressEvent(QMouseEvent* event)
+{
+    // Graph 1 is drawn over graph 2, so it is the one under the pointer where both are.
+    for (GraphSeries* s : {m_series1, m_series2}) {
+        const int index = s->indexAt(event->position());
+        if (index >= 0) {
+            event->accept();
+            emit seriesPressed(s, index);
+            return;
+        }
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
+void GrafikChart::mouseMoveEvent(QMouseEvent* event)
+{
+    emit pointerMoved(event->position());
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void GrafikChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouseReleased();
+    QCustomPlot::mouseReleaseEvent(event);
 }

@@ -29,6 +29,17 @@ public:
     // Fits the axes and repaints once control returns to the event loop.
     void refresh();
 
+signals:
+    // A press on a point or on the line of a series; the chart neither zooms nor pans for it.
+    void seriesPressed(GraphSeries* series, int valueIndex);
+    void pointerMoved(const QPointF& pixel);
+    void mouseReleased();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     GraphSeries* m_series1 = nullptr;
     GraphSeries* m_series2 = nullptr;

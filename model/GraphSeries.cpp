@@ -86,6 +86,54 @@ void GraphSeries::setSeriesColor(const QColor& color)
     emit changed();
 }
 
+QPointF GraphSeries::valueToPixel(double x, double y) const
+{
+    return QPointF(keyAxis()->coordToPixel(x), valueAxis()->coordToPixel(y)) + m_shift;
+}
+
+QPointF GraphSeries::pixelToValue(const QPointF& pixel) const
+{
+    const QPointF p = pixel - m_shift;
+    return {keyAxis()->pixelToCoord(p.x()), valueAxis()->pixelToCoord(p.y())};
+}
+
+int GraphSeries::indexAt(const QPointF& pixel) const
+{
+    const int n = count();
+    if (n == 0 || !keyAxis() || !valueAxis()) return -1;
+    constexpr double pointRadius = 5.0;
+    const double lineReach = std::max(3.0, m_lineWidth / 2 + 2);
+    int best = -1;
+    double bestDistance = pointRadius * pointRadius;
+    int segment = -1;
+    double segmentDistance = lineReach * lineReach;
+    QPointF previous;
+    auto it = mDataContainer->constBegin();
+    for (int i = 0; i < n; ++i, ++it) {
+        const QPointF p = valueToPixel(it->key, it->value);
+        const QPointF d = p - pixel;
+        const double dist = d.x() * d.x() + d.y() * d.y();
+        if (dist <= bestDistance) { // the last of several points on one pixel is the one on top
+            bestDistance = dist;
+            best = i;
+        }
+        if (i > 0 && best < 0) {
+            const QPointF ab = p - previous;
+            const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+            double t = len2 > 0 ? QPointF::dotProduct(pixel - previous, ab) / len2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            const QPointF q = previous + t * ab - pixel;
+            const double sd = q.x() * q.x() + q.y() * q.y();
+            if (sd <= segmentDistance) {
+                segmentDistance = sd;
+                segment = t < 0.5 ? i - 1 : i;
+            }
+        }
+        previous = p;
+    }
+    return best >= 0 ? best : segment;
+}
+
 QString GraphSeries::markText(double y)
 {
     QString text = QLocale().toString(y, 'f', 3);
@@ -107,7 +155,8 @@ void GraphSeries::draw(QCPPainter* painter)
     std::vector<QPointF> px;
     px.reserve(static_cast<std::size_t>(mDataContainer->size()));
     for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it)
-        px.push_back(clampPixel(keyAxis->coordToPixel(it->key), valueAxis->coordToPixel(it->value)));
+        px.push_back(clampPixel(keyAxis->coordToPixel(it->key) + m_shift.x(),
+                                valueAxis->coordToPixel(it->value) + m_shift.y()));
 
     drawLines(painter, px);
     if (m_pointerVisible) drawCircles(painter, px);

@@ -33,6 +33,15 @@ public:
     QColor seriesColor() const { return m_seriesColor; }
     void setSeriesColor(const QColor& color);
 
+    // Shift of the drawn series against its axes (the depth of a three-dimensional look), in pixels.
+    QPointF pixelShift() const { return m_shift; }
+    void setPixelShift(const QPointF& shift) { m_shift = shift; }
+    QPointF valueToPixel(double x, double y) const;
+    QPointF pixelToValue(const QPointF& pixel) const;
+    // The value index under a pixel: a point within a few pixels, else the nearer end of a
+    // segment under the pixel; -1 when there is none.
+    int indexAt(const QPointF& pixel) const;
+
     // The text a value mark shows for a Y value.
     static QString markText(double y);
 
@@ -53,4 +62,5 @@ private:
     bool m_pointerVisible = true;
     bool m_marksVisible = false;
     QColor m_seriesColor;
+    QPointF m_shift;
 };

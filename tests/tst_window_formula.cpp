@@ -272,6 +272,46 @@ private slots:
         QCOMPARE(static_cast<double>(fx.form->NumberBox2->value()), 0.100000001490116119384765625);
     }
 
+    void involuteCases_data()
+    {
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<float>("step");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QList<double>>("expectedX");
+        QTest::newRow("quarter turns in x order") << 10.0f << 3 << 90.0f << 1 << QList<double>{-10, 10, 15.707963};
+        QTest::newRow("no points") << 10.0f << 0 << 1.0f << 1 << QList<double>{};
+        QTest::newRow("step 0") << 7.0f << 3 << 0.0f << 1 << QList<double>{7, 7, 7};
+        QTest::newRow("pressed twice: copies side by side") << 10.0f << 2 << 90.0f << 2
+                                                           << QList<double>{10, 10, 15.707963, 15.707963};
+    }
+    void involuteCases()
+    {
+        QFETCH(float, radius);
+        QFETCH(int, count);
+        QFETCH(float, step);
+        QFETCH(int, presses);
+        QFETCH(QList<double>, expectedX);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.Закладки->setCurrentIndex(1);
+        f.ComboBoxFun->setCurrentIndex(0); // any entry passes; it is stored with each point
+        f.ЗакладкиФормул->setCurrentWidget(f.Эвольвента);
+        f.EditНазГрафФор->setText(QStringLiteral("Шестерня"));
+        f.NE_РадОснОкр->setValue(radius);
+        f.NE_количТочЭв->setValue(static_cast<float>(count));
+        f.NE_ШагУгла->setValue(step);
+        for (int i = 0; i < presses; ++i) QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
+        QCOMPARE(f.List_Grafiki_1.count(), expectedX.size());
+        for (int i = 0; i < expectedX.size(); ++i) {
+            QVERIFY2(std::abs(f.List_Grafiki_1.at(i)->Koordin_X - expectedX[i]) < 1e-5, qPrintable(QString::number(i)));
+            QCOMPARE(f.List_Grafiki_1.at(i)->Формула, QStringLiteral("y=sin(x)"));
+        }
+        verifySeriesMatchLists(f);
+        QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
+    }
+
     void involuteBuild()
     {
         WindowFixture fx(true);

@@ -1,0 +1,276 @@
+// Adding, deleting and clearing points by hand, and picking and dragging them with the mouse.
+#include "support/WindowFixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+void add(TForm_Glavn& f, int graph, float x, float y)
+{
+    if (graph == 1) {
+        f.NumberBox2->setValue(x);
+        f.NumberBox3->setValue(y);
+        QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+    } else {
+        f.NE_X2->setValue(x);
+        f.NE_Y2->setValue(y);
+        QTest::mouseClick(f.SpeedButton10, Qt::LeftButton);
+    }
+}
+
+QList<double> xs(const PointList& list)
+{
+    QList<double> out;
+    for (int i = 0; i < list.count(); ++i) out << list.at(i)->Koordin_X;
+    return out;
+}
+
+void verifySeriesMatchLists(const TForm_Glavn& f)
+{
+    const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, f.Chart1->series1()},
+                                                               {&f.List_Grafiki_2, f.Chart1->series2()}};
+    for (auto [list, series] : pairs) {
+        QCOMPARE(series->count(), list->count());
+        for (int i = 0; i < list->count(); ++i) {
+            QCOMPARE(series->xValue(i), list->at(i)->Koordin_X);
+            QCOMPARE(series->yValue(i), list->at(i)->Koordin_Y);
+        }
+    }
+}
+
+// A window on screen with both graphs: graph 1 at x 1..4, graph 2 at x 1..4 higher up.
+struct Scene : WindowFixture {
+    Scene() : WindowFixture(true)
+    {
+        revealPanel();
+        form->SpeedButton2Click();
+        form->resize(1200, 900);
+        for (int i = 1; i <= 4; ++i) add(*form, 1, i, i);
+        for (int i = 1; i <= 4; ++i) add(*form, 2, i, 10 + i);
+        form->Chart1->replot(); // lays the axes out, so values map to pixels
+    }
+    QPoint pixelOf(GraphSeries* s, int i) const
+    {
+        return s->valueToPixel(s->xValue(i), s->yValue(i)).toPoint();
+    }
+};
+} // namespace
+
+class WindowPointsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addingKeepsXOrder()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        for (float x : {1.0f, 2.0f, 3.0f}) add(f, 1, x, 0);
+        add(f, 1, 2.0f, 9.0f);
+        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 2, 2, 3}));
+        QCOMPARE(f.List_Grafiki_1.at(2)->Koordin_Y, 9.0); // after the existing 2, before 3
+        QCOMPARE(f.List_Grafiki_2.count(), 0);
+        verifySeriesMatchLists(f);
+    }
+
+    void graph2TakesTheSharedControls()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        add(f, 1, 5, 5);
+        f.НазвГраф1->setText(QStringLiteral("Давление"));
+        f.ПояснениеГраф1->setPlainText(QStringLiteral("утро\nвечер"));
+        f.ОсьХ->setText(QStringLiteral("t, ч"));
+        f.ОсьY->setText(QStringLiteral("P, кПа"));
+        f.ColorComboBox1->setColorName(QStringLiteral("navy"));
+        add(f, 2, 0.1f, 3);
+        QCOMPARE(f.List_Grafiki_1.count(), 1);
+        QCOMPARE(f.Chart1->series1()->count(), 1);
+        const TPointG* p = f.List_Grafiki_2.at(0);
+        QCOMPARE(p->Koordin_X, 0.100000001490116119384765625);
+        QCOMPARE(p->Name_Grafika, QStringLiteral("Давление"));
+        QCOMPARE(p->Opisanie, QStringLiteral("утро\nвечер"));
+        QCOMPARE(p->X, QStringLiteral("t, ч"));
+        QCOMPARE(p->Y, QStringLiteral("P, кПа"));
+        QCOMPARE(p->Cvet, static_cast<qint32>(0xFF000080));
+        QVERIFY(p->Формула.isEmpty());
+        QVERIFY(!p->Dat.isEmpty());
+        // the colour picker's change leaves drawn points alone
+        QCOMPARE(f.List_Grafiki_1.at(0)->Cvet, static_cast<qint32>(0xFFDC143C));
+    }
+
+    void deleteAsksAndRemoves_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("graph 1 button") << QStringLiteral("SpeedButton6");
+        QTest::newRow("formula tab button") << QStringLiteral("SpeedButton9");
+        QTest::newRow("involute tab button") << QStringLiteral("SpeedButton16");
+    }
+    void deleteAsksAndRemoves()
+    {
+        QFETCH(QString, button);
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        auto* b = f.findChild<QToolButton*>(button);
+        b->click(); // nothing selected: nothing asked
+        QVERIFY(fx.seams->questions.isEmpty());
+
+        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series1(), 1));
+        TPointG* picked = f.List_Grafiki_1.at(1);
+        QCOMPARE(f.Selected_Point, picked);
+        fx.seams->answers = {false};
+        b->click();
+        QCOMPARE(fx.seams->questions, QStringList{QStringLiteral("Удалить точку?")});
+        QCOMPARE(f.List_Grafiki_1.count(), 4);
+        QCOMPARE(f.Selected_Point, picked);
+
+        fx.seams->answers = {true};
+        b->click();
+        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 3, 4}));
+        QVERIFY(f.Selected_Point == nullptr);
+        verifySeriesMatchLists(f);
+        b->click(); // selection gone: nothing more
+        QCOMPARE(fx.seams->questions.size(), 2);
+    }
+
+    void deleteActsOnlyOnItsOwnGraph()
+    {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series2(), 2));
+        QCOMPARE(f.Selected_Point, f.List_Grafiki_2.at(2));
+        QCOMPARE(f.Selected_Index, 2);
+        QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+        QVERIFY(fx.seams->questions.isEmpty());
+        QCOMPARE(f.List_Grafiki_1.count(), 4);
+        QCOMPARE(f.List_Grafiki_2.count(), 4);
+        QTest::mouseClick(f.SpeedButton11, Qt::LeftButton);
+        QCOMPARE(xs(f.List_Grafiki_2), (QList<double>{1, 2, 4}));
+        verifySeriesMatchLists(f);
+    }
+
+    void clearing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("graph");
+        QTest::newRow("graph 2") << QStringLiteral("SpeedButton12") << 2;
+        QTest::newRow("graph 1") << QStringLiteral("SpeedButton4") << 1;
+        QTest::newRow("graph 1 from the formula tab") << QStringLiteral("SpeedButton8") << 1;
+        QTest::newRow("graph 1 from the involute tab") << QStringLiteral("SpeedButton17") << 1;
+    }
+    void clearing()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, graph);
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        // a point of the other graph is selected: the clear drops the selection all the same
+        GraphSeries* other = graph == 1 ? f.Chart1->series2() : f.Chart1->series1();
+        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(other, 0));
+        QVERIFY(f.Selected_Point != nullptr);
+        f.findChild<QToolButton*>(button)->click();
+        QVERIFY(fx.seams->questions.isEmpty());
+        const PointList& cleared = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        const PointList& kept = graph == 1 ? f.List_Grafiki_2 : f.List_Grafiki_1;
+        QCOMPARE(cleared.count(), 0);
+        QCOMPARE(kept.count(), 4);
+        QVERIFY(f.Chart1->titleLines().isEmpty());
+        QVERIFY(f.Chart1->footLines().isEmpty());
+        QVERIFY(f.Selected_Point == nullptr);
+        verifySeriesMatchLists(f);
+    }
+
+    void pickAndDrag_data()
+    {
+        QTest::addColumn<int>("graph");
+        QTest::newRow("graph 1") << 1;
+        QTest::newRow("graph 2") << 2;
+    }
+    void pickAndDrag()
+    {
+        QFETCH(int, graph);
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        GraphSeries* other = graph == 1 ? f.Chart1->series2() : f.Chart1->series1();
+        const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        TPointG* record = list.at(2);
+        const QCPRange xRange = f.Chart1->xAxis->range();
+        const QList<double> otherBefore = {other->xValue(0), other->yValue(0), other->xValue(3)};
+
+        const QPoint start = fx.pixelOf(s, 2);
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
+        QCOMPARE(f.Selected_Point, record);
+        QCOMPARE(f.Selected_Index, 2);
+        QVERIFY(f.Drag_Active);
+        // to the left of its left neighbour and below zero
+        const QPoint target = s->valueToPixel(0.5, -2).toPoint();
+        QTest::mouseMove(f.Chart1, start + QPoint(-7, 5));
+        QTest::mouseMove(f.Chart1, target);
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QVERIFY(!f.Drag_Active);
+        QCOMPARE(f.Selected_Point, record); // the selection stays for a later delete
+
+        const QPointF expected = s->pixelToValue(target);
+        QCOMPARE(record->Koordin_X, expected.x());
+        QCOMPARE(record->Koordin_Y, expected.y());
+        QVERIFY(record->Koordin_Y < 0);
+        QCOMPARE(list.indexOf(record), 2); // keeps its list position
+        QCOMPARE(s->xValue(2), record->Koordin_X);
+        QCOMPARE(s->yValue(2), record->Koordin_Y);
+        QCOMPARE(f.Chart1->xAxis->range(), xRange); // the press did not pan the chart
+        QCOMPARE((QList<double>{other->xValue(0), other->yValue(0), other->xValue(3)}), otherBefore);
+
+        // the next redraw shows it at its dragged coordinates, still in list order
+        add(f, graph, 9, 9);
+        QCOMPARE(list.indexOf(record), 2);
+        verifySeriesMatchLists(f);
+    }
+
+    void pressAndReleaseWithoutMoving()
+    {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        GraphSeries* s = f.Chart1->series1();
+        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(s, 1));
+        QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(1));
+        QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_X, 2.0);
+        QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, 2.0);
+        QVERIFY(!f.Drag_Active);
+    }
+
+    void pressOnTheLinePicksTheNearerEnd()
+    {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        GraphSeries* s = f.Chart1->series1();
+        const QPointF a = s->valueToPixel(1, 1), b = s->valueToPixel(2, 2);
+        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, (a + (b - a) * 0.7).toPoint());
+        QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(1));
+    }
+
+    void movingWithoutAPickChangesNothing()
+    {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        const QPoint empty = f.Chart1->series1()->valueToPixel(3.5, 8).toPoint();
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, empty);
+        QVERIFY(f.Selected_Point == nullptr);
+        QTest::mouseMove(f.Chart1, empty + QPoint(30, 30));
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, empty + QPoint(30, 30));
+        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 2, 3, 4}));
+        verifySeriesMatchLists(f);
+        // after a clear, a move over the chart finds nothing to drag
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series1(), 0));
+        f.SpeedButton4->click();
+        QTest::mouseMove(f.Chart1, empty);
+        QCOMPARE(f.List_Grafiki_2.count(), 4);
+        verifySeriesMatchLists(f);
+    }
+};
+
+QTEST_MAIN(WindowPointsTest)
+#include "tst_window_points.moc"

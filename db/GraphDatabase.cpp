@@ -1,0 +1,383 @@
+#include "db/GraphDatabase.h"
+
+#include "generators/GrafikiError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+const QString kMasterTable = QStringLiteral("Tab_Glav_Grafiki");
+const QStringList kMasterColumns = {
+    QStringLiteral("ID"),         QStringLiteral("Name_Grafika"), QStringLiteral("Dat"),
+    QStringLiteral("Opisanie"),   QStringLiteral("Название_X"),   QStringLiteral("Название_Y"),
+    QStringLiteral("Formula"),    QStringLiteral("НомерГрафика")};
+const QStringList kPointColumns = {QStringLiteral("ID"), QStringLiteral("IDD"), QStringLiteral("Koordin_X"),
+                                   QStringLiteral("Koordin_Y"), QStringLiteral("Cvet")};
+
+// Waits this long for another program's lock before a command gives up with a message.
+constexpr int kBusyTimeoutMs = 2000;
+
+// SQLite's primary result codes that the user can do something about.
+enum SqliteCode {
+    kBusy = 5,
+    kLocked = 6,
+    kReadOnly = 8,
+    kIoError = 10,
+    kCorrupt = 11,
+    kFull = 13,
+    kCantOpen = 14,
+    kConstraint = 19,
+    kNotADatabase = 26,
+};
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A null QString would be bound as NULL; the text columns hold empty texts instead.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString reasonText(const QSqlError& error, const QString& file)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    switch (ok ? code : -1) {
+    case kBusy:
+    case kLocked:
+        return QStringLiteral("файл %1 занят другой программой.").arg(file);
+    case kReadOnly:
+        return QStringLiteral("файл %1 открыт только для чтения.").arg(file);
+    case kFull:
+        return QStringLiteral("на диске нет места для записи в файл %1.").arg(file);
+    case kCorrupt:
+    case kNotADatabase:
+        return QStringLiteral("файл %1 повреждён или не является базой данных.").arg(file);
+    case kIoError:
+        return QStringLiteral("ошибка чтения или записи файла %1.").arg(file);
+    case kCantOpen:
+        return QStringLiteral("не удаётся открыть файл %1.").arg(file);
+    case kConstraint:
+        return QStringLiteral("данные не подходят к таблицам файла %1 (%2).").arg(file, error.databaseText());
+    default:
+        return QStringLiteral("ошибка базы данных в файле %1: %2")
+            .arg(file, error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    }
+}
+
+const QString kOpenFailed = QStringLiteral("Не удалось открыть базу данных: ");
+const QString kListFailed = QStringLiteral("Не удалось прочитать список сохранённых графиков: ");
+const QString kSaveFailed = QStringLiteral("График не сохранён, в базу ничего не записано: ");
+const QString kLoadFailed = QStringLiteral("График не загружен: ");
+const QString kDeleteFailed = QStringLiteral("График не удалён: ");
+
+// Rolls back an open transaction unless it was committed.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase& db) : m_db(db) {}
+    ~Transaction()
+    {
+        if (m_open) QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
+    // An immediate transaction takes the write lock at once, so a busy file fails before any row.
+    bool begin(QSqlError* error)
+    {
+        QSqlQuery q(m_db);
+        m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_open) *error = q.lastError();
+        return m_open;
+    }
+    bool commit(QSqlError* error)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            *error = q.lastError();
+            return false;
+        }
+        m_open = false;
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+} // namespace
+
+GraphDatabase::GraphDatabase(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+
+GraphDatabase::~GraphDatabase()
+{
+    close();
+    if (QSqlDatabase::contains(m_connectionName)) QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString GraphDatabase::pointTable(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("Tab_DB_Grafiki_1");
+    case 2:
+        return QStringLiteral("Tab_DB_Grafiki_2");
+    case 3:
+        return QStringLiteral("Tab_DB_Grafiki_Formula");
+    default:
+        throw GrafikiError(QStringLiteral("Неизвестный вид графика: %1.").arg(kind));
+    }
+}
+
+QSqlDatabase GraphDatabase::db() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool GraphDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && db().isOpen();
+}
+
+void GraphDatabase::close()
+{
+    if (QSqlDatabase::contains(m_connectionName)) db().close();
+    m_path.clear();
+}
+
+void GraphDatabase::fail(const QString& action, const QSqlError& error) const
+{
+    throw GrafikiError(action + reasonText(error, nativePath(m_path)));
+}
+
+void GraphDatabase::requireOpen() const
+{
+    if (!isOpen()) throw GrafikiError(QStringLiteral("База данных не подключена. Выберите «Соединить»."));
+    // On some systems a deleted file stays writable while open: the rows would vanish unseen.
+    if (!QFileInfo::exists(m_path))
+        throw GrafikiError(QStringLiteral("Файл базы данных %1 не найден: он удалён или перемещён.")
+                               .arg(nativePath(m_path)));
+}
+
+void GraphDatabase::open(const QString& path, bool create)
+{
+    close();
+    const QFileInfo info(path);
+    const bool exists = info.exists();
+    if (exists && !info.isFile())
+        throw GrafikiError(kOpenFailed + QStringLiteral("%1 не является файлом.").arg(nativePath(path)));
+    if (!exists && !create)
+        throw GrafikiError(kOpenFailed + QStringLiteral("файл %1 не найден.").arg(nativePath(path)));
+
+    QSqlDatabase d = QSqlDatabase::contains(m_connectionName)
+                         ? QSqlDatabase::database(m_connectionName, false)
+                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (!d.isValid())
+        throw GrafikiError(kOpenFailed + QStringLiteral("в системе нет драйвера SQLite для Qt."));
+    d.setDatabaseName(path);
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    m_path = path;
+    if (!d.open()) {
+        const QString reason = reasonText(d.lastError(), nativePath(path));
+        d = QSqlDatabase();
+        close();
+        throw GrafikiError(kOpenFailed + reason);
+    }
+    try {
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) fail(kOpenFailed, q.lastError());
+        if (!exists) createSchema();
+        checkSchema();
+    } catch (...) {
+        // The file we made is useless without its schema; a file that was there stays untouched.
+        const QString made = exists ? QString() : path;
+        d = QSqlDatabase();
+        close();
+        if (!made.isEmpty()) QFile::remove(made);
+        throw;
+    }
+}
+
+void GraphDatabase::createSchema()
+{
+    QSqlDatabase d = db();
+    QStringList statements = {
+        QStringLiteral("CREATE TABLE Tab_Glav_Grafiki ("
+                       "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "Name_Grafika TEXT NOT NULL DEFAULT '', "
+                       "Dat TEXT NOT NULL DEFAULT '', "
+                       "Opisanie TEXT NOT NULL DEFAULT '', "
+                       "Название_X TEXT NOT NULL DEFAULT '', "
+                       "Название_Y TEXT NOT NULL DEFAULT '', "
+                       "Formula TEXT NOT NULL DEFAULT '', "
+                       "НомерГрафика INTEGER NOT NULL CHECK (НомерГрафика IN (1, 2, 3)))"),
+        QStringLiteral("CREATE INDEX Tab_Glav_Grafiki_Kind ON Tab_Glav_Grafiki (НомерГрафика)")};
+    for (int kind = 1; kind <= kKinds; ++kind) {
+        const QString t = pointTable(kind);
+        statements << QStringLiteral("CREATE TABLE %1 ("
+                                     "ID INTEGER PRIMARY KEY, "
+                                     "IDD INTEGER NOT NULL REFERENCES Tab_Glav_Grafiki (ID) ON DELETE CASCADE, "
+                                     "Koordin_X REAL NOT NULL, "
+                                     "Koordin_Y REAL NOT NULL, "
+                                     "Cvet INTEGER NOT NULL)")
+                          .arg(t)
+                   << QStringLiteral("CREATE INDEX %1_IDD ON %1 (IDD)").arg(t);
+    }
+    QSqlError error;
+    Transaction tx(d);
+    if (!tx.begin(&error)) fail(kOpenFailed, error);
+    for (const QString& sql : statements) {
+        QSqlQuery q(d);
+        if (!q.exec(sql)) fail(kOpenFailed, q.lastError());
+    }
+    if (!tx.commit(&error)) fail(kOpenFailed, error);
+}
+
+void GraphDatabase::checkSchema()
+{
+    QSqlDatabase d = db();
+    const auto check = [&](const QString& table, const QStringList& columns) {
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) fail(kOpenFailed, q.lastError());
+        QSet<QString> present;
+        while (q.next()) present.insert(q.value(1).toString());
+        if (present.isEmpty())
+            throw GrafikiError(kOpenFailed +
+                               QStringLiteral("в файле %1 нет таблицы %2.").arg(nativePath(m_path), table));
+        for (const QString& c : columns)
+            if (!present.contains(c))
+                throw GrafikiError(kOpenFailed + QStringLiteral("в таблице %2 файла %1 нет столбца %3.")
+                                                     .arg(nativePath(m_path), table, c));
+    };
+    check(kMasterTable, kMasterColumns);
+    for (int kind = 1; kind <= kKinds; ++kind) check(pointTable(kind), kPointColumns);
+}
+
+QList<NameEntry> GraphDatabase::names(int kind) const
+{
+    requireOpen();
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ID, Name_Grafika FROM Tab_Glav_Grafiki WHERE НомерГрафика = ? ORDER BY ID"));
+    q.addBindValue(kind);
+    if (!q.exec()) fail(kListFailed, q.lastError());
+    QList<NameEntry> out;
+    while (q.next()) out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    if (q.lastError().isValid()) fail(kListFailed, q.lastError());
+    return out;
+}
+
+bool GraphDatabase::master(qint64 id, MasterRow* row) const
+{
+    requireOpen();
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ID, Name_Grafika, Dat, Opisanie, Название_X, Название_Y, Formula, "
+                             "НомерГрафика FROM Tab_Glav_Grafiki WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) fail(kLoadFailed, q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid()) fail(kLoadFailed, q.lastError());
+        return false;
+    }
+    row->ID = q.value(0).toLongLong();
+    row->Name_Grafika = q.value(1).toString();
+    row->Dat = q.value(2).toString();
+    row->Opisanie = q.value(3).toString();
+    row->Название_X = q.value(4).toString();
+    row->Название_Y = q.value(5).toString();
+    row->Formula = q.value(6).toString();
+    row->НомерГрафика = q.value(7).toInt();
+    return true;
+}
+
+qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points)
+{
+    const QString table = pointTable(row.НомерГрафика);
+    requireOpen();
+    for (const StoredPoint& p : points)
+        if (!std::isfinite(p.Koordin_X) || !std::isfinite(p.Koordin_Y))
+            throw GrafikiError(kSaveFailed + QStringLiteral("у точки графика нет числового значения координаты."));
+
+    QSqlDatabase d = db();
+    QSqlError error;
+    Transaction tx(d);
+    if (!tx.begin(&error)) fail(kSaveFailed, error);
+
+    const bool arbitrary = row.НомерГрафика != 3;
+    QSqlQuery m(d);
+    m.prepare(arbitrary ? QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Название_X, "
+                                         "Название_Y, НомерГрафика) VALUES (?, ?, ?, ?, ?, ?)")
+                        : QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Formula, "
+                                         "НомерГрафика) VALUES (?, ?, ?, ?, ?)"));
+    m.addBindValue(text(row.Opisanie));
+    m.addBindValue(text(row.Dat));
+    m.addBindValue(text(row.Name_Grafika));
+    if (arbitrary) {
+        m.addBindValue(text(row.Название_X));
+        m.addBindValue(text(row.Название_Y));
+    } else {
+        m.addBindValue(text(row.Formula));
+    }
+    m.addBindValue(row.НомерГрафика);
+    if (!m.exec()) fail(kSaveFailed, m.lastError());
+    const qint64 id = m.lastInsertId().toLongLong();
+
+    QSqlQuery p(d);
+    if (!p.prepare(QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)").arg(table)))
+        fail(kSaveFailed, p.lastError());
+    p.bindValue(0, id);
+    for (const StoredPoint& point : points) {
+        p.bindValue(1, point.Koordin_X);
+        p.bindValue(2, point.Koordin_Y);
+        p.bindValue(3, point.Cvet);
+        if (!p.exec()) fail(kSaveFailed, p.lastError());
+    }
+    if (!tx.commit(&error)) fail(kSaveFailed, error);
+    return id;
+}
+
+std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) const
+{
+    const QString table = pointTable(kind);
+    requireOpen();
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Koordin_X, Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID").arg(table));
+    q.addBindValue(masterId);
+    if (!q.exec()) fail(kLoadFailed, q.lastError());
+    std::vector<StoredPoint> out;
+    while (q.next()) {
+        StoredPoint p;
+        p.Koordin_X = q.value(0).toDouble();
+        p.Koordin_Y = q.value(1).toDouble();
+        p.Cvet = static_cast<qint32>(q.value(2).toLongLong());
+        out.push_back(p);
+    }
+    if (q.lastError().isValid()) fail(kLoadFailed, q.lastError());
+    return out;
+}
+
+bool GraphDatabase::deleteGraph(qint64 id)
+{
+    requireOpen();
+    QSqlDatabase d = db();
+    QSqlError error;
+    Transaction tx(d);
+    if (!tx.begin(&error)) fail(kDeleteFailed, error);
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("DELETE FROM Tab_Glav_Grafiki WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) fail(kDeleteFailed, q.lastError());
+    const bool deleted = q.numRowsAffected() > 0;
+    if (!tx.commit(&error)) fail(kDeleteFailed, error);
+    return deleted;
+}

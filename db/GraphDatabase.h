@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <span>
+#include <vector>
+
+class QSqlDatabase;
+class QSqlError;
+
+// A saved graph's master row in Tab_Glav_Grafiki.
+struct MasterRow {
+    qint64 ID = 0;
+    QString Name_Grafika;
+    QString Dat;
+    QString Opisanie;
+    QString Название_X;
+    QString Название_Y;
+    QString Formula;
+    int НомерГрафика = 0; // 1, 2: the arbitrary graphs; 3: formula or involute
+};
+
+// One point row: what a point table keeps of a graph's point.
+struct StoredPoint {
+    double Koordin_X = 0.0;
+    double Koordin_Y = 0.0;
+    qint32 Cvet = 0;
+};
+
+// One entry of a name list: the name shown and the master row it stands for.
+struct NameEntry {
+    qint64 ID = 0;
+    QString name;
+};
+
+// The graph database file DB_Grafiki.mdb (SQLite) on a named connection that this object owns.
+// Every failure throws GrafikiError with a Russian text naming the file and the reason; a failed
+// write leaves the file as it was.
+class GraphDatabase {
+public:
+    static constexpr int kKinds = 3;
+
+    explicit GraphDatabase(QString connectionName = QStringLiteral("ADOConnection1"));
+    ~GraphDatabase();
+    GraphDatabase(const GraphDatabase&) = delete;
+    GraphDatabase& operator=(const GraphDatabase&) = delete;
+
+    static QString fileName() { return QStringLiteral("DB_Grafiki.mdb"); }
+
+    // Opens an existing file and checks that it holds every table and column the program uses.
+    // With create set, a missing file is made with the schema; an existing file is never changed.
+    void open(const QString& path, bool create = false);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    QString connectionName() const { return m_connectionName; }
+
+    // The graphs of one kind, in the order they were saved.
+    QList<NameEntry> names(int kind) const;
+    // The master row with that ID; false when there is none.
+    bool master(qint64 id, MasterRow* row) const;
+    // Writes the master row and every point in one transaction; returns the new ID.
+    // Of kinds 1 and 2 the formula is not written, of kind 3 the axis captions are not.
+    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points);
+    // The points of one graph in the order they were written.
+    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const;
+    // Deletes the master row; its points go with it. False when there was no such row.
+    bool deleteGraph(qint64 id);
+
+    // The point table of a kind (1, 2 or 3).
+    static QString pointTable(int kind);
+
+private:
+    QSqlDatabase db() const;
+    void requireOpen() const;
+    void createSchema();
+    void checkSchema();
+    [[noreturn]] void fail(const QString& action, const QSqlError& error) const;
+
+    QString m_connectionName;
+    QString m_path;
+};

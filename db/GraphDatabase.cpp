@@ -9,9 +9,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <memory>
 
 namespace {
 const QString kMasterTable = QStringLiteral("Tab_Glav_Grafiki");
@@ -113,6 +117,23 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
 };
+
+// Qt's SQLite driver runs on the system's libsqlite3, the library this code links. Its handle lets
+// the bulk rows go through one prepared statement without a QVariant per value, at SQLite's own speed.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+QSqlError sqliteError(sqlite3* db, int rc)
+{
+    return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(rc));
+}
+
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 } // namespace
 
 GraphDatabase::GraphDatabase(QString connectionName) : m_connectionName(std::move(connectionName)) {}
@@ -331,15 +352,22 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     if (!m.exec()) fail(kSaveFailed, m.lastError());
     const qint64 id = m.lastInsertId().toLongLong();
 
-    QSqlQuery p(d);
-    if (!p.prepare(QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)").arg(table)))
-        fail(kSaveFailed, p.lastError());
-    p.bindValue(0, id);
+    sqlite3* handle = sqliteHandle(d);
+    if (!handle) throw GrafikiError(kSaveFailed + QStringLiteral("драйвер базы данных не поддерживается."));
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)").arg(table).toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
+    const Statement insert(raw, &sqlite3_finalize);
+    if (rc != SQLITE_OK) fail(kSaveFailed, sqliteError(handle, rc));
+    sqlite3_bind_int64(raw, 1, id);
     for (const StoredPoint& point : points) {
-        p.bindValue(1, point.Koordin_X);
-        p.bindValue(2, point.Koordin_Y);
-        p.bindValue(3, point.Cvet);
-        if (!p.exec()) fail(kSaveFailed, p.lastError());
+        sqlite3_bind_double(raw, 2, point.Koordin_X);
+        sqlite3_bind_double(raw, 3, point.Koordin_Y);
+        sqlite3_bind_int(raw, 4, point.Cvet);
+        rc = sqlite3_step(raw);
+        if (rc != SQLITE_DONE) fail(kSaveFailed, sqliteError(handle, rc));
+        sqlite3_reset(raw);
     }
     if (!tx.commit(&error)) fail(kSaveFailed, error);
     return id;
@@ -349,20 +377,20 @@ std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) co
 {
     const QString table = pointTable(kind);
     requireOpen();
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Koordin_X, Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID").arg(table));
-    q.addBindValue(masterId);
-    if (!q.exec()) fail(kLoadFailed, q.lastError());
+    sqlite3* handle = sqliteHandle(db());
+    if (!handle) throw GrafikiError(kLoadFailed + QStringLiteral("драйвер базы данных не поддерживается."));
+    const QByteArray sql =
+        QStringLiteral("SELECT Koordin_X, Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID").arg(table).toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
+    const Statement select(raw, &sqlite3_finalize);
+    if (rc != SQLITE_OK) fail(kLoadFailed, sqliteError(handle, rc));
+    sqlite3_bind_int64(raw, 1, masterId);
     std::vector<StoredPoint> out;
-    while (q.next()) {
-        StoredPoint p;
-        p.Koordin_X = q.value(0).toDouble();
-        p.Koordin_Y = q.value(1).toDouble();
-        p.Cvet = static_cast<qint32>(q.value(2).toLongLong());
-        out.push_back(p);
-    }
-    if (q.lastError().isValid()) fail(kLoadFailed, q.lastError());
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        out.push_back({sqlite3_column_double(raw, 0), sqlite3_column_double(raw, 1),
+                       static_cast<qint32>(sqlite3_column_int64(raw, 2))});
+    if (rc != SQLITE_DONE) fail(kLoadFailed, sqliteError(handle, rc));
     return out;
 }
 

@@ -214,9 +214,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+        // With repetitions the mean stands for the benchmark; a single run stands for itself.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
+                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1)
+                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
     }
 };
 } // namespace

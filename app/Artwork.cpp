@@ -155,4 +155,50 @@ QPixmap splash(const QSize& size)
     return pm;
 }
 
+QPixmap infoBackground(const QSize& size, InfoBackground kind)
+{
+    QPixmap pm(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = size.width();
+    const double h = size.height();
+    QLinearGradient bg(0, 0, w, h);
+    bg.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+    bg.setColorAt(1, kind == InfoBackground::About ? QColor(0xD6, 0xE6, 0xF8) : QColor(0xDD, 0xF0, 0xE4));
+    p.fillRect(pm.rect(), bg);
+
+    p.setPen(QPen(QColor(0xC9, 0xD8, 0xEC), 1, Qt::DotLine));
+    for (double x = 0; x < w; x += 40) p.drawLine(QPointF(x, 0), QPointF(x, h));
+    for (double y = 0; y < h; y += 40) p.drawLine(QPointF(0, y), QPointF(w, y));
+
+    p.setBrush(Qt::NoBrush);
+    if (kind == InfoBackground::About) {
+        // Faint waves along the bottom, below the few lines of text.
+        const QColor colors[] = {QColor(0xA9, 0xC6, 0xEC), QColor(0xB9, 0xE0, 0xC6),
+                                 QColor(0xF0, 0xC4, 0xC4)};
+        for (int k = 0; k < 3; ++k) {
+            QPainterPath wave;
+            for (int x = 0; x <= size.width(); x += 4) {
+                const QPointF pt(x, h * (0.78 + 0.05 * k) - h * 0.07 * std::sin(x / w * 6.283 * (k + 1) + k));
+                x == 0 ? wave.moveTo(pt) : wave.lineTo(pt);
+            }
+            p.setPen(QPen(colors[k], 5, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(wave);
+        }
+    } else {
+        // A rising line through five marks, one per release, below the text.
+        QPolygonF marks;
+        for (int i = 0; i < 5; ++i) marks << QPointF(w * (0.5 + 0.1 * i), h * (0.92 - 0.09 * i));
+        p.setPen(QPen(QColor(0xA9, 0xD6, 0xB8), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(marks);
+        p.setPen(QPen(QColor(0x8F, 0xB3, 0xE0), 3));
+        p.setBrush(QColor(0xEE, 0xF5, 0xFD));
+        for (const QPointF& m : marks) p.drawEllipse(m, 11, 11);
+    }
+    p.setPen(QPen(kBlue, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(pm.rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    return pm;
+}
+
 } // namespace artwork

@@ -8,4 +8,7 @@ namespace artwork {
 enum class Icon { AddPoint, DeletePoint, ClearGraph, BuildGraph, DeleteGraph, Forward, Back, Widen, Database, Save, Info };
 QIcon icon(Icon kind);
 QPixmap splash(const QSize& size);
+// Backgrounds of the two information windows: pale enough for blue text on top.
+enum class InfoBackground { About, Versions };
+QPixmap infoBackground(const QSize& size, InfoBackground kind);
 } // namespace artwork

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -60,6 +61,10 @@ void TForm_Glavn::Timer1Timer()
 
 bool TForm_Glavn::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && (watched == ПояснениеГраф1 || watched == ПояснКГрафФор)) {
+        auto* memo = static_cast<QPlainTextEdit*>(watched);
+        guarded([&] { reportTextIfChanged(memo, memo->toPlainText()); });
+    }
     // A key travels up from the focused control to its parents; the window sees it once.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);

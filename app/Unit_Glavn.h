@@ -95,6 +95,14 @@ public:
     // Sets an edit's text from the program; when the text differs, the edit reports the change
     // as if the user had finished editing it.
     void setEditText(QLineEdit* edit, const QString& text);
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void Switch2D_3DSwitch();
+    void Switch2Switch();
+    void ВклВыклТочкиПроизвClick();
+    void ВклВыклТочкиФормулыClick();
+    void ColorComboBox1Change();
+    void Button7Click();
 
     // Database: connection, name lists, save, load, delete, backup (Unit_Glavn_db.cpp).
     void СоединитьClick();
@@ -280,6 +288,8 @@ private:
     void redraw(const PointList& list);
     void connectPointHandlers();
     void connectCaptionHandlers();
+    void reportTextIfChanged(QObject* control, const QString& text);
+    void showPointsAndMarks(bool on);
     void connectDatabaseHandlers();
     void connectInfoHandlers();
     void layoutClientArea();

@@ -9,16 +9,28 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true); // every movement of the pointer is reported, as a drag needs
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    setBackground(Qt::white);
+    QRadialGradient panel(QPointF(-0.2, 0.5), 1.6);
+    panel.setCoordinateMode(QGradient::ObjectMode);
+    panel.setColorAt(0.0, Qt::white);
+    panel.setColorAt(0.5, Qt::white);
+    panel.setColorAt(1.0, QColor(0xC0, 0xC0, 0xC0));
+    setBackground(QBrush(panel));
 
     plotLayout()->insertRow(0);
-    m_title = new QCPTextElement(this, QString(), QFont(QStringLiteral("DejaVu Sans"), 13, QFont::Bold));
+    QFont titleFont(QStringLiteral("DejaVu Sans"));
+    titleFont.setPixelSize(18);
+    titleFont.setBold(true);
+    m_title = new QCPTextElement(this, QString(), titleFont);
+    m_title->setMargins(QMargins(12, 14, 13, 4));
     m_title->setTextColor(Qt::black);
     plotLayout()->addElement(0, 0, m_title);
 
     plotLayout()->addElement(plotLayout()->rowCount(), 0, m_foot = new QCPTextElement(this));
-    QFont footFont(QStringLiteral("DejaVu Sans"), 10, QFont::Bold);
+    QFont footFont(QStringLiteral("DejaVu Sans"));
+    footFont.setPixelSize(14);
+    footFont.setBold(true);
     footFont.setItalic(true);
+    m_foot->setMargins(QMargins(12, 9, 12, 9));
     m_foot->setFont(footFont);
     m_foot->setTextColor(QColor(0x45, 0x10, 0xC5));
     m_foot->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
@@ -31,12 +43,26 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
     m_series1->setObjectName(QStringLiteral("График1"));
     m_series1->setName(QStringLiteral("График1"));
 
-    QFont axisFont(QStringLiteral("DejaVu Sans"), 10, QFont::Bold);
+    QFont axisFont(QStringLiteral("DejaVu Sans"));
+    axisFont.setPixelSize(14);
+    axisFont.setBold(true);
     axisFont.setItalic(true);
     axisFont.setUnderline(true);
     xAxis->setLabelFont(axisFont);
+    axisFont.setPixelSize(15);
     axisFont.setItalic(false);
     yAxis->setLabelFont(axisFont);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->grid()->setPen(QPen(QColor(0, 0, 0, 150), 1.5, Qt::DotLine));
+        axis->grid()->setZeroLinePen(axis->grid()->pen());
+    }
+    axisRect()->setBackground(Qt::NoBrush);
+    axisRect()->setMinimumMargins(QMargins(0, 0, 0, 29));
+    m_series2->setMarkFrameColor(QColor(0x08, 0x08, 0x09));
+
+    new ChartWalls(this);
+    plotLayout()->addElement(1, 1, new ValuesLegend(this));
+    plotLayout()->setColumnStretchFactor(1, 0.01);
     xAxis->setRange(0, 10);
     yAxis->setRange(0, 10);
 
@@ -73,6 +99,35 @@ void GrafikChart::setLeftAxisTitle(const QString& text)
 {
     yAxis->setLabel(text);
     replot(rpQueuedReplot);
+}
+
+void GrafikChart::setView3D(bool on)
+{
+    m_view3D = on;
+    const QPointF half = kDepth / 2;
+    // Graph 2 stands behind graph 1; the grid moves onto the back wall.
+    m_series1->setPixelShift(QPointF());
+    m_series2->setPixelShift(on ? half : QPointF());
+    m_series1->setRibbonDepth(on ? half : QPointF());
+    m_series2->setRibbonDepth(on ? half : QPointF());
+    xAxis->grid()->setVisible(!on);
+    yAxis->grid()->setVisible(!on);
+    axisRect()->setMinimumMargins(on ? QMargins(0, int(-kDepth.y()) + 4, int(kDepth.x()) + 4, 29) : QMargins(0, 0, 0, 29));
+    replot(rpQueuedReplot);
+}
+
+void GrafikChart::setBackWallPicture(const QImage& picture)
+{
+    m_picture = picture;
+    replot(rpQueuedReplot);
+}
+
+void GrafikChart::paintEvent(QPaintEvent* event)
+{
+    QCustomPlot::paintEvent(event);
+    QPainter p(this);
+    p.setPen(QPen(QColor(0xBC, 0x38, 0x38), 2));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void GrafikChart::fitAxesToData()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChartDecor.h"
 #include "model/GraphSeries.h"
 
 #include <qcustomplot.h>
@@ -24,6 +25,14 @@ public:
     QString leftAxisTitle() const { return yAxis->label(); }
     void setLeftAxisTitle(const QString& text);
 
+    bool view3D() const { return m_view3D; }
+    void setView3D(bool on);
+    // The depth of the whole three-dimensional look, from the front plane to the back wall.
+    QPointF depth() const { return m_view3D ? kDepth : QPointF(); }
+    const QImage& backWallPicture() const { return m_picture; }
+    void setBackWallPicture(const QImage& picture);
+    static constexpr QPointF kDepth{34.0, -22.0};
+
     // Fits both axes to the values of both series, as the chart's automatic axes do.
     void fitAxesToData();
     // Fits the axes and repaints once control returns to the event loop.
@@ -36,6 +45,7 @@ signals:
     void mouseReleased();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -47,4 +57,6 @@ private:
     QCPTextElement* m_foot = nullptr;
     QStringList m_titleLines;
     QStringList m_footLines;
+    bool m_view3D = false;
+    QImage m_picture;
 };

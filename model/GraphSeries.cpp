@@ -158,6 +158,7 @@ void GraphSeries::draw(QCPPainter* painter)
         px.push_back(clampPixel(keyAxis->coordToPixel(it->key) + m_shift.x(),
                                 valueAxis->coordToPixel(it->value) + m_shift.y()));
 
+    if (!m_depth.isNull()) drawRibbon(painter, px);
     drawLines(painter, px);
     if (m_pointerVisible) drawCircles(painter, px);
     if (m_marksVisible) drawMarks(painter, px);
@@ -198,6 +199,21 @@ void GraphSeries::drawLines(QCPPainter* painter, const std::vector<QPointF>& px)
     flush();
 }
 
+void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<QPointF>& px) const
+{
+    // Each segment becomes a band running back into the depth, lit a little lighter than its point.
+    if (px.size() < 2) return;
+    for (std::size_t i = 1; i < px.size(); ++i) {
+        const QPointF d = px[i] - px[i - 1];
+        if (std::abs(d.x()) < 0.5 && std::abs(d.y()) < 0.5) continue;
+        const QColor c = QColor::fromRgba(m_colors[i]);
+        const QPointF band[4] = {px[i - 1], px[i], px[i] + m_depth, px[i - 1] + m_depth};
+        painter->setPen(QPen(c.darker(130), 1));
+        painter->setBrush(d.y() <= 0 ? c.lighter(125) : c.darker(115));
+        painter->drawPolygon(band, 4);
+    }
+}
+
 void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const
 {
     QPointF last(-1e9, -1e9);
@@ -229,7 +245,7 @@ void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<QPointF>& px)
         box.moveCenter(px[i] - QPointF(0, 14 + box.height() / 2));
         // A mark hidden under the one drawn just before it would add nothing.
         if (box.intersects(previous)) continue;
-        painter->setPen(QPen(QColor(0x08, 0x08, 0x09), 1));
+        painter->setPen(QPen(m_markFrame, 1));
         painter->drawLine(px[i], QPointF(px[i].x(), box.bottom()));
         painter->setBrush(QColor(0xFF, 0xFF, 0xE1));
         painter->drawRect(box);

@@ -36,6 +36,11 @@ public:
     // Shift of the drawn series against its axes (the depth of a three-dimensional look), in pixels.
     QPointF pixelShift() const { return m_shift; }
     void setPixelShift(const QPointF& shift) { m_shift = shift; }
+    // The depth of the ribbon the series is drawn as in a three-dimensional look; none when flat.
+    QPointF ribbonDepth() const { return m_depth; }
+    void setRibbonDepth(const QPointF& depth) { m_depth = depth; }
+    // The frame colour of the value marks.
+    void setMarkFrameColor(const QColor& c) { m_markFrame = c; }
     QPointF valueToPixel(double x, double y) const;
     QPointF pixelToValue(const QPointF& pixel) const;
     // The value index under a pixel: a point within a few pixels, else the nearer end of a
@@ -54,6 +59,7 @@ protected:
 
 private:
     void drawLines(QCPPainter* painter, const std::vector<QPointF>& px) const;
+    void drawRibbon(QCPPainter* painter, const std::vector<QPointF>& px) const;
     void drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const;
     void drawMarks(QCPPainter* painter, const std::vector<QPointF>& px) const;
 
@@ -63,4 +69,6 @@ private:
     bool m_marksVisible = false;
     QColor m_seriesColor;
     QPointF m_shift;
+    QPointF m_depth;
+    QColor m_markFrame{0x80, 0x80, 0x80};
 };

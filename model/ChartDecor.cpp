@@ -1,0 +1,114 @@
+#include "model/ChartDecor.h"
+
+#include "model/GrafikChart.h"
+
+#include <QLocale>
+
+ChartWalls::ChartWalls(GrafikChart* chart) : QCPLayerable(chart, QStringLiteral("background")), m_chart(chart) {}
+
+void ChartWalls::applyDefaultAntialiasingHint(QCPPainter* painter) const
+{
+    painter->setAntialiasing(true);
+}
+
+void ChartWalls::draw(QCPPainter* painter)
+{
+    const QRectF front = m_chart->axisRect()->rect();
+    const QPointF depth = m_chart->depth();
+    const QRectF back = front.translated(depth);
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::white);
+    painter->drawRect(back);
+    if (!m_chart->backWallPicture().isNull()) {
+        painter->save();
+        painter->setClipRect(back, Qt::IntersectClip);
+        painter->drawTiledPixmap(back, QPixmap::fromImage(m_chart->backWallPicture()), back.topLeft() * 0);
+        painter->restore();
+    }
+    if (depth.isNull()) return;
+
+    const QPointF leftWall[4] = {front.bottomLeft(), front.topLeft(), back.topLeft(), back.bottomLeft()};
+    QLinearGradient wall(front.topLeft(), back.topLeft());
+    wall.setColorAt(0, QColor(0x10, 0x10, 0x10));
+    wall.setColorAt(1, QColor(0x38, 0x38, 0x38));
+    painter->setBrush(wall);
+    painter->drawPolygon(leftWall, 4);
+    const QPointF floor[4] = {front.bottomLeft(), front.bottomRight(), back.bottomRight(), back.bottomLeft()};
+    QLinearGradient floorShade(front.bottomLeft(), back.bottomLeft());
+    floorShade.setColorAt(0, QColor(0xC8, 0xC8, 0xC8));
+    floorShade.setColorAt(1, QColor(0xEE, 0xEE, 0xEE));
+    painter->setBrush(floorShade);
+    painter->drawPolygon(floor, 4);
+
+    // The grid lies on the back wall and runs forward along the floor and the left wall.
+    QPen grid(QColor(0, 0, 0, 150), 1.2, Qt::DotLine);
+    painter->setPen(grid);
+    for (double t : m_chart->xAxis->tickVector()) {
+        const double x = m_chart->xAxis->coordToPixel(t);
+        if (x < front.left() || x > front.right()) continue;
+        painter->drawLine(QPointF(x, front.bottom()) + depth, QPointF(x, front.top()) + depth);
+        painter->drawLine(QPointF(x, front.bottom()), QPointF(x, front.bottom()) + depth);
+    }
+    painter->setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1.0, Qt::DotLine));
+    for (double t : m_chart->yAxis->tickVector()) {
+        const double y = m_chart->yAxis->coordToPixel(t);
+        if (y < front.top() || y > front.bottom()) continue;
+        painter->drawLine(QPointF(front.left(), y), QPointF(front.left(), y) + depth);
+        painter->setPen(grid);
+        painter->drawLine(QPointF(front.left(), y) + depth, QPointF(front.right(), y) + depth);
+        painter->setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1.0, Qt::DotLine));
+    }
+    painter->setPen(QPen(QColor(0x64, 0x95, 0xED), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(back);
+}
+
+ValuesLegend::ValuesLegend(GrafikChart* chart) : QCPLayoutElement(chart), m_chart(chart)
+{
+    setMargins(QMargins(6, 10, 8, 10));
+}
+
+void ValuesLegend::draw(QCPPainter* painter)
+{
+    const QRectF r = rect();
+    painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    painter->setBrush(QColor(0xE7, 0xDD, 0xDD, 140));
+    painter->drawRoundedRect(r, 4, 4);
+
+    QFont titleFont(QStringLiteral("DejaVu Serif"));
+    titleFont.setPixelSize(12);
+    titleFont.setBold(true);
+    titleFont.setItalic(true);
+    painter->setFont(titleFont);
+    painter->setPen(Qt::black);
+    const QRectF titleBox = r.adjusted(6, 4, -6, 0);
+    const QString title = QStringLiteral("Список значений точек графика по оси Y:");
+    const QRectF used = painter->boundingRect(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
+    painter->drawText(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
+
+    QFont valueFont(QStringLiteral("DejaVu Serif"));
+    valueFont.setPixelSize(12);
+    valueFont.setItalic(true);
+    painter->setFont(valueFont);
+    const double lineHeight = QFontMetricsF(valueFont).height();
+    double y = used.bottom() + 4;
+    const int rows = std::max(0, int((r.bottom() - 4 - y) / lineHeight));
+    const int total = m_chart->series1()->count() + m_chart->series2()->count();
+    // When not all fit, the last row tells how many values are left out.
+    const int room = total > rows ? std::max(0, rows - 1) : total;
+    int shown = 0;
+    for (const GraphSeries* s : {m_chart->series1(), m_chart->series2()}) {
+        for (int i = 0; i < s->count() && shown < room; ++i, ++shown) {
+            painter->setPen(QColor::fromRgba(s->valueColor(i)).darker(115));
+            painter->drawText(QRectF(r.left() + 8, y, r.width() - 16, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                              GraphSeries::markText(s->yValue(i)));
+            y += lineHeight;
+        }
+    }
+    if (shown < total && rows > 0) {
+        painter->setPen(Qt::darkGray);
+        painter->drawText(QRectF(r.left() + 8, y, r.width() - 16, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                          QStringLiteral("… ещё %1").arg(total - shown));
+    }
+}

@@ -1,0 +1,293 @@
+// Chart captions and appearance following their controls on both tabs.
+#include "support/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+void typeAndFinish(QWidget* edit, const QString& text, bool byEnter = true)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    if (byEnter) QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// A BMP header that claims a picture of w by h with no pixels behind it.
+QByteArray bmpHeader(qint32 w, qint32 h)
+{
+    QByteArray b(54, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(54, b.data() + 10);
+    qToLittleEndian<quint32>(40, b.data() + 14);
+    qToLittleEndian<qint32>(w, b.data() + 18);
+    qToLittleEndian<qint32>(h, b.data() + 22);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(24, b.data() + 28);
+    return b;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    image.save(path, "BMP");
+    return path;
+}
+} // namespace
+
+class WindowCaptionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startState()
+    {
+        WindowFixture fx;
+        GrafikChart* c = fx.form->Chart1;
+        QCOMPARE(c->titleLines(), QStringList{QStringLiteral("График....")});
+        QCOMPARE(c->footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
+        QCOMPARE(c->bottomAxisTitle(), QStringLiteral("Ось X"));
+        QCOMPARE(c->series1()->lineWidth(), 1.0);
+        QCOMPARE(c->series2()->lineWidth(), 1.0);
+        QCOMPARE(fx.form->TrackBar1->floatValue(), 0.0f);
+        QVERIFY(!c->view3D());
+        QVERIFY(c->series1()->pointerVisible() && !c->series1()->marksVisible());
+    }
+
+    void titleFollowsTheEditWhenEditingEnds()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        typeAndFinish(f.НазвГраф1, QStringLiteral("Pressure"), false);
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("График....")}); // not yet
+        QTest::keyClick(f.НазвГраф1, Qt::Key_Return);
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Pressure")});
+
+        f.Закладки->setCurrentIndex(1);
+        typeAndFinish(f.EditНазГрафФор, QStringLiteral("Formula"));
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Formula")});
+        f.Закладки->setCurrentIndex(0);
+        typeAndFinish(f.НазвГраф1, QStringLiteral("Again"), false);
+        f.ОсьХ->setFocus(); // leaving the edit finishes it too
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Again")});
+    }
+
+    void emptyFootIsOneEmptyLine()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.Закладки->setCurrentIndex(1);
+        f.ПояснКГрафФор->setFocus();
+        QTest::keyClick(f.ПояснКГрафФор, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.ПояснКГрафФор, Qt::Key_Delete);
+        QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
+        f.EditНазГрафФор->setFocus();
+        QCOMPARE(f.Chart1->footLines(), QStringList{QString()});
+
+        f.Закладки->setCurrentIndex(0);
+        f.ПояснениеГраф1->setFocus();
+        QTest::keyClick(f.ПояснениеГраф1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(f.ПояснениеГраф1, QStringLiteral(" x"));
+        QTest::keyClick(f.ПояснениеГраф1, Qt::Key_Return);
+        QTest::keyClicks(f.ПояснениеГраф1, QStringLiteral("y"));
+        f.НазвГраф1->setFocus();
+        QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("Пояснения под графиком: x\ny")});
+    }
+
+    void axisCaptions()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        typeAndFinish(f.ОсьY, QStringLiteral("P"));
+        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("Ось X"));
+        QCOMPARE(f.Chart1->leftAxisTitle(), QStringLiteral("P"));
+        typeAndFinish(f.ОсьХ, QStringLiteral("t"));
+        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("t"));
+    }
+
+    void textSetByTheProgramReportsOnlyADifference()
+    {
+        WindowFixture fx;
+        TForm_Glavn& f = *fx.form;
+        f.setEditText(f.ОсьХ, QStringLiteral("Ось Х")); // the text it already holds: nothing reported
+        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("Ось X"));
+        f.setEditText(f.ОсьХ, QStringLiteral("Время"));
+        f.setEditText(f.НазвГраф1, QStringLiteral("Загружен"));
+        QCOMPARE(f.ОсьХ->text(), QStringLiteral("Время"));
+        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("Время"));
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Загружен")});
+    }
+
+    void trackBars()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.TrackBar2->setFloatValue(4.0f);
+        QCOMPARE(f.Chart1->series1()->lineWidth(), 4.0);
+        QCOMPARE(f.Chart1->series2()->lineWidth(), 1.0);
+        f.TrackBar1->setFloatValue(2.0f);
+        QCOMPARE(f.Chart1->series1()->lineWidth(), 2.0);
+        QCOMPARE(f.Chart1->series2()->lineWidth(), 2.0);
+        f.TrackBar1->setFloatValue(7.345f); // no steps
+        QCOMPARE(f.Chart1->series2()->lineWidth(), static_cast<double>(7.345f));
+        f.TrackBar1->setFocus();
+        QTest::keyClick(f.TrackBar1, Qt::Key_End);
+        QCOMPARE(f.Chart1->series1()->lineWidth(), 10.0);
+    }
+
+    void switches()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        QTest::mouseClick(f.Switch2D_3D, Qt::LeftButton);
+        QVERIFY(f.Chart1->view3D());
+        QVERIFY(!f.Chart1->depth().isNull());
+        f.Закладки->setCurrentIndex(1);
+        QTest::mouseClick(f.Switch2, Qt::LeftButton);
+        QTest::mouseClick(f.Switch2, Qt::LeftButton);
+        QVERIFY(!f.Chart1->view3D());
+        QVERIFY(f.Switch2D_3D->isChecked()); // the switches are not kept in step
+    }
+
+    void pointsAndMarks_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("arbitrary tab") << QStringLiteral("ВклВыклТочкиПроизв");
+        QTest::newRow("formula tab") << QStringLiteral("ВклВыклТочкиФормулы");
+    }
+    void pointsAndMarks()
+    {
+        QFETCH(QString, box);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        auto* check = f.findChild<QCheckBox*>(box);
+        f.Закладки->setCurrentWidget(f.TabItem_grafik_formula->isAncestorOf(check) ? f.TabItem_grafik_formula
+                                                                                   : f.TabItem_grafik_proizvolnyi);
+        QTest::mouseClick(check, Qt::LeftButton);
+        for (GraphSeries* s : {f.Chart1->series1(), f.Chart1->series2()})
+            QVERIFY(s->pointerVisible() && s->marksVisible());
+        QTest::mouseClick(check, Qt::LeftButton);
+        for (GraphSeries* s : {f.Chart1->series1(), f.Chart1->series2()})
+            QVERIFY(!s->pointerVisible() && !s->marksVisible());
+    }
+
+    void seriesColour()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.SpeedButton3->click();
+        f.ColorComboBox1->setColorName(QStringLiteral("teal"));
+        QCOMPARE(f.Chart1->series1()->seriesColor().rgba(), 0xFF008080u);
+        QCOMPARE(f.Chart1->series1()->valueColor(0), 0xFFDC143Cu);
+        f.NumberBox2->setValue(1);
+        f.SpeedButton3->click();
+        QCOMPARE(f.Chart1->series1()->valueColor(1), 0xFF008080u);
+    }
+
+    void backWallPicture()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        QTemporaryDir dir;
+        const QString first = writePicture(dir, QStringLiteral("first.bmp"), QSize(8, 6), Qt::red);
+        const QString second = writePicture(dir, QStringLiteral("second.bmp"), QSize(5, 5), Qt::blue);
+
+        QTest::mouseClick(f.Button7, Qt::LeftButton); // cancelled
+        QVERIFY(f.Chart1->backWallPicture().isNull());
+        QCOMPARE(fx.seams->openRequests.size(), 1);
+        QVERIFY(fx.seams->openRequests.first().filter.contains(QStringLiteral("*.bmp")));
+        QVERIFY(QDir(fx.seams->openRequests.first().folder).exists());
+
+        fx.seams->openFiles = {first};
+        QTest::mouseClick(f.Button7, Qt::LeftButton);
+        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(8, 6));
+        f.Закладки->setCurrentIndex(1);
+        fx.seams->openFiles = {second};
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(5, 5));
+        QVERIFY(fx.seams->errors.isEmpty());
+        // the picture is drawn on the back wall
+        f.Chart1->replot();
+        const QImage shot = f.Chart1->toPixmap(400, 300).toImage();
+        const QPointF inside = f.Chart1->axisRect()->rect().center();
+        QCOMPARE(QColor(shot.pixel(inside.toPoint())).rgb() & 0xFFFFFF, 0x0000FFu);
+    }
+
+    void unreadablePictures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not an image") << QByteArray("это текст, а не картинка");
+        QTest::newRow("absurd dimensions") << bmpHeader(200000, 200000);
+        QTest::newRow("header without pixels") << bmpHeader(64, 64);
+    }
+    void unreadablePictures()
+    {
+        QFETCH(QByteArray, bytes);
+        WindowFixture fx;
+        TForm_Glavn& f = *fx.form;
+        QTemporaryDir dir;
+        fx.seams->openFiles = {writePicture(dir, QStringLiteral("good.bmp"), QSize(4, 4), Qt::green),
+                               writeFile(dir, QStringLiteral("bad.bmp"), bytes)};
+        f.Button7->click();
+        f.Button7->click();
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")), qPrintable(fx.seams->errors.first()));
+        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(4, 4)); // the earlier picture stays
+    }
+
+    void pickAndDragIn3D()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.SpeedButton2Click();
+        for (int i = 1; i <= 3; ++i) {
+            f.NE_X2->setValue(i);
+            f.NE_Y2->setValue(i);
+            f.SpeedButton10->click();
+        }
+        QTest::mouseClick(f.Switch2D_3D, Qt::LeftButton);
+        f.Chart1->replot();
+        GraphSeries* s = f.Chart1->series2();
+        const QPoint at = s->valueToPixel(2, 2).toPoint();
+        QVERIFY(s->pixelShift() != QPointF()); // graph 2 stands back in the depth
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        QCOMPARE(f.Selected_Point, f.List_Grafiki_2.at(1));
+        const QPoint target = s->valueToPixel(2.5, 1.5).toPoint();
+        QTest::mouseMove(f.Chart1, target);
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QVERIFY(std::abs(f.List_Grafiki_2.at(1)->Koordin_X - 2.5) < 0.05);
+        QVERIFY(std::abs(f.List_Grafiki_2.at(1)->Koordin_Y - 1.5) < 0.05);
+    }
+};
+
+QTEST_MAIN(WindowCaptionsTest)
+#include "tst_window_captions.moc"

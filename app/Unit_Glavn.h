@@ -127,6 +127,10 @@ public:
     const LoadedGraph& loadedGraph(int kind) const { return m_loadedGraphs.at(std::size_t(kind - 1)); }
     GraphDatabase& database() { return m_database; }
 
+    // Bitmap export and database backup (Unit_Glavn_export.cpp).
+
+    // Report document (Unit_Glavn_report.cpp).
+
     // Information windows (Unit_Glavn_info.cpp).
     // Each command shows its window at the right edge of the screen and starts its timer; each
     // tick moves the window 10 to the left until it stands at or just left of the centre.
@@ -292,6 +296,8 @@ private:
     void showPointsAndMarks(bool on);
     void connectDatabaseHandlers();
     void connectInfoHandlers();
+    void connectExportHandlers();
+    void connectReportHandlers();
     void layoutClientArea();
     void reportError(const std::exception& e);
     // The date and time a new point carries, in the user's locale.

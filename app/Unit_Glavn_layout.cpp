@@ -458,4 +458,6 @@ void TForm_Glavn::connectHandlers()
     connectCaptionHandlers();
     connectDatabaseHandlers();
     connectInfoHandlers();
+    connectExportHandlers();
+    connectReportHandlers();
 }

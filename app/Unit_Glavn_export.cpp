@@ -1,0 +1,3 @@
+#include "app/Unit_Glavn.h"
+
+void TForm_Glavn::connectExportHandlers() {}

@@ -128,6 +128,11 @@ public:
     GraphDatabase& database() { return m_database; }
 
     // Bitmap export and database backup (Unit_Glavn_export.cpp).
+    void СохрВBMPClick();
+    void СохрКопиюБазыClick();
+    // Copies Source to Destination block by block with the progress on ProgressBar1; a failure
+    // leaves Destination as it was and throws GrafikiError.
+    void CopyFileWithProgressBar1(const QString& Source, const QString& Destination);
 
     // Report document (Unit_Glavn_report.cpp).
 

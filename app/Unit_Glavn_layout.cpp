@@ -69,7 +69,6 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint,
 {
     auto* b = named(new QToolButton(parent), name);
     b->setToolTip(hint);
-    b->setStatusTip(hint);
     b->setIcon(artwork::icon(icon));
     b->setIconSize(QSize(28, 28));
     b->setFixedSize(40, 40);

@@ -85,6 +85,7 @@ const QString kListFailed = QStringLiteral("Не удалось прочитат
 const QString kSaveFailed = QStringLiteral("График не сохранён, в базу ничего не записано: ");
 const QString kLoadFailed = QStringLiteral("График не загружен: ");
 const QString kDeleteFailed = QStringLiteral("График не удалён: ");
+const QString kReadLockFailed = QStringLiteral("Копия файла базы не сделана: ");
 
 // Rolls back an open transaction unless it was committed.
 class Transaction {
@@ -177,6 +178,26 @@ void GraphDatabase::close()
 void GraphDatabase::fail(const QString& action, const QSqlError& error) const
 {
     throw GrafikiError(action + reasonText(error, nativePath(m_path)));
+}
+
+void GraphDatabase::beginRead()
+{
+    requireOpen();
+    QSqlQuery q(db());
+    // A deferred transaction takes the shared lock at its first read and keeps it until it ends.
+    if (!q.exec(QStringLiteral("BEGIN"))) fail(kReadLockFailed, q.lastError());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        endRead();
+        fail(kReadLockFailed, error);
+    }
+    q.finish();
+}
+
+void GraphDatabase::endRead()
+{
+    if (isOpen()) QSqlQuery(db()).exec(QStringLiteral("COMMIT"));
 }
 
 void GraphDatabase::requireOpen() const

@@ -72,6 +72,11 @@ public:
     // The point table of a kind (1, 2 or 3).
     static QString pointTable(int kind);
 
+    // A read transaction: while it is held no connection can commit a write, so the file can be
+    // copied whole. endRead() ends it; it is safe to call when none is held.
+    void beginRead();
+    void endRead();
+
 private:
     QSqlDatabase db() const;
     void requireOpen() const;

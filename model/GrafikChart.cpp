@@ -42,6 +42,9 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
     m_series1 = new GraphSeries(xAxis, yAxis);
     m_series1->setObjectName(QStringLiteral("График1"));
     m_series1->setName(QStringLiteral("График1"));
+    // Graph 1 is drawn over graph 2, which in a three-dimensional look stands behind it.
+    addLayer(QStringLiteral("front"), layer(QStringLiteral("main")), limAbove);
+    m_series1->setLayer(QStringLiteral("front"));
 
     QFont axisFont(QStringLiteral("DejaVu Sans"));
     axisFont.setPixelSize(14);

@@ -1,0 +1,62 @@
+#include "export/BackupCopy.h"
+
+#include "generators/GrafikiError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace {
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void fail(const QString& text) {
+    throw GrafikiError(QStringLiteral("Копия файла базы не сделана, прежняя копия сохранена. ") + text);
+}
+} // namespace
+
+void copyFileWithProgress(const QString& source, const QString& destination, const CopyProgress& progress) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Не удалось открыть файл \"%1\" для чтения.").arg(native(source)));
+    const qint64 total = in.size();
+
+    // Until commit() the bytes go to a temporary file; destroying it unfinished removes that file.
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Не удалось создать файл в папке \"%1\".")
+                 .arg(native(QFileInfo(destination).absolutePath())));
+
+    std::array<char, kBackupBlockSize> buffer;
+    qint64 done = 0;
+    if (progress) progress(done, total);
+    while (done < total) {
+        const qint64 n = in.read(buffer.data(), std::min<qint64>(kBackupBlockSize, total - done));
+        if (n < 0) fail(QStringLiteral("Ошибка чтения файла \"%1\".").arg(native(source)));
+        if (n == 0)
+            fail(QStringLiteral("Файл \"%1\" стал короче во время копирования (прочитано %2 байт из %3).")
+                     .arg(native(source))
+                     .arg(done)
+                     .arg(total));
+        if (out.write(buffer.data(), n) != n)
+            fail(QStringLiteral("Ошибка записи в папку \"%1\" (диск переполнен?).")
+                     .arg(native(QFileInfo(destination).absolutePath())));
+        done += n;
+        if (progress) progress(done, total);
+    }
+    in.close();
+    if (!out.commit()) fail(QStringLiteral("Не удалось записать файл \"%1\".").arg(native(destination)));
+}
+
+BarSteps barSteps(qint64 done, qint64 total) {
+    int shift = 0;
+    while ((total >> shift) > std::numeric_limits<int>::max())
+        ++shift;
+    return {int(total >> shift), int(std::clamp<qint64>(done, 0, total) >> shift)};
+}

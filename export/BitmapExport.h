@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QPixmap;
+
+// The name a bitmap is written under: ".bmp" is appended unless the name already ends in it,
+// in any letter case.
+QString bitmapFileName(const QString& chosen);
+
+// Writes the picture as a Windows bitmap. The bytes go to a temporary file that replaces fileName
+// only when complete, so a failed write leaves an existing file as it was. Throws GrafikiError.
+void saveBitmap(const QPixmap& picture, const QString& fileName);

@@ -28,26 +28,7 @@ void prepare(WindowFixture& fx, int function, float start, int steps, float incr
     f.NE_Приращение->setValue(increment);
 }
 
-QList<double> xs(const PointList& list)
-{
-    QList<double> out;
-    for (int i = 0; i < list.count(); ++i) out << list.at(i)->Koordin_X;
-    return out;
-}
 
-// Each series shows exactly its list.
-void verifySeriesMatchLists(const TForm_Glavn& f)
-{
-    const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, f.Chart1->series1()},
-                                                               {&f.List_Grafiki_2, f.Chart1->series2()}};
-    for (auto [list, series] : pairs) {
-        QCOMPARE(series->count(), list->count());
-        for (int i = 0; i < list->count(); ++i) {
-            QCOMPARE(series->xValue(i), list->at(i)->Koordin_X);
-            QCOMPARE(series->yValue(i), list->at(i)->Koordin_Y);
-        }
-    }
-}
 } // namespace
 
 Q_DECLARE_METATYPE(QList<double>)
@@ -82,7 +63,7 @@ private slots:
         TForm_Glavn& f = *fx.form;
         prepare(fx, function, start, steps, increment);
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
-        QCOMPARE(xs(f.List_Grafiki_1), expectedX);
+        QCOMPARE(listXs(f.List_Grafiki_1), expectedX);
         QCOMPARE(f.NE_X->value(), startAfter);
         verifySeriesMatchLists(f);
         QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
@@ -197,7 +178,7 @@ private slots:
         f.ComboBoxFun->setCurrentIndex(1);
         f.NE_X->setValue(1.0f);
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
-        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 1, 2, 2, 3, 3}));
+        QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 1, 2, 2, 3, 3}));
         QCOMPARE(f.List_Grafiki_1.at(0)->Koordin_Y, std::sin(1.0));
         QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, std::cos(1.0));
         verifySeriesMatchLists(f);
@@ -222,7 +203,7 @@ private slots:
         prepare(fx, 11, 2.0f, 2, 1.0f);
         f.ЗакладкиФормул->setCurrentWidget(f.Формулы);
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
-        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{2, 3, 4}));
+        QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{2, 3, 4}));
         for (int i = 0; i < 3; ++i) QCOMPARE(f.List_Grafiki_1.at(i)->Koordin_Y, 0.0);
     }
 

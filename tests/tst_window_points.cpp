@@ -21,25 +21,7 @@ void add(TForm_Glavn& f, int graph, float x, float y)
     }
 }
 
-QList<double> xs(const PointList& list)
-{
-    QList<double> out;
-    for (int i = 0; i < list.count(); ++i) out << list.at(i)->Koordin_X;
-    return out;
-}
 
-void verifySeriesMatchLists(const TForm_Glavn& f)
-{
-    const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, f.Chart1->series1()},
-                                                               {&f.List_Grafiki_2, f.Chart1->series2()}};
-    for (auto [list, series] : pairs) {
-        QCOMPARE(series->count(), list->count());
-        for (int i = 0; i < list->count(); ++i) {
-            QCOMPARE(series->xValue(i), list->at(i)->Koordin_X);
-            QCOMPARE(series->yValue(i), list->at(i)->Koordin_Y);
-        }
-    }
-}
 
 // A window on screen with both graphs: graph 1 at x 1..4, graph 2 at x 1..4 higher up.
 struct Scene : WindowFixture {
@@ -69,7 +51,7 @@ private slots:
         fx.revealPanel();
         for (float x : {1.0f, 2.0f, 3.0f}) add(f, 1, x, 0);
         add(f, 1, 2.0f, 9.0f);
-        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 2, 2, 3}));
+        QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 2, 3}));
         QCOMPARE(f.List_Grafiki_1.at(2)->Koordin_Y, 9.0); // after the existing 2, before 3
         QCOMPARE(f.List_Grafiki_2.count(), 0);
         verifySeriesMatchLists(f);
@@ -129,7 +111,7 @@ private slots:
 
         fx.seams->answers = {true};
         b->click();
-        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 3, 4}));
+        QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 3, 4}));
         QVERIFY(f.Selected_Point == nullptr);
         verifySeriesMatchLists(f);
         b->click(); // selection gone: nothing more
@@ -148,7 +130,7 @@ private slots:
         QCOMPARE(f.List_Grafiki_1.count(), 4);
         QCOMPARE(f.List_Grafiki_2.count(), 4);
         QTest::mouseClick(f.SpeedButton11, Qt::LeftButton);
-        QCOMPARE(xs(f.List_Grafiki_2), (QList<double>{1, 2, 4}));
+        QCOMPARE(listXs(f.List_Grafiki_2), (QList<double>{1, 2, 4}));
         verifySeriesMatchLists(f);
     }
 
@@ -261,7 +243,7 @@ private slots:
         QVERIFY(f.Selected_Point == nullptr);
         QTest::mouseMove(f.Chart1, empty + QPoint(30, 30));
         QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, empty + QPoint(30, 30));
-        QCOMPARE(xs(f.List_Grafiki_1), (QList<double>{1, 2, 3, 4}));
+        QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 3, 4}));
         verifySeriesMatchLists(f);
         // after a clear, a move over the chart finds nothing to drag
         QTest::mousePress(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series1(), 0));

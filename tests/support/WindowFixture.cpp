@@ -26,3 +26,23 @@ void WindowFixture::revealPanel()
     form->Закладки->show();
     form->Chart1->show();
 }
+
+QList<double> listXs(const PointList& list)
+{
+    QList<double> out;
+    for (int i = 0; i < list.count(); ++i) out << list.at(i)->Koordin_X;
+    return out;
+}
+
+void verifySeriesMatchLists(const TForm_Glavn& f)
+{
+    const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, f.Chart1->series1()},
+                                                               {&f.List_Grafiki_2, f.Chart1->series2()}};
+    for (auto [list, series] : pairs) {
+        QCOMPARE(series->count(), list->count());
+        for (int i = 0; i < list->count(); ++i) {
+            QCOMPARE(series->xValue(i), list->at(i)->Koordin_X);
+            QCOMPARE(series->yValue(i), list->at(i)->Koordin_Y);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "app/Unit_Glavn.h"
 #include "support/ScriptedSeams.h"
 
+#include <QList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -20,3 +21,8 @@ struct WindowFixture {
     std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
     std::unique_ptr<TForm_Glavn> form;
 };
+
+// The X values of a list, in list order.
+QList<double> listXs(const PointList& list);
+// Checks that each series shows exactly its list (a failed check fails the calling test).
+void verifySeriesMatchLists(const TForm_Glavn& form);

@@ -10,8 +10,11 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QStatusBar>
 
 namespace {
 const QString kBackupFolder = QStringLiteral("Backup copies");
@@ -81,12 +84,21 @@ void TForm_Glavn::CopyFileWithProgressBar1(const QString& Source, const QString&
     // No write may commit in the middle of the copy.
     const bool holdsDatabase = m_database.isOpen();
     if (holdsDatabase) m_database.beginRead();
-    // The window keeps repainting between blocks but starts no other command meanwhile.
+    // The window keeps repainting between blocks but starts no other command meanwhile. The
+    // controls are put out of use one by one, so that the bar itself is not drawn greyed.
     CloseBlocker closeBlocker;
     installEventFilter(&closeBlocker);
-    setEnabled(false);
+    QList<QPointer<QWidget>> idle;
+    QList<QWidget*> controls = centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    controls << menuBar() << statusBar();
+    for (QWidget* w : controls) {
+        if (w == ProgressBar1 || !w->isEnabled()) continue;
+        w->setEnabled(false);
+        idle << w;
+    }
     const auto restore = qScopeGuard([&] {
-        setEnabled(true);
+        for (const QPointer<QWidget>& w : idle)
+            if (w) w->setEnabled(true);
         removeEventFilter(&closeBlocker);
         if (holdsDatabase) m_database.endRead();
     });

@@ -6,10 +6,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +41,16 @@ QByteArray readFile(const QString& path) {
 
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+// During a copy the menu, the panel and the chart take no input; the bar is not greyed.
+bool commandsIdle(const TForm_Glavn& f) {
+    return f.ProgressBar1->isVisible() && f.ProgressBar1->isEnabled() && !f.MainMenu1->isEnabled() &&
+           !f.Закладки->isEnabled() && !f.Chart1->isEnabled() && !f.StatusBar1->isEnabled();
+}
+
+bool commandsAvailable(const TForm_Glavn& f) {
+    return f.MainMenu1->isEnabled() && f.Закладки->isEnabled() && f.Chart1->isEnabled() &&
+           f.StatusBar1->isEnabled();
 }
 } // namespace
 
@@ -200,13 +213,14 @@ private slots:
 
         fx.seams->messages.clear();
         QVERIFY(writeFile(source, pattern(6 * 8194, 7)));
-        bool sawDisabled = false;
+        bool sawIdle = false;
         connect(fx.form->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
-            sawDisabled = sawDisabled || (!fx.form->isEnabled() && fx.form->ProgressBar1->isVisible());
-            if (value == 8194) QFile::resize(source, 8194);
+            if (value != 8194) return;
+            sawIdle = commandsIdle(*fx.form);
+            QFile::resize(source, 8194);
         });
         fx.form->СохрКопиюБазы->trigger();
-        QVERIFY(sawDisabled);
+        QVERIFY(sawIdle);
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors[0].contains(QStringLiteral("стал короче")),
@@ -214,7 +228,7 @@ private slots:
         QCOMPARE(readFile(backup), pattern(6 * 8194, 1));
         QCOMPARE(entries(fx.dir.filePath("Backup copies")), QStringList{"DB_Grafiki.mdb"});
         QVERIFY(!fx.form->ProgressBar1->isVisible());
-        QVERIFY(fx.form->isEnabled());
+        QVERIFY(commandsAvailable(*fx.form));
     }
 
     // Root may create folders anywhere, but not where a regular file already stands.
@@ -257,8 +271,10 @@ private slots:
         QVERIFY(size > 3 * 8194);
 
         QString midCopyWrite = QStringLiteral("not tried");
+        bool sawIdle = false;
         connect(fx.form->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
             if (value != 8194) return;
+            sawIdle = commandsIdle(*fx.form);
             QSqlQuery q(QSqlDatabase::database("other"));
             midCopyWrite = q.exec("INSERT INTO filler VALUES (x'00')") ? QStringLiteral("committed")
                                                                        : q.lastError().text();
@@ -271,8 +287,9 @@ private slots:
         QCOMPARE(readFile(backup), readFile(source));
         QCOMPARE(fx.form->ProgressBar1->maximum(), int(size));
         QCOMPARE(fx.form->ProgressBar1->value(), int(size));
+        QVERIFY(sawIdle);
         QVERIFY(!fx.form->ProgressBar1->isVisible());
-        QVERIFY(fx.form->isEnabled());
+        QVERIFY(commandsAvailable(*fx.form));
 
         // The read lock is gone: writes commit again, and the window's own connection still reads.
         {

@@ -135,6 +135,10 @@ public:
     void CopyFileWithProgressBar1(const QString& Source, const QString& Destination);
 
     // Report document (Unit_Glavn_report.cpp).
+    // Each writes the report of the graphs selected and loaded from the database into a new
+    // document made from the template Data/Source.doc and opens it in the word processor.
+    void СохрВWordПроизвClick();
+    void СохрВWordФормулаClick();
 
     // Information windows (Unit_Glavn_info.cpp).
     // Each command shows its window at the right edge of the screen and starts its timer; each
@@ -327,4 +331,10 @@ private:
     void deleteSelectedGraph(QComboBox* list, int clearedGraph, std::initializer_list<int> refreshedKinds);
     GraphDatabase m_database;
     std::array<LoadedGraph, GraphDatabase::kKinds> m_loadedGraphs;
+
+    // Report document (Unit_Glavn_report.cpp).
+    const LoadedGraph* selectedLoadedGraph(int kind) const;
+    void writeReport(const QStringList& paragraphs);
+    // The arbitrary graph (1 or 2) whose list was chosen last: the report takes its date.
+    int m_reportDateKind = 1;
 };

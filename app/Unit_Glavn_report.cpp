@@ -1,3 +1,88 @@
 #include "app/Unit_Glavn.h"
 
-void TForm_Glavn::connectReportHandlers() {}
+#include "export/ReportWriter.h"
+#include "generators/GrafikiError.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <new>
+
+namespace {
+const QString kFailure = QStringLiteral("!Ошибка:\t");
+const QString kNoWordProcessor = QStringLiteral("!Ошибка:\t Word не установлен. ");
+} // namespace
+
+const TForm_Glavn::LoadedGraph* TForm_Glavn::selectedLoadedGraph(int kind) const {
+    const QComboBox* list = nameList(kind);
+    const LoadedGraph& kept = loadedGraph(kind);
+    // A list whose selection is not the graph last loaded (its load failed) has nothing to report.
+    if (list->currentIndex() < 0 || !kept.loaded || list->currentData().toLongLong() != kept.master.ID)
+        return nullptr;
+    return &kept;
+}
+
+void TForm_Glavn::writeReport(const QStringList& paragraphs) {
+    QString path;
+    try {
+        path = writeReportDocument(QDir(App_Dir).filePath(QStringLiteral("Data/Source.doc")), paragraphs,
+                                   QDir::tempPath());
+    } catch (const GrafikiError& e) {
+        return seams().showMessage(this, kFailure + e.message());
+    } catch (const std::bad_alloc&) {
+        return seams().showMessage(this,
+                                   kFailure + QStringLiteral("не хватает памяти, чтобы составить отчёт."));
+    }
+    QString reason;
+    if (!seams().openDocument(path, &reason)) {
+        // Nobody can see it: the user is told to install a word processor and run the report again.
+        QFile::remove(path);
+        seams().showMessage(this, kNoWordProcessor + reason);
+    }
+}
+
+void TForm_Glavn::СохрВWordПроизвClick() {
+    ReportInput input;
+    input.kind = ReportKind::Arbitrary;
+    input.name = НазвГраф1->text();
+    input.description = ПояснениеГраф1->toPlainText();
+    input.axisX = ОсьХ->text();
+    input.axisY = ОсьY->text();
+    const LoadedGraph* graph1 = selectedLoadedGraph(1);
+    const LoadedGraph* graph2 = selectedLoadedGraph(2);
+    if (graph1) input.graph1 = graph1->points;
+    if (graph2) input.graph2 = graph2->points;
+    const LoadedGraph* dated =
+        m_reportDateKind == 2 ? (graph2 ? graph2 : graph1) : (graph1 ? graph1 : graph2);
+    if (dated) input.date = dated->master.Dat;
+    writeReport(reportParagraphs(input));
+}
+
+void TForm_Glavn::СохрВWordФормулаClick() {
+    if (ComboBoxГрафФормул->currentIndex() < 0)
+        return seams().showMessage(this, QStringLiteral("Вывод только сохранённых в базе."));
+    ReportInput input;
+    input.kind = ReportKind::Formula;
+    input.name = EditНазГрафФор->text();
+    input.description = ПояснКГрафФор->toPlainText();
+    if (const LoadedGraph* graph = selectedLoadedGraph(3)) {
+        input.graph1 = graph->points;
+        input.date = graph->master.Dat;
+    }
+    writeReport(reportParagraphs(input));
+}
+
+void TForm_Glavn::connectReportHandlers() {
+    bind(СохрВWordПроизв, &QAction::triggered, &TForm_Glavn::СохрВWordПроизвClick);
+    bind(СохрВWordФормула, &QAction::triggered, &TForm_Glavn::СохрВWordФормулаClick);
+    connect(ComboBoxГр1, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) m_reportDateKind = 1;
+    });
+    connect(ComboBoxГр2, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) m_reportDateKind = 2;
+    });
+}

@@ -5,4 +5,6 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$repo/scripts/install-deps.sh"
 bash "$repo/scripts/build.sh"
+# The report template the program reads; a template already there is the user's and stays.
+if [ ! -e Data/Source.doc ]; then mkdir -p Data && cp "$repo/Data/Source.doc" Data/Source.doc; fi
 exec "${GRAFIKI_BUILD_DIR:-$repo/build}/Project1"

@@ -1,0 +1,245 @@
+// The two report commands with graphs saved in and loaded from a real database.
+#include "support/RtfText.h"
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kOnlySaved = QStringLiteral("Вывод только сохранённых в базе.");
+const QString kNoWord = QStringLiteral("!Ошибка:\t Word не установлен. ");
+const QString kShippedTemplate = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../Data/Source.doc");
+const QString kDate1 = QStringLiteral("03.04.2024 05:06:07");
+const QString kDate2 = QStringLiteral("10.11.2025 12:13:14");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Saves a graph of a kind (1, 2, 3) through the window's save command.
+void save(WindowFixture& fx, int kind, const QString& name, const QString& date, const QList<QPointF>& xy) {
+    TForm_Glavn& f = *fx.form;
+    PointList& list = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
+    list.clear();
+    for (const QPointF& xyi : xy) {
+        auto p = std::make_unique<TPointG>();
+        p->Koordin_X = xyi.x();
+        p->Koordin_Y = xyi.y();
+        p->Name_Grafika = name;
+        p->Dat = date;
+        p->Opisanie = QStringLiteral("сохранённое описание");
+        list.append(std::move(p));
+    }
+    (kind == 1   ? f.MenuItem_save_1_v_bd
+     : kind == 2 ? f.MenuItem_save_2_v_bd
+                 : f.MenuItem_save_formula_v_bd)
+        ->trigger();
+    QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+}
+
+// A connected window in its own folder, with the shipped template in place.
+void prepare(WindowFixture& fx) {
+    QVERIFY(QDir(fx.dir.path()).mkdir(QStringLiteral("Data")));
+    QVERIFY(QFile::copy(kShippedTemplate, fx.dir.filePath(QStringLiteral("Data/Source.doc"))));
+    fx.seams->answers << true;
+    fx.form->Соединить->trigger();
+    QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+    fx.seams->answers.clear();
+    save(fx, 1, QStringLiteral("Первый"), kDate1, {{1.5, 2}, {3, 4}});
+    save(fx, 2, QStringLiteral("Второй"), kDate2, {{5, 6}});
+    save(fx, 3, QStringLiteral("Синус"), kDate2, {{0, 0}, {0.5, 0.479425538604203}});
+    fx.seams->messages.clear();
+}
+} // namespace
+
+class WindowReportTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_temp; // the user's temporary folder for these tests
+    QStringList m_templateText;
+
+    QStringList reportsLeft() const { return QDir(m_temp.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // The one document opened, read back; the template's own content must follow the report.
+    QStringList openedReport(const WindowFixture& fx) {
+        if (fx.seams->documents.size() != 1)
+            return {QStringLiteral("documents opened: %1").arg(fx.seams->documents.size())};
+        QStringList read = rtfParagraphs(readAll(fx.seams->documents.first()));
+        if (read.size() < m_templateText.size() ||
+            read.mid(read.size() - m_templateText.size()) != m_templateText)
+            return QStringList{QStringLiteral("template content missing")} + read;
+        return read.mid(0, read.size() - m_templateText.size());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+        QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(m_temp.path()).canonicalPath());
+        m_templateText = rtfParagraphs(readAll(kShippedTemplate));
+        QVERIFY(!m_templateText.isEmpty());
+    }
+    void cleanup() {
+        QLocale::setDefault(QLocale::c());
+        QDir temp(m_temp.path());
+        for (const QString& f : temp.entryList(QDir::Files | QDir::Hidden))
+            temp.remove(f);
+    }
+
+    void arbitraryReport_data() {
+        QTest::addColumn<bool>("graph1");
+        QTest::addColumn<bool>("graph2");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("graph 1 only")
+            << true << false << "C" << QStringList{"X= 3 ;   Y= 4", "X= 1.5 ;   Y= 2"} << kDate1;
+        QTest::newRow("both graphs, graph 2 loaded last")
+            << true << true << "C" << QStringList{"X= 3 ;   Y= 4", "X= 1.5 ;   Y= 2", "X= 5 ;  Y= 6"}
+            << kDate2;
+        QTest::newRow("graph 2 only") << false << true << "C" << QStringList{"X= 5 ;  Y= 6"} << kDate2;
+        QTest::newRow("nothing selected") << false << false << "C" << QStringList{} << QString();
+        QTest::newRow("decimal comma")
+            << true << false << "ru_RU" << QStringList{"X= 3 ;   Y= 4", "X= 1,5 ;   Y= 2"} << kDate1;
+    }
+    void arbitraryReport() {
+        QFETCH(bool, graph1);
+        QFETCH(bool, graph2);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, points);
+        QFETCH(QString, date);
+        WindowFixture fx(true);
+        prepare(fx);
+        TForm_Glavn& f = *fx.form;
+        if (graph1) f.ComboBoxГр1->setCurrentIndex(0);
+        if (graph2) f.ComboBoxГр2->setCurrentIndex(0);
+        f.НазвГраф1->setText(QStringLiteral("Отчёт {1} \\ C:\\путь"));
+        f.ПояснениеГраф1->setPlainText(QStringLiteral("строка 1\n\tстрока 2"));
+        f.ОсьХ->setText(QStringLiteral("Время, с"));
+        f.ОсьY->setText(QStringLiteral("Путь, м"));
+        QLocale::setDefault(QLocale(locale));
+        fx.seams->messages.clear();
+
+        f.СохрВWordПроизв->trigger();
+
+        QCOMPARE(fx.seams->messages, QStringList{});
+        QCOMPARE(fx.seams->errors, QStringList{});
+        const QStringList expected = QStringList{"",
+                                                 "Отчёт {1} \\ C:\\путь",
+                                                 "строка 1",
+                                                 "\tстрока 2",
+                                                 "Дата: " + date,
+                                                 "Координаты:",
+                                                 "Ось Х: Время, с ; Ось Y: Путь, м ; "} +
+                                     points;
+        QCOMPARE(openedReport(fx), expected);
+        QCOMPARE(reportsLeft().size(), 1);
+    }
+
+    void formulaReport() {
+        WindowFixture fx(true);
+        prepare(fx);
+        TForm_Glavn& f = *fx.form;
+        f.ComboBoxГрафФормул->setCurrentIndex(0);
+        f.EditНазГрафФор->setText(QStringLiteral("Синус «малый»"));
+        f.ПояснКГрафФор->setPlainText(QStringLiteral("sin(x)"));
+        const QByteArray templateBefore = readAll(fx.dir.filePath(QStringLiteral("Data/Source.doc")));
+        fx.seams->messages.clear();
+
+        f.СохрВWordФормула->trigger();
+
+        QCOMPARE(fx.seams->messages, QStringList{});
+        QCOMPARE(openedReport(fx),
+                 (QStringList{"", "Синус «малый»", "sin(x)", "Дата: " + kDate2,
+                              "Координаты:", "X= 0.5 ;  Y= 0.479425538604203", "X= 0 ;  Y= 0"}));
+        QCOMPARE(readAll(fx.dir.filePath(QStringLiteral("Data/Source.doc"))), templateBefore);
+
+        // A second report is a new document; the first stays as it was.
+        f.СохрВWordФормула->trigger();
+        QCOMPARE(fx.seams->documents.size(), 2);
+        QVERIFY(fx.seams->documents[0] != fx.seams->documents[1]);
+        QCOMPARE(reportsLeft().size(), 2);
+    }
+
+    void formulaReportNeedsASelectedGraph() {
+        WindowFixture fx(true);
+        prepare(fx);
+        // Graph 1 is selected but the formula list is not.
+        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        fx.seams->messages.clear();
+        fx.form->СохрВWordФормула->trigger();
+        QCOMPARE(fx.seams->messages, QStringList{kOnlySaved});
+        QCOMPARE(fx.seams->documents, QStringList{});
+        QCOMPARE(reportsLeft(), QStringList{});
+    }
+
+    void noWordProcessor_data() {
+        QTest::addColumn<bool>("formula");
+        QTest::newRow("arbitrary report") << false;
+        QTest::newRow("formula report") << true;
+    }
+    void noWordProcessor() {
+        QFETCH(bool, formula);
+        WindowFixture fx(true);
+        prepare(fx);
+        fx.form->ComboBoxГрафФормул->setCurrentIndex(0);
+        fx.seams->messages.clear();
+        fx.seams->documentOpens = false;
+        (formula ? fx.form->СохрВWordФормула : fx.form->СохрВWordПроизв)->trigger();
+        QCOMPARE(fx.seams->messages, QStringList{kNoWord + QStringLiteral("нет программы для документов")});
+        QCOMPARE(fx.seams->errors, QStringList{});
+        // The document nobody could open is not left behind.
+        QCOMPARE(reportsLeft(), QStringList{});
+    }
+
+    void templateProblems_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << false << QStringLiteral("Не найден шаблон отчёта");
+        QTest::newRow("not RTF") << QByteArray("PK\x03\x04 word/document.xml") << true
+                                 << QStringLiteral("не документ RTF");
+        QTest::newRow("truncated") << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}\\pard Текст") << true
+                                   << QStringLiteral("обрезан");
+    }
+    void templateProblems() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, present);
+        QFETCH(QString, reason);
+        WindowFixture fx(true);
+        prepare(fx);
+        const QString path = fx.dir.filePath(QStringLiteral("Data/Source.doc"));
+        QVERIFY(QFile::remove(path));
+        if (present) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        fx.seams->messages.clear();
+
+        fx.form->СохрВWordПроизв->trigger();
+
+        QCOMPARE(fx.seams->messages.size(), 1);
+        const QString message = fx.seams->messages.first();
+        QVERIFY2(message.startsWith(QStringLiteral("!Ошибка:\t")) && !message.startsWith(kNoWord),
+                 qPrintable(message));
+        QVERIFY2(message.contains(reason) && message.contains(QStringLiteral("Source.doc")),
+                 qPrintable(message));
+        QCOMPARE(fx.seams->errors, QStringList{});
+        QCOMPARE(fx.seams->documents, QStringList{});
+        QCOMPARE(reportsLeft(), QStringList{});
+        if (present) QCOMPARE(readAll(path), bytes);
+    }
+};
+
+QTEST_MAIN(WindowReportTest)
+#include "tst_window_report.moc"

@@ -67,6 +67,6 @@ void DesktopSeams::playTune(QObject* owner, const QString& path)
 bool DesktopSeams::openDocument(const QString& path, QString* reason)
 {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return true;
-    if (reason) *reason = QStringLiteral("нет программы, которая открывает документы этого типа.");
+    if (reason) *reason = QStringLiteral("Нет программы, которая открывает документы этого типа.");
     return false;
 }

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ranges>
 
 namespace {
 // A template of a word processor is small; anything far larger is not one.
@@ -23,8 +22,10 @@ QString pointLine(const StoredPoint& p, const QString& gap, const QLocale& local
 
 void appendBlock(QStringList& out, std::span<const StoredPoint> points, const QString& gap,
                  const QLocale& locale) {
-    for (const StoredPoint& p : std::views::reverse(points))
-        out << pointLine(p, gap, locale);
+    // Reverse iterators rather than views::reverse, which clang 14 (the fuzz build) cannot
+    // compile against this standard library.
+    for (auto p = points.rbegin(); p != points.rend(); ++p)
+        out << pointLine(*p, gap, locale);
 }
 
 bool isLetter(char c) {
@@ -45,10 +46,13 @@ bool isHeaderDestination(const QByteArray& word) {
                         "revtbl", "rsidtbl", "info", "generator", "xmlnstbl", "pgdsctbl", "upr"});
 }
 
-// Control words with which a document's body begins.
+// Control words with which a document's body begins, those that stand for a character among them:
+// the report may not come between such a word and the text that follows it.
 bool startsContent(const QByteArray& word) {
-    return oneOf(
-        word, {"par", "pard", "plain", "sectd", "sect", "page", "line", "tab", "trowd", "ltrpar", "rtlpar"});
+    return oneOf(word, {"par", "pard", "plain", "sectd", "sect", "page", "line", "tab", "trowd", "ltrpar",
+                        "rtlpar", "u", "cell", "row", "emdash", "endash", "emspace", "enspace", "qmspace",
+                        "bullet", "lquote", "rquote", "ldblquote", "rdblquote", "zwj", "zwnj", "ltrmark",
+                        "rtlmark", "chdate", "chtime", "chpgn"});
 }
 
 struct ControlWord {
@@ -62,8 +66,9 @@ struct ControlWord {
 ControlWord readControlWord(const QByteArray& rtf, qsizetype i) {
     ControlWord cw;
     const qsizetype n = rtf.size();
-    while (i < n && isLetter(rtf[i]) && cw.word.size() < 64)
-        cw.word += rtf[i++];
+    // A word longer than any RTF word is still one token; only its start matters to us.
+    for (; i < n && isLetter(rtf[i]); ++i)
+        if (cw.word.size() < 64) cw.word += rtf[i];
     bool negative = false;
     if (i < n && rtf[i] == '-') {
         negative = true;
@@ -189,6 +194,7 @@ qsizetype rtfInsertPosition(const QByteArray& rtf) {
             if (i + 1 >= n) break;
             const char next = rtf[i + 1];
             if (isLetter(next)) {
+                const qsizetype wordStart = i;
                 const ControlWord cw = readControlWord(rtf, i + 1);
                 if (startsContent(cw.word)) contentAt(i);
                 i = cw.end;
@@ -196,7 +202,8 @@ qsizetype rtfInsertPosition(const QByteArray& rtf) {
                     if (cw.param > n - i)
                         throw GrafikiError(
                             QStringLiteral("двоичные данные выходят за конец файла: файл обрезан."));
-                    contentAt(i);
+                    // Before the word: the data after it is read by count, whatever it holds.
+                    contentAt(wordStart);
                     i += qsizetype(cw.param);
                 }
             } else {
@@ -263,7 +270,8 @@ QString writeReportDocument(const QString& templatePath, const QStringList& para
     if (!in.open(QIODevice::ReadOnly))
         throw GrafikiError(QStringLiteral("Не удалось прочитать шаблон отчёта %1: %2")
                                .arg(shownTemplate, fileReadReason(in.error())));
-    const QByteArray rtf = in.read(kMaxTemplateSize + 1);
+    // read(n) reserves n bytes up front, so ask for the file's size, not the limit.
+    const QByteArray rtf = in.read(std::min(in.size(), kMaxTemplateSize) + 1);
     if (in.error() != QFileDevice::NoError)
         throw GrafikiError(QStringLiteral("Не удалось прочитать шаблон отчёта %1: %2")
                                .arg(shownTemplate, fileReadReason(in.error())));

@@ -197,6 +197,12 @@ private slots:
             << QByteArray("{\\rtf1|\\pard x{\\info{\\title T}}}");
         QTest::newRow("escaped brace is text") << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}|\\{x\\}}");
         QTest::newRow("empty document") << QByteArray("{\\rtf1|}");
+        // Words that stand for text: the report may not part them from what follows them.
+        QTest::newRow("a Unicode character starts the body") << QByteArray("{\\rtf1\\ansi|\\u1054?x}");
+        QTest::newRow("a symbol word starts the body") << QByteArray("{\\rtf1|\\emdash x}");
+        QTest::newRow("binary data starts the body") << QByteArray("{\\rtf1|\\bin3 {}}}");
+        QTest::newRow("an overlong word is one word")
+            << (QByteArray("{\\rtf1\\") + QByteArray(70, 'a') + QByteArray(" |x}"));
     }
     void insertsAfterHeaderBeforeContent() {
         QFETCH(QByteArray, marked);

@@ -1,5 +1,5 @@
 // Saving a graph of 100 000 points and loading one back from a database of 1 000 000 point rows,
-// through GraphDatabase and through the bare SQLite C API, in one run; the ratios are printed.
+// through GraphDatabase and through the bare SQLite C API.
 #include "db/GraphDatabase.h"
 
 #include <QCoreApplication>
@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -202,43 +200,9 @@ void BM_LoadBareSqlite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGraphPoints);
 }
 
+} // namespace
+
 BENCHMARK(BM_SaveGraphDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SaveBareSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadGraphDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadBareSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Prints as usual and keeps the mean time per iteration of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the mean stands for the benchmark; a single run stands for itself.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1)
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-    }
-};
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* ours, const char* bare) {
-        const auto a = reporter.seconds.find(ours);
-        const auto b = reporter.seconds.find(bare);
-        if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-            std::printf("%-22s / %-20s = %.2f\n", ours, bare, a->second / b->second);
-    };
-    ratio("BM_SaveGraphDatabase", "BM_SaveBareSqlite");
-    ratio("BM_LoadGraphDatabase", "BM_LoadBareSqlite");
-    benchmark::Shutdown();
-    return 0;
-}

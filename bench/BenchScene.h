@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/Unit_Glavn.h"
+
+#include <QPointF>
+
+#include <vector>
+
+// What the benchmarks draw: a graph of n points rising in X with a slow wave and some
+// measurement noise in Y, the shape of a long recording rather than of a formula.
+std::vector<QPointF> recordedPoints(int n);
+
+// Fills a list with the points, each in the given colour, as a load from the database does.
+void fillList(PointList& list, const std::vector<QPointF>& points, qint32 colour = qint32(0xFFDC143Cu));
+
+// A main window laid out at 1280×1024 with its panel and chart shown, as after connecting the database.
+void showAtFullSize(TForm_Glavn& form);
+
+// Lets queued replots and repaints run, as the event loop does between two user actions.
+void settle();

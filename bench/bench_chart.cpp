@@ -1,0 +1,276 @@
+// The chart figures: rebuilding a series from its list, replotting a million points into an
+// image, one drag step, the memory a loaded point takes, and the bitmap export beside gnuplot.
+#include "BenchScene.h"
+#include "db/GraphDatabase.h"
+#include "support/ScriptedSeams.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+
+namespace {
+constexpr int kMillion = 1'000'000;
+constexpr int kDragPoints = 100'000;
+constexpr QSize kImage(1280, 1024);
+
+// Counts the paint events a widget receives, so a benchmark can tell it really repainted.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A window whose graph 1 holds n points, laid out at full size and painted once.
+struct WindowScene {
+    explicit WindowScene(int n)
+    {
+        QDir::setCurrent(dir.path());
+        form = std::make_unique<TForm_Glavn>(seams);
+        fillList(form->List_Grafiki_1, recordedPoints(n));
+        form->RedrawGrafik1();
+        showAtFullSize(*form);
+        form->Chart1->installEventFilter(&counter);
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
+    std::unique_ptr<TForm_Glavn> form;
+    PaintCounter counter;
+};
+
+// Scenes are big; each is made on first use and released by releaseChartScenes().
+std::unique_ptr<WindowScene> g_million, g_drag;
+WindowScene& millionScene()
+{
+    if (!g_million) g_million = std::make_unique<WindowScene>(kMillion);
+    return *g_million;
+}
+
+void BM_RedrawSeries(benchmark::State& state)
+{
+    TForm_Glavn& form = *millionScene().form;
+    for (auto _ : state) form.RedrawGrafik1();
+    state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
+void BM_RedrawPlainVector(benchmark::State& state)
+{
+    const PointList& list = millionScene().form->List_Grafiki_1;
+    for (auto _ : state) {
+        std::vector<QPointF> copy;
+        copy.reserve(std::size_t(list.count()));
+        for (int i = 0; i < list.count(); ++i) copy.emplace_back(list.at(i)->Koordin_X, list.at(i)->Koordin_Y);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
+void BM_ReplotChart(benchmark::State& state)
+{
+    GrafikChart chart;
+    PointList list;
+    fillList(list, recordedPoints(kMillion));
+    chart.series1()->setPoints(list);
+    chart.fitAxesToData();
+    QImage image(kImage, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QCPPainter painter(&image);
+        chart.toPainter(&painter, kImage.width(), kImage.height());
+    }
+}
+
+void BM_ReplotDrawPolyline(benchmark::State& state)
+{
+    // The same points as the chart's replot, already in its pixels.
+    GrafikChart chart;
+    PointList list;
+    fillList(list, recordedPoints(kMillion));
+    chart.series1()->setPoints(list);
+    chart.fitAxesToData();
+    QImage image(kImage, QImage::Format_ARGB32_Premultiplied);
+    {
+        QCPPainter painter(&image);
+        chart.toPainter(&painter, kImage.width(), kImage.height());
+    }
+    std::vector<QPointF> pixels;
+    pixels.reserve(std::size_t(list.count()));
+    for (int i = 0; i < list.count(); ++i)
+        pixels.push_back(chart.series1()->valueToPixel(list.at(i)->Koordin_X, list.at(i)->Koordin_Y));
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(QColor(0xDC, 0x14, 0x3C));
+        painter.drawPolyline(pixels.data(), int(pixels.size()));
+    }
+}
+
+WindowScene& dragScene()
+{
+    if (!g_drag) {
+        g_drag = std::make_unique<WindowScene>(kDragPoints);
+        g_drag->form->Chart1ClickSeries(g_drag->form->Chart1->series1(), kDragPoints / 2);
+    }
+    return *g_drag;
+}
+
+void BM_DragStep(benchmark::State& state)
+{
+    WindowScene& s = dragScene();
+    const QPointF a(300, 300), b(320, 280);
+    const int before = s.counter.paints;
+    int i = 0;
+    for (auto _ : state) {
+        s.form->Chart1MouseMove(++i % 2 ? a : b);
+        settle();
+    }
+    if (s.counter.paints - before < state.iterations()) state.SkipWithError("the chart was not repainted every step");
+}
+
+void BM_DragFullRedraw(benchmark::State& state)
+{
+    WindowScene& s = dragScene();
+    const int before = s.counter.paints;
+    for (auto _ : state) {
+        s.form->RedrawGrafik1();
+        settle();
+    }
+    if (s.counter.paints - before < state.iterations()) state.SkipWithError("the chart was not repainted every step");
+}
+
+// Heap in use: small blocks plus the big ones glibc maps by themselves.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// A window connected to a database that holds one graph of a million points.
+struct LoadScene {
+    LoadScene()
+    {
+        QDir::setCurrent(dir.path());
+        {
+            GraphDatabase db(QStringLiteral("bench fill"));
+            db.open(QDir(dir.path()).filePath(GraphDatabase::fileName()), true);
+            MasterRow row;
+            row.Name_Grafika = QStringLiteral("Запись");
+            row.НомерГрафика = 1;
+            std::vector<StoredPoint> points;
+            for (const QPointF& p : recordedPoints(kMillion)) points.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
+            db.saveGraph(row, points);
+        }
+        form = std::make_unique<TForm_Glavn>(seams);
+        form->СоединитьClick();
+        showAtFullSize(*form);
+    }
+    void load()
+    {
+        const QSignalBlocker blocker(form->ComboBoxГр1);
+        form->ComboBoxГр1->setCurrentIndex(0);
+        form->ComboBoxГр1Change();
+        settle();
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
+    std::unique_ptr<TForm_Glavn> form;
+};
+std::unique_ptr<LoadScene> g_load;
+
+void BM_MemoryPerLoadedPoint(benchmark::State& state)
+{
+    if (!g_load) g_load = std::make_unique<LoadScene>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_load->form->SpeedButton4Click(); // clear graph 1
+        settle();
+        malloc_trim(0);
+        const std::size_t before = heapInUse();
+        state.ResumeTiming();
+        g_load->load();
+        state.PauseTiming();
+        if (g_load->form->List_Grafiki_1.count() != kMillion) state.SkipWithError("the graph did not load");
+        state.counters["bytes_per_point"] = double(heapInUse() - before) / kMillion;
+        state.ResumeTiming();
+    }
+}
+
+void BM_ExportBitmap(benchmark::State& state)
+{
+    if (!g_load) g_load = std::make_unique<LoadScene>();
+    LoadScene& s = *g_load;
+    if (s.form->List_Grafiki_1.count() != kMillion) s.load();
+    const QString file = QDir(s.dir.path()).filePath(QStringLiteral("chart.bmp"));
+    for (auto _ : state) {
+        s.seams->saveFiles << file;
+        s.form->СохрВBMPClick();
+    }
+    if (!QFile::exists(file) || !s.seams->errors.isEmpty()) state.SkipWithError("no bitmap was written");
+}
+
+void BM_ExportGnuplot(benchmark::State& state)
+{
+    const QString gnuplot = QStandardPaths::findExecutable(QStringLiteral("gnuplot"));
+    if (gnuplot.isEmpty()) return state.SkipWithError("gnuplot is not installed");
+    if (!g_load) g_load = std::make_unique<LoadScene>();
+    LoadScene& s = *g_load;
+    const QSize size = s.form->Chart1->size();
+    // The points as raw doubles, which is gnuplot's fastest way in; its png terminal (libgd) is
+    // much faster than pngcairo on a million points.
+    const QString data = QDir(s.dir.path()).filePath(QStringLiteral("points.bin"));
+    {
+        QFile f(data);
+        if (!f.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the data file");
+        for (const QPointF& p : recordedPoints(kMillion)) {
+            const double xy[2] = {p.x(), p.y()};
+            f.write(reinterpret_cast<const char*>(xy), sizeof xy);
+        }
+    }
+    const QString script = QStringLiteral(
+        "set terminal png size %1,%2\n"
+        "set output '%3'\n"
+        "set title 'График'\n"
+        "plot '%4' binary format='%double%double' using 1:2 with linespoints pt 7 ps 0.4 lc rgb '#DC143C' notitle\n")
+        .arg(size.width()).arg(size.height())
+        .arg(QDir(s.dir.path()).filePath(QStringLiteral("gnuplot.png")), data);
+    for (auto _ : state) {
+        QProcess p;
+        p.start(gnuplot, {});
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(600'000) || p.exitCode() != 0) {
+            state.SkipWithError(("gnuplot failed: " + p.readAllStandardError().toStdString()).c_str());
+            break;
+        }
+    }
+}
+} // namespace
+
+void releaseChartScenes()
+{
+    g_million.reset();
+    g_drag.reset();
+    g_load.reset();
+}
+
+BENCHMARK(BM_RedrawSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPlainVector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplotChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplotDrawPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerLoadedPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportBitmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportGnuplot)->Unit(benchmark::kMillisecond);

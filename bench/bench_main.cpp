@@ -1,0 +1,130 @@
+// Runs every benchmark and prints one table: each figure of the program beside its baseline,
+// measured in the same run, with the ratio and the goal.
+#include <QApplication>
+#include <QTemporaryFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+void releaseChartScenes();
+
+namespace {
+struct Result {
+    double ms = 0;
+    std::map<std::string, double> counters;
+    std::string error;
+};
+
+// Prints as usual and keeps each benchmark's time per iteration (the mean when repeated).
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, Result> results;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+            if (!single && !mean) continue;
+            Result& out = results[r.run_name.function_name];
+            if (r.error_occurred) out.error = r.error_message;
+            out.ms = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                     benchmark::GetTimeUnitMultiplier(r.time_unit);
+            for (const auto& [name, counter] : r.counters) out.counters[name] = counter.value;
+        }
+    }
+};
+
+struct Row {
+    const char* figure;
+    const char* ours;
+    const char* baselineText;
+    const char* baseline;
+    double goal; // the largest ratio that meets the goal
+    const char* goalText;
+};
+
+const Row kRows[] = {
+    {"redraw of a list of 1 000 000 points into its series", "BM_RedrawSeries",
+     "copying the same coordinates into a plain vector", "BM_RedrawPlainVector", 3.0, "≤ 3"},
+    {"replot of the chart, 1 000 000 points with circles, into a 1280×1024 image", "BM_ReplotChart",
+     "QPainter::drawPolyline of the same points in pixels, same image", "BM_ReplotDrawPolyline", 1.5, "≤ 1.5"},
+    {"one drag step on a 100 000-point graph", "BM_DragStep", "a full redraw and replot of the same graph",
+     "BM_DragFullRedraw", 0.2, "≤ 0.2"},
+    {"saving a 100 000-point graph", "BM_SaveGraphDatabase",
+     "bare SQLite C API: one transaction, one prepared statement", "BM_SaveBareSqlite", 1.5, "≤ 1.5"},
+    {"loading a 100 000-point graph from 1 000 000 point rows", "BM_LoadGraphDatabase",
+     "bare SQLite C API selecting the same rows by IDD", "BM_LoadBareSqlite", 1.5, "≤ 1.5"},
+    {"creating and first painting TForm_Glavn", "BM_WindowMain", "an empty QMainWindow holding one empty QCustomPlot",
+     "BM_WindowEmpty", 1.5, "≤ 1.5"},
+    {"bitmap export of a 1 000 000-point graph", "BM_ExportBitmap",
+     "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0, "< 1 (faster)"},
+};
+
+std::string milliseconds(const Result* r)
+{
+    if (!r) return "not run";
+    if (!r->error.empty()) return "failed: " + r->error;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g ms", r->ms);
+    return text;
+}
+
+void printTable(const std::map<std::string, Result>& results)
+{
+    auto find = [&](const char* name) -> const Result* {
+        const auto it = results.find(name);
+        return it == results.end() ? nullptr : &it->second;
+    };
+    std::printf("\n| figure | ours | baseline in the same run | baseline | ratio | goal | met |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const Row& row : kRows) {
+        const Result* a = find(row.ours);
+        const Result* b = find(row.baseline);
+        std::string ratio = "—", met = "—";
+        if (a && b && a->error.empty() && b->error.empty() && b->ms > 0) {
+            const double r = a->ms / b->ms;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3g", r);
+            ratio = text;
+            met = (row.goal == 1.0 ? r < row.goal : r <= row.goal) ? "yes" : "NO";
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure, milliseconds(a).c_str(), row.baselineText,
+                    milliseconds(b).c_str(), ratio.c_str(), row.goalText, met.c_str());
+    }
+    const Result* memory = find("BM_MemoryPerLoadedPoint");
+    if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {
+        const double bytes = memory->counters.at("bytes_per_point");
+        std::printf("| memory per loaded point (1 000 000 points) | %.0f bytes | — | — | — | ≤ 256 bytes | %s |\n",
+                    bytes, bytes <= 256 ? "yes" : "NO");
+    } else {
+        std::printf("| memory per loaded point (1 000 000 points) | %s | — | — | — | ≤ 256 bytes | — |\n",
+                    milliseconds(memory).c_str());
+    }
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Without a display, the windows are laid out on a virtual 1280×1024 screen.
+    QTemporaryFile screens;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && screens.open()) {
+        screens.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printTable(reporter.results);
+    benchmark::Shutdown();
+    releaseChartScenes();
+    return 0;
+}

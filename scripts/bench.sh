@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmark program in Release and runs it; the table at the end puts every figure
+# beside its baseline from the same run. Extra arguments go to the benchmark program
+# (for example --benchmark_filter=Replot or --benchmark_repetitions=3).
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# gnuplot is the peer the bitmap export is measured against.
+bash "$repo/scripts/install-deps.sh" gnuplot-nox
+build="${GRAFIKI_BENCH_BUILD_DIR:-$repo/build-release}"
+GRAFIKI_BUILD_DIR="$build" GRAFIKI_BUILD_TYPE=Release bash "$repo/scripts/build.sh"
+cd "$(mktemp -d)"
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_grafiki" "$@"

@@ -132,7 +132,7 @@ void TForm_Glavn::Chart1MouseMove(const QPointF& pixel)
     series->setValue(Selected_Index, value.x(), value.y());
     Selected_Point->Koordin_X = value.x();
     Selected_Point->Koordin_Y = value.y();
-    Chart1->replot(QCustomPlot::rpQueuedReplot);
+    Chart1->refreshValues(series);
 }
 
 void TForm_Glavn::Chart1MouseUp()

@@ -1,6 +1,7 @@
 #include "model/GrafikChart.h"
 
 #include <cmath>
+#include <utility>
 #include <limits>
 
 GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
@@ -15,6 +16,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
     panel.setColorAt(0.5, Qt::white);
     panel.setColorAt(1.0, QColor(0xC0, 0xC0, 0xC0));
     setBackground(QBrush(panel));
+    // The chart paints every pixel of itself, so nothing under it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     plotLayout()->insertRow(0);
     QFont titleFont(QStringLiteral("DejaVu Sans"));
@@ -42,8 +45,14 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
     m_series1 = new GraphSeries(xAxis, yAxis);
     m_series1->setObjectName(QStringLiteral("График1"));
     m_series1->setName(QStringLiteral("График1"));
-    // Graph 1 is drawn over graph 2, which in a three-dimensional look stands behind it.
-    addLayer(QStringLiteral("front"), layer(QStringLiteral("main")), limAbove);
+    // Graph 1 is drawn over graph 2, which in a three-dimensional look stands behind it. Each
+    // series and the list of values have a picture of their own, so a drag repaints only those;
+    // everything else, the axes too, shares the picture under them.
+    addLayer(QStringLiteral("graph2"), layer(QStringLiteral("overlay")), limAbove);
+    addLayer(QStringLiteral("front"), layer(QStringLiteral("graph2")), limAbove);
+    addLayer(QStringLiteral("values"), layer(QStringLiteral("front")), limAbove);
+    for (const char* name : {"graph2", "front", "values"}) layer(QLatin1String(name))->setMode(QCPLayer::lmBuffered);
+    m_series2->setLayer(QStringLiteral("graph2"));
     m_series1->setLayer(QStringLiteral("front"));
 
     QFont axisFont(QStringLiteral("DejaVu Sans"));
@@ -64,7 +73,9 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
     m_series2->setMarkFrameColor(QColor(0x08, 0x08, 0x09));
 
     new ChartWalls(this);
-    plotLayout()->addElement(1, 1, new ValuesLegend(this));
+    auto* values = new ValuesLegend(this);
+    values->setLayer(QStringLiteral("values"));
+    plotLayout()->addElement(1, 1, values);
     plotLayout()->setColumnStretchFactor(1, 0.01);
     xAxis->setRange(0, 10);
     yAxis->setRange(0, 10);
@@ -125,26 +136,32 @@ void GrafikChart::setBackWallPicture(const QImage& picture)
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::paintEvent(QPaintEvent* event)
+void GrafikChart::paintEvent(QPaintEvent*)
 {
-    QCustomPlot::paintEvent(event);
-    QPainter p(this);
-    p.setPen(QPen(QColor(0xBC, 0x38, 0x38), 2));
-    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    // As QCustomPlot paints itself, except that the panel's gradient is kept as a picture: filling
+    // it anew costs more than everything else a drag step repaints.
+    QCPPainter painter(this);
+    if (!painter.isActive()) return;
+    const qreal ratio = devicePixelRatioF();
+    if (m_panel.size() != viewport().size() * ratio) {
+        m_panel = QPixmap(viewport().size() * ratio);
+        m_panel.setDevicePixelRatio(ratio);
+        QPainter p(&m_panel);
+        p.fillRect(QRect(QPoint(), viewport().size()), mBackgroundBrush);
+    }
+    painter.drawPixmap(viewport().topLeft(), m_panel);
+    drawBackground(&painter);
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) buffer->draw(&painter);
+    painter.setPen(QPen(QColor(0xBC, 0x38, 0x38), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void GrafikChart::fitAxesToData()
 {
-    double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
-    double minY = minX, maxY = -minX;
-    for (const GraphSeries* s : {m_series1, m_series2}) {
-        for (auto it = s->data()->constBegin(); it != s->data()->constEnd(); ++it) {
-            minX = std::min(minX, it->key);
-            maxX = std::max(maxX, it->key);
-            minY = std::min(minY, it->value);
-            maxY = std::max(maxY, it->value);
-        }
-    }
+    GraphSeries::Bounds b = m_series1->bounds();
+    b.merge(m_series2->bounds());
+    const double minX = b.minX, maxX = b.maxX, minY = b.minY, maxY = b.maxY;
     if (!std::isfinite(minX)) return; // nothing drawn: keep the axes as they are
     auto fit = [](QCPAxis* axis, double lo, double hi) {
         double pad = (hi - lo) * 0.05;
@@ -159,6 +176,24 @@ void GrafikChart::refresh()
 {
     fitAxesToData();
     replot(rpQueuedReplot);
+}
+
+void GrafikChart::refreshValues(GraphSeries* series)
+{
+    for (QCPLayer* l : {series->layer(), layer(QStringLiteral("values"))})
+        if (!m_changedLayers.contains(l)) m_changedLayers << l;
+    if (m_layerReplotQueued) return;
+    m_layerReplotQueued = true;
+    QMetaObject::invokeMethod(this, &GrafikChart::replotChangedLayers, Qt::QueuedConnection);
+}
+
+void GrafikChart::replotChangedLayers()
+{
+    m_layerReplotQueued = false;
+    const QList<QCPLayer*> layers = std::exchange(m_changedLayers, {});
+    if (mReplotQueued) return; // a whole replot is on its way and paints these too
+    if (hasInvalidatedPaintBuffers()) return replot();
+    for (QCPLayer* l : layers) l->replot();
 }
 
 void GrafikChart::mousePressEvent(QMouseEvent* event)

@@ -37,6 +37,9 @@ public:
     void fitAxesToData();
     // Fits the axes and repaints once control returns to the event loop.
     void refresh();
+    // After values of a series moved in place: repaints only that series and the list of values,
+    // once control returns to the event loop; the axes stay as they are.
+    void refreshValues(GraphSeries* series);
 
 signals:
     // A press on a point or on the line of a series; the chart neither zooms nor pans for it.
@@ -51,6 +54,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void replotChangedLayers();
+
+    QList<QCPLayer*> m_changedLayers;
+    bool m_layerReplotQueued = false;
     GraphSeries* m_series1 = nullptr;
     GraphSeries* m_series2 = nullptr;
     QCPTextElement* m_title = nullptr;
@@ -59,4 +66,5 @@ private:
     QStringList m_footLines;
     bool m_view3D = false;
     QImage m_picture;
+    QPixmap m_panel;
 };

@@ -4,6 +4,8 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 // A line series that keeps the order its values were given in (never sorts by X) and draws
@@ -23,6 +25,27 @@ public:
     QRgb valueColor(int i) const { return m_colors[static_cast<std::size_t>(i)]; }
     // Moves one value in place; the series is not rebuilt.
     void setValue(int i, double x, double y);
+
+    // The smallest and largest X and Y of the values; empty (min > max) when there are none.
+    struct Bounds {
+        double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
+        double minY = minX, maxY = -minX;
+        void add(double x, double y)
+        {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        void merge(const Bounds& o)
+        {
+            minX = std::min(minX, o.minX);
+            maxX = std::max(maxX, o.maxX);
+            minY = std::min(minY, o.minY);
+            maxY = std::max(maxY, o.maxY);
+        }
+    };
+    Bounds bounds() const;
 
     double lineWidth() const { return m_lineWidth; }
     void setLineWidth(double width);
@@ -58,12 +81,23 @@ protected:
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
-    void drawLines(QCPPainter* painter, const std::vector<QPointF>& px) const;
-    void drawRibbon(QCPPainter* painter, const std::vector<QPointF>& px) const;
+    // The points of one colour, in drawing order, as they are drawn.
+    struct Run {
+        QRgb color;
+        QPolygonF points;
+    };
+    std::vector<QPointF> pixels() const;
+    std::vector<Run> visibleRuns(const std::vector<QPointF>& px) const;
+    QRectF visibleArea(const QCPPainter* painter, double margin) const;
+    QImage circleSprite(QRgb color) const;
+    void drawLines(QCPPainter* painter, const std::vector<Run>& runs) const;
+    void drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const;
     void drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const;
     void drawMarks(QCPPainter* painter, const std::vector<QPointF>& px) const;
 
     std::vector<QRgb> m_colors;
+    mutable Bounds m_bounds;
+    mutable bool m_boundsKnown = true;
     double m_lineWidth = 1.0;
     bool m_pointerVisible = true;
     bool m_marksVisible = false;
@@ -71,4 +105,11 @@ private:
     QPointF m_shift;
     QPointF m_depth;
     QColor m_markFrame{0x80, 0x80, 0x80};
+
+    // What drawing the circles keeps between paints: one picture per colour, and which run last
+    // put a circle on each pixel of the plot.
+    static constexpr int kSpriteCentre = 4;
+    mutable QHash<QRgb, QImage> m_sprites;
+    mutable std::vector<quint32> m_stamps;
+    mutable quint32 m_nextRun = 1;
 };

@@ -1,5 +1,9 @@
 #include "app/Artwork.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QStyle>
+#include <QStyleOption>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,19 +17,10 @@ const QColor kBlue(0x2B, 0x57, 0x9A);
 const QColor kGreen(0x2E, 0x9E, 0x4F);
 const QColor kRed(0xC8, 0x2A, 0x2A);
 
-void canvas(QPainter& p, QPixmap& pm)
+// Paints an icon on a 32×32 square.
+void paintIcon(QPainter& p, Icon kind)
 {
-    pm.fill(Qt::transparent);
-    p.begin(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-}
-} // namespace
-
-QIcon icon(Icon kind)
-{
-    QPixmap pm(32, 32);
-    QPainter p;
-    canvas(p, pm);
     QPen pen(kBlue, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     switch (kind) {
@@ -104,8 +99,44 @@ QIcon icon(Icon kind)
         p.drawPoint(16, 9);
         break;
     }
-    p.end();
-    return QIcon(pm);
+}
+
+// Icons are painted when first shown, at the size shown: most stand on pages not yet opened.
+class ArtworkIconEngine : public QIconEngine {
+public:
+    explicit ArtworkIconEngine(Icon kind) : m_kind(kind) {}
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        p->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            p.scale(size.width() / 32.0, size.height() / 32.0);
+            paintIcon(p, m_kind);
+        }
+        // Greyed or highlighted as the style does it for any other icon.
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        return pm;
+    }
+    QIconEngine* clone() const override { return new ArtworkIconEngine(m_kind); }
+
+private:
+    Icon m_kind;
+};
+} // namespace
+
+QIcon icon(Icon kind)
+{
+    return QIcon(new ArtworkIconEngine(kind));
 }
 
 QPixmap splash(const QSize& size)
@@ -119,21 +150,25 @@ QPixmap splash(const QSize& size)
     p.fillRect(pm.rect(), bg);
 
     const QRectF plot(40, 150, size.width() - 80, size.height() - 260);
+    // Straight dotted lines on whole pixels look the same without smoothing, which costs much more.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(0x9F, 0xB4, 0xD6), 1, Qt::DotLine));
     for (int i = 0; i <= 10; ++i) {
-        const double x = plot.left() + plot.width() * i / 10;
-        const double y = plot.top() + plot.height() * i / 10;
-        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        const int x = qRound(plot.left() + plot.width() * i / 10);
+        const int y = qRound(plot.top() + plot.height() * i / 10);
+        p.drawLine(x, int(plot.top()), x, int(plot.bottom()));
+        p.drawLine(int(plot.left()), y, int(plot.right()), y);
     }
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kBlue, 2.5));
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
     p.drawLine(plot.bottomLeft(), plot.topLeft());
 
     auto curve = [&](const QColor& color, auto f) {
         QPainterPath path;
-        for (int i = 0; i <= 200; ++i) {
-            const double t = i / 200.0;
+        // 80 steps draw these curves as smoothly as more would, at a fraction of the stroking.
+        for (int i = 0; i <= 80; ++i) {
+            const double t = i / 80.0;
             const QPointF v = f(t);
             const QPointF pt(plot.left() + v.x() * plot.width(), plot.bottom() - v.y() * plot.height());
             i == 0 ? path.moveTo(pt) : path.lineTo(pt);

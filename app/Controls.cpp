@@ -1,9 +1,11 @@
 #include "app/Controls.h"
 
+#include <QIconEngine>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardItemModel>
 
 #include <algorithm>
 #include <cmath>
@@ -142,25 +144,46 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
     setValue(0);
 }
 
+namespace {
+// A colour swatch with a thin black frame, painted only when the list is shown.
+class SwatchEngine : public QIconEngine {
+public:
+    explicit SwatchEngine(const QColor& color) : m_color(color) {}
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        p->fillRect(rect, m_color);
+        p->setPen(Qt::black);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    QIconEngine* clone() const override { return new SwatchEngine(m_color); }
+
+private:
+    QColor m_color;
+};
+} // namespace
+
 ColorComboBox::ColorComboBox(QWidget* parent, const QString& initialName) : QComboBox(parent)
 {
     setIconSize(QSize(22, 14));
     // The longest colour names would otherwise push the labels beside the picker out of the panel.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(9);
+    // The items go into a model of their own first: added one by one to the box, each would
+    // make it measure its list again.
+    auto* items = new QStandardItemModel(this);
+    QList<QStandardItem*> rows;
     for (const QString& name : QColor::colorNames()) {
         const QColor c = QColor::fromString(name);
         if (name == u"transparent" || !c.isValid()) continue;
-        QPixmap swatch(iconSize());
-        swatch.fill(c);
-        QPainter p(&swatch);
-        p.setPen(Qt::black);
-        p.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
-        p.end();
         QString shown = name;
         shown[0] = shown[0].toUpper();
-        addItem(QIcon(swatch), shown, QVariant::fromValue<qint32>(static_cast<qint32>(c.rgba())));
+        auto* item = new QStandardItem(QIcon(new SwatchEngine(c)), shown);
+        item->setData(QVariant::fromValue<qint32>(static_cast<qint32>(c.rgba())), Qt::UserRole);
+        rows << item;
     }
+    items->appendColumn(rows);
+    setModel(items);
     setColorName(initialName);
 }
 

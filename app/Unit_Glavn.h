@@ -292,8 +292,8 @@ private:
     void buildLayout();
     void buildMenu();
     void buildStatusBar();
-    QWidget* buildArbitraryTab();
-    QWidget* buildFormulaTab();
+    void buildArbitraryTab();
+    void buildFormulaTab();
     void connectHandlers();
     void addPoint(PointList& list, float x, float y);
     void deleteSelectedPoint(PointList& list);

@@ -100,6 +100,15 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretchAtEnd = tr
     return l;
 }
 
+// An empty page added to a tab widget, to be filled afterwards.
+QWidget* tabPage(QTabWidget* tabs, const char* name, const QString& title)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromUtf8(name));
+    tabs->addTab(page, title);
+    return page;
+}
+
 QString picturesFolder()
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -158,11 +167,13 @@ void TForm_Glavn::buildLayout()
         this, QStringLiteral("SaveDialog_Word"),
         {QStringLiteral("Сохранение файла отчёта."), QString(), QStringLiteral("*.doc;;*.docx"), folder});
 
+    // The panel stays hidden until a database is connected. Its pages join their tab widgets
+    // before their controls are made: a page moved in afterwards has every control styled again.
     Закладки = named(new QTabWidget(m_clientArea), "Закладки");
-    Закладки->addTab(buildArbitraryTab(), QStringLiteral("График произвольный"));
-    Закладки->addTab(buildFormulaTab(), QStringLiteral("График по формуле"));
-    Закладки->setCurrentIndex(0);
     Закладки->hide();
+    buildArbitraryTab();
+    buildFormulaTab();
+    Закладки->setCurrentIndex(0);
 
     Image1->raise();
     ProgressBar1->raise();
@@ -243,10 +254,10 @@ void TForm_Glavn::buildStatusBar()
     StatusBar1->addWidget(strip, 1);
 }
 
-QWidget* TForm_Glavn::buildArbitraryTab()
+void TForm_Glavn::buildArbitraryTab()
 {
     using artwork::Icon;
-    TabItem_grafik_proizvolnyi = named(new QWidget, "TabItem_grafik_proizvolnyi");
+    TabItem_grafik_proizvolnyi = tabPage(Закладки, "TabItem_grafik_proizvolnyi", QStringLiteral("График произвольный"));
     auto* page = new QVBoxLayout(TabItem_grafik_proizvolnyi);
     page->setContentsMargins(6, 6, 6, 6);
     УпрГраф = group(TabItem_grafik_proizvolnyi, "УпрГраф", QStringLiteral("Управление графиком:"));
@@ -331,13 +342,12 @@ QWidget* TForm_Glavn::buildArbitraryTab()
     g2->addLayout(colourRow, 4, 0, 1, 4);
     outer->addWidget(GroupBox2);
     outer->addStretch(1);
-    return TabItem_grafik_proizvolnyi;
 }
 
-QWidget* TForm_Glavn::buildFormulaTab()
+void TForm_Glavn::buildFormulaTab()
 {
     using artwork::Icon;
-    TabItem_grafik_formula = named(new QWidget, "TabItem_grafik_formula");
+    TabItem_grafik_formula = tabPage(Закладки, "TabItem_grafik_formula", QStringLiteral("График по формуле"));
     auto* page = new QVBoxLayout(TabItem_grafik_formula);
     page->setContentsMargins(6, 6, 6, 6);
     GroupBox5 = group(TabItem_grafik_formula, "GroupBox5", QStringLiteral("Управление графиком:"));
@@ -393,7 +403,7 @@ QWidget* TForm_Glavn::buildFormulaTab()
     ЗакладкиФормул = named(new QTabWidget(GroupBox6), "ЗакладкиФормул");
     g6->addWidget(ЗакладкиФормул);
 
-    Формулы = named(new QWidget, "Формулы");
+    Формулы = tabPage(ЗакладкиФормул, "Формулы", QStringLiteral("Формулы"));
     auto* f = new QGridLayout(Формулы);
     LabelНачХ = label(Формулы, "LabelНачХ", QStringLiteral("Начальное значение Х:"));
     NE_X = named(new NumberBox(Формулы, 0.0f, 100.0f, 2), "NE_X");
@@ -415,9 +425,8 @@ QWidget* TForm_Glavn::buildFormulaTab()
     f->addWidget(Label19, 3, 0);
     f->addWidget(NE_K, 3, 1);
     f->addLayout(row({SpeedButton1, SpeedButton8, SpeedButton9}), 4, 0, 1, 2);
-    ЗакладкиФормул->addTab(Формулы, QStringLiteral("Формулы"));
 
-    Эвольвента = named(new QWidget, "Эвольвента");
+    Эвольвента = tabPage(ЗакладкиФормул, "Эвольвента", QStringLiteral("Эвольвента"));
     auto* e = new QGridLayout(Эвольвента);
     РадОснОкруж = label(Эвольвента, "РадОснОкруж", QStringLiteral("Радиус основной окружности:"));
     NE_РадОснОкр = named(new NumberBox(Эвольвента, 0.0f, 100.0f, 4, 44.401f), "NE_РадОснОкр");
@@ -437,11 +446,9 @@ QWidget* TForm_Glavn::buildFormulaTab()
     e->addWidget(NE_ШагУгла, 2, 1);
     e->addLayout(row({ПостроитьЭвольвенту, SpeedButton16, SpeedButton17}), 3, 0, 1, 2);
     e->setRowStretch(4, 1);
-    ЗакладкиФормул->addTab(Эвольвента, QStringLiteral("Эвольвента"));
     ЗакладкиФормул->setCurrentIndex(0);
     outer->addWidget(GroupBox6);
     outer->addStretch(1);
-    return TabItem_grafik_formula;
 }
 
 void TForm_Glavn::connectHandlers()

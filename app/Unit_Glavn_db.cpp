@@ -42,7 +42,7 @@ QComboBox* TForm_Glavn::nameList(int kind) const
 void TForm_Glavn::СоединитьClick()
 {
     const QString path = QDir(App_Dir).filePath(GraphDatabase::fileName());
-    if (m_database.isOpen() && !QFileInfo::exists(m_database.path())) m_database.close();
+    if (m_database.isOpen() && m_database.fileReplaced()) m_database.close();
     if (!m_database.isOpen()) {
         // The menu item checks itself when chosen; it shows the mark only once connected.
         Соединить->setChecked(false);

@@ -207,6 +207,21 @@ void GraphDatabase::requireOpen() const
     if (!QFileInfo::exists(m_path))
         throw GrafikiError(QStringLiteral("Файл базы данных %1 не найден: он удалён или перемещён.")
                                .arg(nativePath(m_path)));
+    // The same holds for the file we opened once another one has taken its name.
+    if (fileReplaced())
+        throw GrafikiError(QStringLiteral("Файл базы данных %1 заменён другим файлом. Выберите «Соединить», "
+                                          "чтобы открыть тот, что теперь на его месте.")
+                               .arg(nativePath(m_path)));
+}
+
+bool GraphDatabase::fileReplaced() const
+{
+    if (!isOpen()) return false;
+    if (!QFileInfo::exists(m_path)) return true;
+    sqlite3* handle = sqliteHandle(db());
+    int moved = 0;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    return moved != 0;
 }
 
 void GraphDatabase::open(const QString& path, bool create)
@@ -238,6 +253,14 @@ void GraphDatabase::open(const QString& path, bool create)
         if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) fail(kOpenFailed, q.lastError());
         if (!exists) createSchema();
         checkSchema();
+        // The tables may be there while their rows are garbage: a file whose list of graphs
+        // cannot be read is not connected, or saving would go on in a damaged file.
+        if (!q.exec(QStringLiteral("SELECT ID, Name_Grafika, НомерГрафика FROM Tab_Glav_Grafiki")))
+            fail(kOpenFailed, q.lastError());
+        while (q.next()) {
+        }
+        if (q.lastError().isValid()) fail(kOpenFailed, q.lastError());
+        q.finish();
     } catch (...) {
         // The file we made is useless without its schema; a file that was there stays untouched.
         const QString made = exists ? QString() : path;

@@ -56,6 +56,8 @@ public:
     bool isOpen() const;
     QString path() const { return m_path; }
     QString connectionName() const { return m_connectionName; }
+    // True when the file now at path() is not the one opened: it was deleted, moved or replaced.
+    bool fileReplaced() const;
 
     // The graphs of one kind, in the order they were saved.
     QList<NameEntry> names(int kind) const;

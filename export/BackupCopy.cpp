@@ -27,6 +27,10 @@ void copyFileWithProgress(const QString& source, const QString& destination, con
         fail(QStringLiteral("Не удалось открыть файл \"%1\" для чтения.").arg(native(source)));
     const qint64 total = in.size();
 
+    // A folder cannot be replaced by the copy; that, not the folder around it, is the reason.
+    if (QFileInfo(destination).isDir())
+        fail(QStringLiteral("На месте файла \"%1\" стоит папка.").arg(native(destination)));
+
     // Until commit() the bytes go to a temporary file; destroying it unfinished removes that file.
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))

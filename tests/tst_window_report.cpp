@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -209,6 +211,14 @@ private slots:
                                  << QStringLiteral("не документ RTF");
         QTest::newRow("truncated") << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}\\pard Текст") << true
                                    << QStringLiteral("обрезан");
+        QTest::newRow("empty") << QByteArray() << true << QStringLiteral("пуст");
+        QByteArray noise(4096, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 7) % 256);
+        QTest::newRow("binary noise") << noise << true << QStringLiteral("не документ RTF");
+        QTest::newRow("extra closing brace") << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}}\\pard x}") << true
+                                             << QStringLiteral("не подходит");
+        QTest::newRow("nested deeper than any document, unclosed")
+            << QByteArray("{\\rtf1") + QByteArray(1'000'000, '{') << true << QStringLiteral("обрезан");
     }
     void templateProblems() {
         QFETCH(QByteArray, bytes);
@@ -238,6 +248,89 @@ private slots:
         QCOMPARE(fx.seams->documents, QStringList{});
         QCOMPARE(reportsLeft(), QStringList{});
         if (present) QCOMPARE(readAll(path), bytes);
+    }
+
+    // Tens of megabytes of template still make a whole report; past the limit, a clear message.
+    void largeTemplate_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("30 MB") << qint64(30) * 1024 * 1024 << true;
+        QTest::newRow("65 MB") << qint64(65) * 1024 * 1024 << false;
+    }
+    void largeTemplate() {
+        QFETCH(qint64, size);
+        QFETCH(bool, works);
+        WindowFixture fx(true);
+        prepare(fx);
+        const QString path = fx.dir.filePath(QStringLiteral("Data/Source.doc"));
+        const QByteArray head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard ";
+        const QByteArray tail = "\\par}";
+        const qsizetype body = qsizetype(size) - head.size() - tail.size();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(head + QByteArray(body, 'a') + tail) == size);
+        }
+        const QByteArray templateHash = QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
+        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        fx.seams->messages.clear();
+
+        fx.form->СохрВWordПроизв->trigger();
+
+        QCOMPARE(fx.seams->errors, QStringList{});
+        QCOMPARE(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256), templateHash);
+        if (!works) {
+            QCOMPARE(fx.seams->messages.size(), 1);
+            QVERIFY2(fx.seams->messages.first().contains(QStringLiteral("слишком велик")),
+                     qPrintable(fx.seams->messages.first()));
+            QCOMPARE(fx.seams->documents, QStringList{});
+            QCOMPARE(reportsLeft(), QStringList{});
+            return;
+        }
+        QCOMPARE(fx.seams->messages, QStringList{});
+        QCOMPARE(fx.seams->documents.size(), 1);
+        const QStringList read = rtfParagraphs(readAll(fx.seams->documents.first()));
+        QVERIFY(read.size() > 2);
+        QVERIFY(read.contains(QStringLiteral("X= 1.5 ;   Y= 2")));
+        // The template's whole text follows the report.
+        QCOMPARE(read.last().size(), body);
+        QVERIFY(read.last() == QString(body, u'a'));
+        QCOMPARE(reportsLeft().size(), 1);
+    }
+
+    // The temporary folder the report goes to takes no file. Root writes anywhere, so the folder
+    // is a read-only bind mount, where the machine allows one.
+    void reportFolderReadOnly() {
+        WindowFixture fx(true);
+        prepare(fx);
+        QTemporaryDir other;
+        const QString folder = other.path();
+        const bool bound = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) == 0;
+        const auto unmount = qScopeGuard([&] {
+            if (bound) QProcess::execute(QStringLiteral("umount"), {folder});
+        });
+        if (!bound || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"),
+                                                                  folder}) != 0)
+            QSKIP("this machine does not allow a read-only bind mount");
+        const QByteArray previous = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", previous); });
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        const QString templatePath = fx.dir.filePath(QStringLiteral("Data/Source.doc"));
+        const QByteArray templateBefore = readAll(templatePath);
+        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        fx.seams->messages.clear();
+
+        fx.form->СохрВWordПроизв->trigger();
+
+        QCOMPARE(fx.seams->messages.size(), 1);
+        const QString message = fx.seams->messages.first();
+        QVERIFY2(message.startsWith(QStringLiteral("!Ошибка:\t")) && !message.startsWith(kNoWord) &&
+                     message.contains(QStringLiteral("Не удалось создать отчёт в папке")),
+                 qPrintable(message));
+        QCOMPARE(fx.seams->errors, QStringList{});
+        QCOMPARE(fx.seams->documents, QStringList{});
+        QCOMPARE(readAll(templatePath), templateBefore);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     }
 };
 

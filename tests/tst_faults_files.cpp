@@ -1,0 +1,236 @@
+// Files failing under the window's file commands: the backup copy that cannot be written whole,
+// and the back-wall picture that cannot be read. The user gets a message and the earlier backup
+// and picture stay as they were.
+#include "export/BackupCopy.h"
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+const QString kCopied = QStringLiteral("Копия файла базы\nскопирована в папку Backup copies.");
+
+QByteArray pattern(qint64 size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) bytes[i] = char(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Writes past this many bytes fail with EFBIG while it lives, as on a full disk. SIGXFSZ, which
+// would end the process, is ignored meanwhile.
+struct FileSizeLimit {
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(bytes);
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+// Mounts a folder read-only on itself, where the machine lets us; unmounted when destroyed.
+struct ReadOnlyMount {
+    explicit ReadOnlyMount(const QString& folder) : m_folder(folder)
+    {
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) != 0) return;
+        m_bound = true;
+        m_readOnly = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"),
+                                                                 folder}) == 0;
+    }
+    ~ReadOnlyMount()
+    {
+        if (m_bound) QProcess::execute(QStringLiteral("umount"), {m_folder});
+    }
+    bool readOnly() const { return m_readOnly; }
+
+private:
+    QString m_folder;
+    bool m_bound = false;
+    bool m_readOnly = false;
+};
+
+enum class BackupFault { FolderWithTheCopysName, FileSizeLimit, ReadOnlyMount };
+} // namespace
+
+Q_DECLARE_METATYPE(BackupFault)
+
+class FaultsFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The database file is not connected here, so that nothing but the fault stops the copy.
+    void backupThatCannotBeWrittenKeepsTheEarlierOne_data()
+    {
+        QTest::addColumn<BackupFault>("fault");
+        QTest::addColumn<QString>("reason");
+        // Root may write anywhere, but no file can take a name a folder holds.
+        QTest::newRow("a folder holds the copy's name") << BackupFault::FolderWithTheCopysName
+                                                        << QStringLiteral("DB_Grafiki.mdb");
+        // A full disk: the process may not grow any file past two blocks.
+        QTest::newRow("disk full part-way") << BackupFault::FileSizeLimit << QStringLiteral("Ошибка записи");
+        // The backup folder on a read-only mount, where the machine allows one.
+        QTest::newRow("read-only folder") << BackupFault::ReadOnlyMount << QStringLiteral("Backup copies");
+    }
+    void backupThatCannotBeWrittenKeepsTheEarlierOne()
+    {
+        QFETCH(BackupFault, fault);
+        QFETCH(QString, reason);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        const QString source = fx.dir.filePath(QStringLiteral("DB_Grafiki.mdb"));
+        const QString folder = fx.dir.filePath(QStringLiteral("Backup copies"));
+        const QString backup = QDir(folder).filePath(QStringLiteral("DB_Grafiki.mdb"));
+        QVERIFY(writeFile(source, pattern(3 * kBackupBlockSize, 1)));
+        f.СохрКопиюБазы->trigger();
+        QCOMPARE(fx.seams->messages, QStringList{kCopied});
+        QVERIFY(writeFile(source, pattern(6 * kBackupBlockSize, 9)));
+        fx.seams->messages.clear();
+
+        std::unique_ptr<FileSizeLimit> limit;
+        std::unique_ptr<ReadOnlyMount> mount;
+        if (fault == BackupFault::FolderWithTheCopysName) {
+            QVERIFY(QFile::remove(backup));
+            QVERIFY(QDir(folder).mkpath(QStringLiteral("DB_Grafiki.mdb")));
+            QVERIFY(writeFile(QDir(backup).filePath(QStringLiteral("inside")), "kept"));
+        } else if (fault == BackupFault::FileSizeLimit) {
+            limit = std::make_unique<FileSizeLimit>(2 * kBackupBlockSize);
+            QVERIFY(limit->set());
+        } else {
+            mount = std::make_unique<ReadOnlyMount>(folder);
+            if (!mount->readOnly()) QSKIP("this machine does not allow a read-only bind mount");
+        }
+        const QStringList before = entries(folder);
+
+        f.СохрКопиюБазы->trigger();
+        limit.reset();
+
+        QVERIFY(fx.seams->messages.isEmpty());
+        QCOMPARE(fx.seams->errors.size(), 1);
+        const QString error = fx.seams->errors.first();
+        QVERIFY2(error.contains(QStringLiteral("прежняя копия сохранена")) && error.contains(reason),
+                 qPrintable(error));
+        QCOMPARE(entries(folder), before); // no part-written copy left beside it
+        if (fault == BackupFault::FolderWithTheCopysName)
+            QCOMPARE(readFile(QDir(backup).filePath(QStringLiteral("inside"))), QByteArray("kept"));
+        else
+            QCOMPARE(readFile(backup), pattern(3 * kBackupBlockSize, 1));
+        QCOMPARE(readFile(source), pattern(6 * kBackupBlockSize, 9));
+        QVERIFY(!f.ProgressBar1->isVisible());
+        QVERIFY(f.MainMenu1->isEnabled());
+    }
+
+    // A backup of the connected database that fails part-way gives back the file: the read lock
+    // taken for the copy is released, and the next save goes through.
+    void failedBackupReleasesTheConnectedDatabase()
+    {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.seams->answers << true;
+        f.Соединить->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        auto fill = [&](const QString& name, int n) {
+            f.List_Grafiki_1.clear();
+            for (int i = 0; i < n; ++i) {
+                auto p = std::make_unique<TPointG>();
+                p->Koordin_X = i;
+                p->Koordin_Y = -i;
+                p->Name_Grafika = name;
+                f.List_Grafiki_1.append(std::move(p));
+            }
+            f.RedrawGrafik1();
+        };
+        fill(QStringLiteral("до копии"), 3000);
+        f.MenuItem_save_1_v_bd->trigger();
+        const QString source = fx.dir.filePath(QStringLiteral("DB_Grafiki.mdb"));
+        QVERIFY(QFileInfo(source).size() > 2 * kBackupBlockSize);
+        const QByteArray database = readFile(source);
+        fx.seams->messages.clear();
+        {
+            // A full disk, as above.
+            FileSizeLimit limit(kBackupBlockSize);
+            QVERIFY(limit.set());
+            f.СохрКопиюБазы->trigger();
+        }
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("Копия файла базы не сделана")),
+                 qPrintable(fx.seams->errors.first()));
+        QVERIFY(fx.seams->messages.isEmpty());
+        QCOMPARE(entries(fx.dir.filePath(QStringLiteral("Backup copies"))), QStringList{});
+        QCOMPARE(readFile(source), database);
+
+        fx.seams->errors.clear();
+        fill(QStringLiteral("после"), 5);
+        f.MenuItem_save_1_v_bd->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Сохранено!")});
+        QCOMPARE(f.database().names(1).size(), 2);
+    }
+
+    // Pictures that are not files at all; the bytes of a bad picture are covered with the
+    // picture buttons themselves.
+    void pictureThatIsNotAFile_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a folder chosen") << true;
+        QTest::newRow("gone after it was chosen") << false;
+    }
+    void pictureThatIsNotAFile()
+    {
+        QFETCH(bool, folder);
+        WindowFixture fx;
+        TForm_Glavn& f = *fx.form;
+        QImage good(4, 3, QImage::Format_RGB32);
+        good.fill(Qt::green);
+        const QString goodPath = fx.dir.filePath(QStringLiteral("good.bmp"));
+        QVERIFY(good.save(goodPath, "BMP"));
+        const QString bad = fx.dir.filePath(QStringLiteral("bad.bmp"));
+        if (folder) QVERIFY(QDir(fx.dir.path()).mkdir(QStringLiteral("bad.bmp")));
+        fx.seams->openFiles = {goodPath, bad};
+        f.Button7->click();
+        f.Button7->click();
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")), qPrintable(fx.seams->errors.first()));
+        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(4, 3));
+    }
+};
+
+QTEST_MAIN(FaultsFilesTest)
+#include "tst_faults_files.moc"

@@ -11,7 +11,8 @@ cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${GRAFIKI_BUILD_TYPE:-
 cmake --build "$build" --target tst_random_use
 echo "random use: seed $seed, $steps actions"
 start=$SECONDS
-if QT_QPA_PLATFORM=offscreen GRAFIKI_RANDOM_SEED="$seed" GRAFIKI_RANDOM_STEPS="$steps" \
+# QtTest stops a test function after 5 minutes unless told otherwise.
+if QTEST_FUNCTION_TIMEOUT=86400000 QT_QPA_PLATFORM=offscreen GRAFIKI_RANDOM_SEED="$seed" GRAFIKI_RANDOM_STEPS="$steps" \
     "$build/tests/tst_random_use" -maxwarnings 0; then
   echo "random use passed: seed $seed, $steps actions, $((SECONDS - start)) s"
 else

@@ -133,6 +133,7 @@ public:
         };
         int total = 0;
         for (const auto& a : actions) total += a.first;
+        m_clock.start();
 
         for (m_step = 1; m_step <= steps; ++m_step) {
             m_fx.seams->answers.clear();
@@ -143,7 +144,9 @@ public:
             m_mayFail = false;
             m_note.clear();
 
-            int pick = int(m_rng() % quint64(total));
+            // Each load adds the graph's description to the memo and each save keeps the memo,
+            // so save and load in turns double it; a user clears it long before it gets huge.
+            int pick = longMemo() ? total : int(m_rng() % quint64(total));
             for (const auto& a : actions) {
                 if (pick < a.first) {
                     a.second();
@@ -157,6 +160,9 @@ public:
                 m_failure = why;
                 return report();
             }
+            if (m_step % 1000 == 0)
+                qInfo("step %d, %.1f s, description %lld characters", m_step, double(m_clock.elapsed()) / 1000.0,
+                      qlonglong(form().ПояснениеГраф1->toPlainText().size()));
         }
         return {};
     }
@@ -467,6 +473,20 @@ private:
         }
     }
 
+    bool longMemo()
+    {
+        TForm_Glavn& f = form();
+        for (QPlainTextEdit* memo : {f.ПояснениеГраф1, f.ПояснКГрафФор}) {
+            if (memo->document()->characterCount() < 4000) continue;
+            memo->setPlainText(text(kMemos));
+            QFocusEvent out(QEvent::FocusOut);
+            QCoreApplication::sendEvent(memo, &out);
+            note(QStringLiteral("%1 cleared to '%2'").arg(memo->objectName(), memo->toPlainText()));
+            return true;
+        }
+        return false;
+    }
+
     void changeLook()
     {
         TForm_Glavn& f = form();
@@ -617,6 +637,7 @@ private:
     QString m_failure;
     bool m_mayFail = false;
     QMap<qint64, SavedGraph> m_saved;
+    QElapsedTimer m_clock;
 };
 } // namespace
 

@@ -122,7 +122,10 @@ void TForm_Glavn::Chart1MouseMove(const QPointF& pixel)
     GraphSeries* series = nullptr;
     for (auto [list, s] : {std::pair{&List_Grafiki_1, Chart1->series1()}, std::pair{&List_Grafiki_2, Chart1->series2()}}) {
         const bool atIndex = Selected_Index >= 0 && Selected_Index < list->count() && list->at(Selected_Index) == Selected_Point;
-        if (atIndex || list->indexOf(Selected_Point) >= 0) {
+        const int at = atIndex ? Selected_Index : list->indexOf(Selected_Point);
+        if (at >= 0) {
+            // A command run while the button is held may have moved the record in its list.
+            Selected_Index = at;
             series = s;
             break;
         }

@@ -212,6 +212,30 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
+    void dragAfterACommandMovedTheHeldPoint()
+    {
+        // The button stays down on point 2 while a point is added in front of it (a key still
+        // reaches a focused button); the drag must move that record, wherever it now stands.
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        GraphSeries* s = f.Chart1->series1();
+        const QPoint start = fx.pixelOf(s, 2);
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
+        TPointG* record = f.List_Grafiki_1.at(2);
+        QCOMPARE(f.Selected_Point, record);
+        f.NumberBox2->setValue(0.5f);
+        f.NumberBox3->setValue(1);
+        f.SpeedButton3->click(); // as the space bar does
+        QCOMPARE(f.List_Grafiki_1.indexOf(record), 3);
+        const QPoint target = start + QPoint(15, -20);
+        QTest::mouseMove(f.Chart1, target);
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QCOMPARE(record->Koordin_X, s->pixelToValue(target).x());
+        QCOMPARE(s->xValue(3), record->Koordin_X);
+        QCOMPARE(s->xValue(2), 2.0); // the point now at its old place stays put
+        verifySeriesMatchLists(f);
+    }
+
     void pressAndReleaseWithoutMoving()
     {
         Scene fx;

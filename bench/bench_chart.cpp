@@ -64,6 +64,7 @@ void BM_RedrawSeries(benchmark::State& state)
     TForm_Glavn& form = *millionScene().form;
     for (auto _ : state) form.RedrawGrafik1();
     state.SetItemsProcessed(state.iterations() * kMillion);
+    settle(); // the replot each redraw queued is not left for the next benchmark to pay
 }
 
 void BM_RedrawPlainVector(benchmark::State& state)
@@ -130,6 +131,7 @@ void BM_DragStep(benchmark::State& state)
 {
     WindowScene& s = dragScene();
     const QPointF a(300, 300), b(320, 280);
+    settle();
     const int before = s.counter.paints;
     int i = 0;
     for (auto _ : state) {
@@ -142,6 +144,7 @@ void BM_DragStep(benchmark::State& state)
 void BM_DragFullRedraw(benchmark::State& state)
 {
     WindowScene& s = dragScene();
+    settle();
     const int before = s.counter.paints;
     for (auto _ : state) {
         s.form->RedrawGrafik1();

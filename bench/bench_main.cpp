@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -110,6 +111,10 @@ void printTable(const std::map<std::string, Result>& results)
 
 int main(int argc, char** argv)
 {
+    // glibc raises its threshold for fresh memory from the system after the big scenes free their
+    // buffers; then a new window's image buffers would come warm from the heap, unlike at a real
+    // start. A fixed threshold keeps every figure as in a fresh process.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Without a display, the windows are laid out on a virtual 1280×1024 screen.
     QTemporaryFile screens;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && screens.open()) {

@@ -79,40 +79,42 @@ void BM_RedrawPlainVector(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMillion);
 }
 
-void BM_ReplotChart(benchmark::State& state)
-{
-    GrafikChart chart;
-    PointList list;
-    fillList(list, recordedPoints(kMillion));
-    chart.series1()->setPoints(list);
-    chart.fitAxesToData();
-    QImage image(kImage, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+// A chart of its own, not in a window, showing a million points at the size of the image.
+struct ReplotScene {
+    ReplotScene()
+    {
+        fillList(list, recordedPoints(kMillion));
+        chart.series1()->setPoints(list);
+        chart.fitAxesToData();
+        replot(); // lays the chart out at the image's size
+    }
+    void replot()
+    {
         QCPPainter painter(&image);
         chart.toPainter(&painter, kImage.width(), kImage.height());
     }
+    GrafikChart chart;
+    PointList list;
+    QImage image{kImage, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_ReplotChart(benchmark::State& state)
+{
+    ReplotScene s;
+    for (auto _ : state) s.replot();
 }
 
 void BM_ReplotDrawPolyline(benchmark::State& state)
 {
     // The same points as the chart's replot, already in its pixels.
-    GrafikChart chart;
-    PointList list;
-    fillList(list, recordedPoints(kMillion));
-    chart.series1()->setPoints(list);
-    chart.fitAxesToData();
-    QImage image(kImage, QImage::Format_ARGB32_Premultiplied);
-    {
-        QCPPainter painter(&image);
-        chart.toPainter(&painter, kImage.width(), kImage.height());
-    }
+    ReplotScene s;
     std::vector<QPointF> pixels;
-    pixels.reserve(std::size_t(list.count()));
-    for (int i = 0; i < list.count(); ++i)
-        pixels.push_back(chart.series1()->valueToPixel(list.at(i)->Koordin_X, list.at(i)->Koordin_Y));
+    pixels.reserve(std::size_t(s.list.count()));
+    for (int i = 0; i < s.list.count(); ++i)
+        pixels.push_back(s.chart.series1()->valueToPixel(s.list.at(i)->Koordin_X, s.list.at(i)->Koordin_Y));
     for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
+        s.image.fill(Qt::white);
+        QPainter painter(&s.image);
         painter.setPen(QColor(0xDC, 0x14, 0x3C));
         painter.drawPolyline(pixels.data(), int(pixels.size()));
     }

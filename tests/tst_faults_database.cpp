@@ -1,6 +1,7 @@
 // The database file failing under the window: locked, read-only, full, removed, replaced or
 // corrupted. Each case checks the message the user gets and that no saved graph, point row or
 // list entry was lost or half-written.
+#include "support/ReadOnlyMount.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -203,26 +204,6 @@ QSqlDatabase otherProgram(const QString& path, const QString& name = QStringLite
     return db;
 }
 
-// Mounts a folder read-only on itself, where the machine lets us; unmounted when destroyed.
-struct ReadOnlyMount {
-    explicit ReadOnlyMount(const QString& folder) : m_folder(folder)
-    {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) != 0) return;
-        m_bound = true;
-        m_readOnly = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"),
-                                                                 folder}) == 0;
-    }
-    ~ReadOnlyMount()
-    {
-        if (m_bound) QProcess::execute(QStringLiteral("umount"), {m_folder});
-    }
-    bool readOnly() const { return m_readOnly; }
-
-private:
-    QString m_folder;
-    bool m_bound = false;
-    bool m_readOnly = false;
-};
 } // namespace
 
 class FaultsDatabaseTest : public QObject {

@@ -2,6 +2,7 @@
 // and the back-wall picture that cannot be read. The user gets a message and the earlier backup
 // and picture stay as they were.
 #include "export/BackupCopy.h"
+#include "support/ReadOnlyMount.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -67,26 +68,6 @@ private:
     bool m_set = false;
 };
 
-// Mounts a folder read-only on itself, where the machine lets us; unmounted when destroyed.
-struct ReadOnlyMount {
-    explicit ReadOnlyMount(const QString& folder) : m_folder(folder)
-    {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) != 0) return;
-        m_bound = true;
-        m_readOnly = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"),
-                                                                 folder}) == 0;
-    }
-    ~ReadOnlyMount()
-    {
-        if (m_bound) QProcess::execute(QStringLiteral("umount"), {m_folder});
-    }
-    bool readOnly() const { return m_readOnly; }
-
-private:
-    QString m_folder;
-    bool m_bound = false;
-    bool m_readOnly = false;
-};
 
 enum class BackupFault { FolderWithTheCopysName, FileSizeLimit, ReadOnlyMount };
 } // namespace

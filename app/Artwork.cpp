@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QIconEngine>
-#include <QStyle>
-#include <QStyleOption>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cmath>
 
@@ -18,8 +18,7 @@ const QColor kGreen(0x2E, 0x9E, 0x4F);
 const QColor kRed(0xC8, 0x2A, 0x2A);
 
 // Paints an icon on a 32×32 square.
-void paintIcon(QPainter& p, Icon kind)
-{
+void paintIcon(QPainter& p, Icon kind) {
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(kBlue, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
@@ -48,7 +47,8 @@ void paintIcon(QPainter& p, Icon kind)
         p.drawLine(4, 28, 4, 4);
         QPainterPath wave;
         wave.moveTo(5, 16);
-        for (int x = 5; x <= 28; ++x) wave.lineTo(x, 16 - 9 * std::sin((x - 5) / 3.7));
+        for (int x = 5; x <= 28; ++x)
+            wave.lineTo(x, 16 - 9 * std::sin((x - 5) / 3.7));
         p.setPen(QPen(kGreen, 3));
         p.drawPath(wave);
         break;
@@ -105,13 +105,11 @@ void paintIcon(QPainter& p, Icon kind)
 class ArtworkIconEngine : public QIconEngine {
 public:
     explicit ArtworkIconEngine(Icon kind) : m_kind(kind) {}
-    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         p->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
     }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
-    {
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         QPixmap pm(size);
         pm.fill(Qt::transparent);
         {
@@ -134,13 +132,11 @@ private:
 };
 } // namespace
 
-QIcon icon(Icon kind)
-{
+QIcon icon(Icon kind) {
     return QIcon(new ArtworkIconEngine(kind));
 }
 
-QPixmap splash(const QSize& size)
-{
+QPixmap splash(const QSize& size) {
     QPixmap pm(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -190,8 +186,7 @@ QPixmap splash(const QSize& size)
     return pm;
 }
 
-QPixmap infoBackground(const QSize& size, InfoBackground kind)
-{
+QPixmap infoBackground(const QSize& size, InfoBackground kind) {
     QPixmap pm(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -203,8 +198,10 @@ QPixmap infoBackground(const QSize& size, InfoBackground kind)
     p.fillRect(pm.rect(), bg);
 
     p.setPen(QPen(QColor(0xC9, 0xD8, 0xEC), 1, Qt::DotLine));
-    for (double x = 0; x < w; x += 40) p.drawLine(QPointF(x, 0), QPointF(x, h));
-    for (double y = 0; y < h; y += 40) p.drawLine(QPointF(0, y), QPointF(w, y));
+    for (double x = 0; x < w; x += 40)
+        p.drawLine(QPointF(x, 0), QPointF(x, h));
+    for (double y = 0; y < h; y += 40)
+        p.drawLine(QPointF(0, y), QPointF(w, y));
 
     p.setBrush(Qt::NoBrush);
     if (kind == InfoBackground::About) {
@@ -223,12 +220,14 @@ QPixmap infoBackground(const QSize& size, InfoBackground kind)
     } else {
         // A rising line through five marks, one per release, below the text.
         QPolygonF marks;
-        for (int i = 0; i < 5; ++i) marks << QPointF(w * (0.5 + 0.1 * i), h * (0.92 - 0.09 * i));
+        for (int i = 0; i < 5; ++i)
+            marks << QPointF(w * (0.5 + 0.1 * i), h * (0.92 - 0.09 * i));
         p.setPen(QPen(QColor(0xA9, 0xD6, 0xB8), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(marks);
         p.setPen(QPen(QColor(0x8F, 0xB3, 0xE0), 3));
         p.setBrush(QColor(0xEE, 0xF5, 0xFD));
-        for (const QPointF& m : marks) p.drawEllipse(m, 11, 11);
+        for (const QPointF& m : marks)
+            p.drawEllipse(m, 11, 11);
     }
     p.setPen(QPen(kBlue, 3));
     p.setBrush(Qt::NoBrush);

@@ -5,7 +5,19 @@
 
 // Our own pictures, painted at start rather than shipped as files.
 namespace artwork {
-enum class Icon { AddPoint, DeletePoint, ClearGraph, BuildGraph, DeleteGraph, Forward, Back, Widen, Database, Save, Info };
+enum class Icon {
+    AddPoint,
+    DeletePoint,
+    ClearGraph,
+    BuildGraph,
+    DeleteGraph,
+    Forward,
+    Back,
+    Widen,
+    Database,
+    Save,
+    Info
+};
 QIcon icon(Icon kind);
 QPixmap splash(const QSize& size);
 // Backgrounds of the two information windows: pale enough for blue text on top.

@@ -11,8 +11,7 @@
 #include <cmath>
 
 NumberBox::NumberBox(QWidget* parent, float minimum, float maximum, int decimals, float value)
-    : QAbstractSpinBox(parent), m_min(minimum), m_max(maximum), m_decimals(decimals)
-{
+    : QAbstractSpinBox(parent), m_min(minimum), m_max(maximum), m_decimals(decimals) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setAccelerated(true);
     m_value = std::clamp(value, m_min, m_max);
@@ -24,15 +23,13 @@ NumberBox::NumberBox(QWidget* parent, float minimum, float maximum, int decimals
     });
 }
 
-QString NumberBox::textFor(float value) const
-{
+QString NumberBox::textFor(float value) const {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(static_cast<double>(value), 'f', m_decimals);
 }
 
-void NumberBox::setValue(float value)
-{
+void NumberBox::setValue(float value) {
     if (std::isnan(value)) return;
     value = std::clamp(value, m_min, m_max);
     const bool changed = value != m_value;
@@ -41,8 +38,7 @@ void NumberBox::setValue(float value)
     if (changed) emit valueChanged(m_value);
 }
 
-bool NumberBox::parse(const QString& text, float* out) const
-{
+bool NumberBox::parse(const QString& text, float* out) const {
     QString t = text.trimmed();
     t.replace(u',', u'.');
     t.remove(u' ');
@@ -56,8 +52,7 @@ bool NumberBox::parse(const QString& text, float* out) const
     return true;
 }
 
-void NumberBox::takeTypedText()
-{
+void NumberBox::takeTypedText() {
     float v;
     if (parse(lineEdit()->text(), &v) && v != m_value) {
         m_value = v;
@@ -65,22 +60,19 @@ void NumberBox::takeTypedText()
     }
 }
 
-void NumberBox::stepBy(int steps)
-{
+void NumberBox::stepBy(int steps) {
     const float step = m_decimals == 0 ? 1.0f : 0.1f;
     setValue(static_cast<float>(static_cast<double>(m_value) + steps * static_cast<double>(step)));
 }
 
-QAbstractSpinBox::StepEnabled NumberBox::stepEnabled() const
-{
+QAbstractSpinBox::StepEnabled NumberBox::stepEnabled() const {
     StepEnabled e = StepNone;
     if (m_value < m_max) e |= StepUpEnabled;
     if (m_value > m_min) e |= StepDownEnabled;
     return e;
 }
 
-QValidator::State NumberBox::validate(QString& input, int&) const
-{
+QValidator::State NumberBox::validate(QString& input, int&) const {
     if (input.isEmpty() || input == u"-") return QValidator::Intermediate;
     bool seenSeparator = false;
     for (int i = 0; i < input.size(); ++i) {
@@ -97,27 +89,23 @@ QValidator::State NumberBox::validate(QString& input, int&) const
     return parse(input, &v) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void NumberBox::fixup(QString& input) const
-{
+void NumberBox::fixup(QString& input) const {
     input = textFor(m_value);
 }
 
-QSize NumberBox::sizeHint() const
-{
+QSize NumberBox::sizeHint() const {
     QSize s = QAbstractSpinBox::sizeHint();
     s.setWidth(std::max(s.width(), fontMetrics().horizontalAdvance(textFor(m_max)) + 48));
     return s;
 }
 
-Switch::Switch(QWidget* parent) : QAbstractButton(parent)
-{
+Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void Switch::paintEvent(QPaintEvent*)
-{
+void Switch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(2, 4, -2, -4);
@@ -136,8 +124,7 @@ void Switch::paintEvent(QPaintEvent*)
     }
 }
 
-TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
-{
+TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, 10 * kScale);
     setSingleStep(kScale / 10);
     setPageStep(kScale);
@@ -149,8 +136,7 @@ namespace {
 class SwatchEngine : public QIconEngine {
 public:
     explicit SwatchEngine(const QColor& color) : m_color(color) {}
-    void paint(QPainter* p, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode, QIcon::State) override {
         p->fillRect(rect, m_color);
         p->setPen(Qt::black);
         p->setBrush(Qt::NoBrush);
@@ -163,8 +149,7 @@ private:
 };
 } // namespace
 
-ColorComboBox::ColorComboBox(QWidget* parent, const QString& initialName) : QComboBox(parent)
-{
+ColorComboBox::ColorComboBox(QWidget* parent, const QString& initialName) : QComboBox(parent) {
     setIconSize(QSize(22, 14));
     // The longest colour names would otherwise push the labels beside the picker out of the panel.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -187,13 +172,11 @@ ColorComboBox::ColorComboBox(QWidget* parent, const QString& initialName) : QCom
     setColorName(initialName);
 }
 
-qint32 ColorComboBox::color() const
-{
+qint32 ColorComboBox::color() const {
     return currentData().value<qint32>();
 }
 
-bool ColorComboBox::setColorName(const QString& name)
-{
+bool ColorComboBox::setColorName(const QString& name) {
     for (int i = 0; i < count(); ++i)
         if (itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
             setCurrentIndex(i);

@@ -80,8 +80,7 @@ class DialogSettings : public QObject {
     Q_OBJECT
 public:
     DialogSettings(QObject* parent, const QString& name, FileDialogRequest request)
-        : QObject(parent), request(std::move(request))
-    {
+        : QObject(parent), request(std::move(request)) {
         setObjectName(name);
     }
     FileDialogRequest request;

@@ -11,20 +11,18 @@
 #include <QUrl>
 #include <QWidget>
 
-void DesktopSeams::showMessage(QWidget* parent, const QString& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+void DesktopSeams::showMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent);
     box.exec();
 }
 
-void DesktopSeams::showError(QWidget* parent, const QString& text)
-{
+void DesktopSeams::showError(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
-bool DesktopSeams::askYesNo(QWidget* parent, const QString& text)
-{
+bool DesktopSeams::askYesNo(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Подтверждение"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
@@ -32,28 +30,24 @@ bool DesktopSeams::askYesNo(QWidget* parent, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-QString DesktopSeams::openFileName(QWidget* parent, const FileDialogRequest& r)
-{
+QString DesktopSeams::openFileName(QWidget* parent, const FileDialogRequest& r) {
     QString dir = r.folder;
     if (!r.fileName.isEmpty()) dir += u'/' + r.fileName;
     return QFileDialog::getOpenFileName(parent, r.title, dir, r.filter);
 }
 
-QString DesktopSeams::saveFileName(QWidget* parent, const FileDialogRequest& r)
-{
+QString DesktopSeams::saveFileName(QWidget* parent, const FileDialogRequest& r) {
     QString dir = r.folder;
     if (!r.fileName.isEmpty()) dir += u'/' + r.fileName;
     return QFileDialog::getSaveFileName(parent, r.title, dir, r.filter);
 }
 
-int DesktopSeams::screenWidth(const QWidget* window) const
-{
+int DesktopSeams::screenWidth(const QWidget* window) const {
     const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() : 1280;
 }
 
-void DesktopSeams::playTune(QObject* owner, const QString& path)
-{
+void DesktopSeams::playTune(QObject* owner, const QString& path) {
     auto* player = owner->findChild<QMediaPlayer*>(QStringLiteral("MediaPlayer1"));
     if (!player) {
         player = new QMediaPlayer(owner);
@@ -64,8 +58,7 @@ void DesktopSeams::playTune(QObject* owner, const QString& path)
     player->play();
 }
 
-bool DesktopSeams::openDocument(const QString& path, QString* reason)
-{
+bool DesktopSeams::openDocument(const QString& path, QString* reason) {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return true;
     if (reason) *reason = QStringLiteral("Нет программы, которая открывает документы этого типа.");
     return false;

@@ -7,8 +7,7 @@
 #include <QVBoxLayout>
 
 InfoWindow::InfoWindow(QWidget* parent, artwork::InfoBackground background)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_background(background)
-{
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_background(background) {
     setFixedSize(640, 595);
 
     Memo1 = new QPlainTextEdit(this);
@@ -32,8 +31,7 @@ InfoWindow::InfoWindow(QWidget* parent, artwork::InfoBackground background)
     }
 }
 
-void InfoWindow::paintEvent(QPaintEvent*)
-{
+void InfoWindow::paintEvent(QPaintEvent*) {
     if (m_picture.size() != size()) m_picture = artwork::infoBackground(size(), m_background);
     QPainter(this).drawPixmap(0, 0, m_picture);
 }

@@ -14,8 +14,7 @@
 #include <QTimer>
 
 TForm_Glavn::TForm_Glavn(std::shared_ptr<UiSeams> seams, QWidget* parent)
-    : QMainWindow(parent), m_seams(seams ? std::move(seams) : std::make_shared<DesktopSeams>())
-{
+    : QMainWindow(parent), m_seams(seams ? std::move(seams) : std::make_shared<DesktopSeams>()) {
     setObjectName(QStringLiteral("Form_Glavn"));
     FormCreate();
     buildLayout();
@@ -24,20 +23,17 @@ TForm_Glavn::TForm_Glavn(std::shared_ptr<UiSeams> seams, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-TForm_Glavn::~TForm_Glavn()
-{
+TForm_Glavn::~TForm_Glavn() {
     qApp->removeEventFilter(this);
 }
 
-void TForm_Glavn::FormCreate()
-{
+void TForm_Glavn::FormCreate() {
     // The lists are members and exist from here on; the program finds its files under the
     // directory it was started in, not under the executable's folder.
     App_Dir = QDir::currentPath();
 }
 
-void TForm_Glavn::showEvent(QShowEvent* event)
-{
+void TForm_Glavn::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
@@ -45,22 +41,19 @@ void TForm_Glavn::showEvent(QShowEvent* event)
     }
 }
 
-void TForm_Glavn::FormShow()
-{
+void TForm_Glavn::FormShow() {
     const QString tune = QDir(App_Dir).filePath(QStringLiteral("Data/Krasivaya_melodia.mp3"));
     if (QFileInfo(tune).isFile()) m_seams->playTune(this, tune);
     Chart1->series1()->clearValues();
     Chart1->series2()->clearValues();
 }
 
-void TForm_Glavn::Timer1Timer()
-{
+void TForm_Glavn::Timer1Timer() {
     Image1->hide();
     Timer1->stop();
 }
 
-bool TForm_Glavn::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm_Glavn::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && (watched == ПояснениеГраф1 || watched == ПояснКГрафФор)) {
         auto* memo = static_cast<QPlainTextEdit*>(watched);
         guarded([&] { reportTextIfChanged(memo, memo->toPlainText()); });
@@ -74,43 +67,36 @@ bool TForm_Glavn::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm_Glavn::FormKeyDown(int key)
-{
+void TForm_Glavn::FormKeyDown(int key) {
     if (key == Qt::Key_Escape) Chart1->setFocus(Qt::ShortcutFocusReason);
 }
 
-void TForm_Glavn::setPanelWidth(float w)
-{
+void TForm_Glavn::setPanelWidth(float w) {
     m_panelWidth = w;
     layoutClientArea();
 }
 
-void TForm_Glavn::setChartWidth(float w)
-{
+void TForm_Glavn::setChartWidth(float w) {
     m_chartWidth = w;
     layoutClientArea();
 }
 
-void TForm_Glavn::SpeedButton2Click()
-{
+void TForm_Glavn::SpeedButton2Click() {
     setPanelWidth(561.0f);
     setChartWidth(static_cast<float>(static_cast<double>(m_seams->screenWidth(this)) -
                                      static_cast<double>(panelWidth())));
 }
 
-void TForm_Glavn::SpeedButton5Click()
-{
+void TForm_Glavn::SpeedButton5Click() {
     setPanelWidth(10.0f);
     setChartWidth(static_cast<float>(m_seams->screenWidth(this) - 40));
 }
 
-void TForm_Glavn::SpeedButton15Click()
-{
+void TForm_Glavn::SpeedButton15Click() {
     setChartWidth(chartWidth() + 5.0f);
 }
 
-void TForm_Glavn::reportError(const std::exception& e)
-{
+void TForm_Glavn::reportError(const std::exception& e) {
     // Whatever the failed handler had changed stays changed, but the chart must show it.
     RedrawGrafik1();
     RedrawGrafik2();
@@ -125,8 +111,7 @@ void TForm_Glavn::reportError(const std::exception& e)
     m_seams->showError(this, text);
 }
 
-QString TForm_Glavn::nowText()
-{
+QString TForm_Glavn::nowText() {
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     // The long time format of some locales ends in a time zone, which a point's date never carried.

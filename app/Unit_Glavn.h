@@ -159,8 +159,7 @@ public:
 
     // Runs a handler; an escaping error is shown by the general error report and the program
     // goes on, with each series showing exactly its list.
-    template <class F> void guarded(F&& handler) noexcept
-    {
+    template <class F> void guarded(F&& handler) noexcept {
         try {
             handler();
         } catch (const std::exception& e) {
@@ -313,8 +312,7 @@ private:
     static QString nowText();
 
     template <class Sender, class Signal>
-    void bind(Sender* sender, Signal signal, void (TForm_Glavn::*handler)())
-    {
+    void bind(Sender* sender, Signal signal, void (TForm_Glavn::*handler)()) {
         connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
     }
 

@@ -18,83 +18,68 @@ constexpr const char* kReported = "reportedText";
 using Handler = void (TForm_Glavn::*)();
 } // namespace
 
-void TForm_Glavn::НазвГраф1Change()
-{
+void TForm_Glavn::НазвГраф1Change() {
     Chart1->setTitleLines({НазвГраф1->text()});
 }
 
-void TForm_Glavn::EditНазГрафФорChange()
-{
+void TForm_Glavn::EditНазГрафФорChange() {
     Chart1->setTitleLines({EditНазГрафФор->text()});
 }
 
-void TForm_Glavn::ПояснениеГраф1Change()
-{
+void TForm_Glavn::ПояснениеГраф1Change() {
     Chart1->setFootLines({ПояснениеГраф1->toPlainText()});
 }
 
-void TForm_Glavn::ПояснКГрафФорChange()
-{
+void TForm_Glavn::ПояснКГрафФорChange() {
     Chart1->setFootLines({ПояснКГрафФор->toPlainText()});
 }
 
-void TForm_Glavn::ОсьХChange()
-{
+void TForm_Glavn::ОсьХChange() {
     Chart1->setBottomAxisTitle(ОсьХ->text());
 }
 
-void TForm_Glavn::ОсьYChange()
-{
+void TForm_Glavn::ОсьYChange() {
     Chart1->setLeftAxisTitle(ОсьY->text());
 }
 
-void TForm_Glavn::TrackBar1Change()
-{
+void TForm_Glavn::TrackBar1Change() {
     const double width = TrackBar1->floatValue();
     Chart1->series1()->setLineWidth(width);
     Chart1->series2()->setLineWidth(width);
 }
 
-void TForm_Glavn::TrackBar2Change()
-{
+void TForm_Glavn::TrackBar2Change() {
     Chart1->series1()->setLineWidth(TrackBar2->floatValue());
 }
 
-void TForm_Glavn::Switch2D_3DSwitch()
-{
+void TForm_Glavn::Switch2D_3DSwitch() {
     Chart1->setView3D(Switch2D_3D->isChecked());
 }
 
-void TForm_Glavn::Switch2Switch()
-{
+void TForm_Glavn::Switch2Switch() {
     Chart1->setView3D(Switch2->isChecked());
 }
 
-void TForm_Glavn::showPointsAndMarks(bool on)
-{
+void TForm_Glavn::showPointsAndMarks(bool on) {
     for (GraphSeries* s : {Chart1->series1(), Chart1->series2()}) {
         s->setPointerVisible(on);
         s->setMarksVisible(on);
     }
 }
 
-void TForm_Glavn::ВклВыклТочкиПроизвClick()
-{
+void TForm_Glavn::ВклВыклТочкиПроизвClick() {
     showPointsAndMarks(ВклВыклТочкиПроизв->isChecked());
 }
 
-void TForm_Glavn::ВклВыклТочкиФормулыClick()
-{
+void TForm_Glavn::ВклВыклТочкиФормулыClick() {
     showPointsAndMarks(ВклВыклТочкиФормулы->isChecked());
 }
 
-void TForm_Glavn::ColorComboBox1Change()
-{
+void TForm_Glavn::ColorComboBox1Change() {
     Chart1->series1()->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(ColorComboBox1->color())));
 }
 
-void TForm_Glavn::Button7Click()
-{
+void TForm_Glavn::Button7Click() {
     const QString file = seams().openFileName(this, OpenDialog1->request);
     if (file.isEmpty()) return;
     QImageReader reader(file);
@@ -116,15 +101,13 @@ void TForm_Glavn::Button7Click()
     Chart1->setBackWallPicture(picture);
 }
 
-void TForm_Glavn::setEditText(QLineEdit* edit, const QString& text)
-{
+void TForm_Glavn::setEditText(QLineEdit* edit, const QString& text) {
     if (edit->text() == text) return;
     edit->setText(text);
     reportTextIfChanged(edit, text);
 }
 
-void TForm_Glavn::reportTextIfChanged(QObject* control, const QString& text)
-{
+void TForm_Glavn::reportTextIfChanged(QObject* control, const QString& text) {
     if (control->property(kReported).toString() == text) return;
     control->setProperty(kReported, text);
     static const std::pair<const char*, Handler> handlers[] = {
@@ -139,13 +122,13 @@ void TForm_Glavn::reportTextIfChanged(QObject* control, const QString& text)
         if (control->objectName() == QString::fromUtf8(name)) return (this->*handler)();
 }
 
-void TForm_Glavn::connectCaptionHandlers()
-{
+void TForm_Glavn::connectCaptionHandlers() {
     // Edits report when the user finishes editing (Enter or leaving them), memos when they lose
     // the focus; either only when the text differs from what was last reported.
     for (QLineEdit* e : {НазвГраф1, EditНазГрафФор, ОсьХ, ОсьY}) {
         e->setProperty(kReported, e->text());
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { guarded([&] { reportTextIfChanged(e, e->text()); }); });
+        connect(e, &QLineEdit::editingFinished, this,
+                [this, e] { guarded([&] { reportTextIfChanged(e, e->text()); }); });
     }
     for (QPlainTextEdit* m : {ПояснениеГраф1, ПояснКГрафФор}) {
         m->setProperty(kReported, m->toPlainText());

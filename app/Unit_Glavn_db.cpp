@@ -21,14 +21,12 @@ const QString kSaved = QStringLiteral("Сохранено!");
 // The group box keeps its designed width whatever width the panel is given.
 constexpr float kУпрГрафWidth = 561.0f;
 
-qint64 selectedId(const QComboBox* list)
-{
+qint64 selectedId(const QComboBox* list) {
     return list->currentIndex() < 0 ? 0 : list->currentData().toLongLong();
 }
 } // namespace
 
-QComboBox* TForm_Glavn::nameList(int kind) const
-{
+QComboBox* TForm_Glavn::nameList(int kind) const {
     switch (kind) {
     case 1:
         return ComboBoxГр1;
@@ -39,8 +37,7 @@ QComboBox* TForm_Glavn::nameList(int kind) const
     }
 }
 
-void TForm_Glavn::СоединитьClick()
-{
+void TForm_Glavn::СоединитьClick() {
     const QString path = QDir(App_Dir).filePath(GraphDatabase::fileName());
     if (m_database.isOpen() && m_database.fileReplaced()) m_database.close();
     if (!m_database.isOpen()) {
@@ -48,7 +45,8 @@ void TForm_Glavn::СоединитьClick()
         Соединить->setChecked(false);
         const bool missing = !QFileInfo::exists(path);
         if (missing &&
-            !seams().askYesNo(this, QStringLiteral("Файл базы данных DB_Grafiki.mdb не найден. Создать новую базу?")))
+            !seams().askYesNo(
+                this, QStringLiteral("Файл базы данных DB_Grafiki.mdb не найден. Создать новую базу?")))
             throw GrafikiError(QStringLiteral("Не удалось открыть базу данных: файл %1 не найден.")
                                    .arg(QDir::toNativeSeparators(path)));
         m_database.open(path, missing);
@@ -58,28 +56,28 @@ void TForm_Glavn::СоединитьClick()
     Соединить->setChecked(true);
     Закладки->setVisible(true);
     Chart1->setVisible(true);
-    setChartWidth(
-        static_cast<float>(static_cast<double>(seams().screenWidth(this)) - static_cast<double>(kУпрГрафWidth)));
+    setChartWidth(static_cast<float>(static_cast<double>(seams().screenWidth(this)) -
+                                     static_cast<double>(kУпрГрафWidth)));
     seams().showMessage(this, QStringLiteral("Соединение установлено."));
-    for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind) FillNameList(kind);
+    for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind)
+        FillNameList(kind);
     MenuItem_Save->setEnabled(true);
     MenuItem_Save->menuAction()->setEnabled(true);
 }
 
-void TForm_Glavn::FillNameList(int n)
-{
+void TForm_Glavn::FillNameList(int n) {
     // Read first: a failed read leaves the list as it was.
     const QList<NameEntry> entries = m_database.names(n);
     QComboBox* list = nameList(n);
     // Filling is not a choice of the user and starts no load.
     const QSignalBlocker blocker(list);
     list->clear();
-    for (const NameEntry& e : entries) list->addItem(e.name, QVariant::fromValue(e.ID));
+    for (const NameEntry& e : entries)
+        list->addItem(e.name, QVariant::fromValue(e.ID));
     list->setCurrentIndex(-1);
 }
 
-void TForm_Glavn::saveGraph(int kind)
-{
+void TForm_Glavn::saveGraph(int kind) {
     const PointList& source = kind == 2 ? List_Grafiki_2 : List_Grafiki_1;
     if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
 
@@ -112,23 +110,19 @@ void TForm_Glavn::saveGraph(int kind)
     }
 }
 
-void TForm_Glavn::MenuItem_save_1_v_bdClick()
-{
+void TForm_Glavn::MenuItem_save_1_v_bdClick() {
     saveGraph(1);
 }
 
-void TForm_Glavn::MenuItem_save_2_v_bdClick()
-{
+void TForm_Glavn::MenuItem_save_2_v_bdClick() {
     saveGraph(2);
 }
 
-void TForm_Glavn::MenuItem_save_formula_v_bdClick()
-{
+void TForm_Glavn::MenuItem_save_formula_v_bdClick() {
     saveGraph(3);
 }
 
-void TForm_Glavn::loadGraph(int kind)
-{
+void TForm_Glavn::loadGraph(int kind) {
     QComboBox* list = nameList(kind);
     const bool chosen = list->currentIndex() >= 0;
     MasterRow row;
@@ -187,23 +181,20 @@ void TForm_Glavn::loadGraph(int kind)
     m_loadedGraphs.at(std::size_t(kind - 1)) = {true, std::move(row), std::move(points)};
 }
 
-void TForm_Glavn::ComboBoxГр1Change()
-{
+void TForm_Glavn::ComboBoxГр1Change() {
     loadGraph(1);
 }
 
-void TForm_Glavn::ComboBoxГр2Change()
-{
+void TForm_Glavn::ComboBoxГр2Change() {
     loadGraph(2);
 }
 
-void TForm_Glavn::ComboBoxГрафФормулChange()
-{
+void TForm_Glavn::ComboBoxГрафФормулChange() {
     loadGraph(3);
 }
 
-void TForm_Glavn::deleteSelectedGraph(QComboBox* list, int clearedGraph, std::initializer_list<int> refreshedKinds)
-{
+void TForm_Glavn::deleteSelectedGraph(QComboBox* list, int clearedGraph,
+                                      std::initializer_list<int> refreshedKinds) {
     if (list->currentIndex() < 0) return seams().showMessage(this, kNotSelected);
     if (!seams().askYesNo(this, kDeleteQuestion)) return;
     const qint64 id = selectedId(list);
@@ -219,28 +210,26 @@ void TForm_Glavn::deleteSelectedGraph(QComboBox* list, int clearedGraph, std::in
     else
         RedrawGrafik1();
     Selected_Point = nullptr;
-    for (int kind : refreshedKinds) FillNameList(kind);
+    for (int kind : refreshedKinds)
+        FillNameList(kind);
     seams().showMessage(this, kDeleted);
-    for (int kind : refreshedKinds) nameList(kind)->update();
+    for (int kind : refreshedKinds)
+        nameList(kind)->update();
 }
 
-void TForm_Glavn::SpeedButton13Click()
-{
+void TForm_Glavn::SpeedButton13Click() {
     deleteSelectedGraph(ComboBoxГр2, 2, {1, 2});
 }
 
-void TForm_Glavn::SpeedButton7Гр1Click()
-{
+void TForm_Glavn::SpeedButton7Гр1Click() {
     deleteSelectedGraph(ComboBoxГр1, 1, {1, 2});
 }
 
-void TForm_Glavn::SpeedButton7Click()
-{
+void TForm_Glavn::SpeedButton7Click() {
     deleteSelectedGraph(ComboBoxГрафФормул, 1, {3});
 }
 
-void TForm_Glavn::connectDatabaseHandlers()
-{
+void TForm_Glavn::connectDatabaseHandlers() {
     bind(Соединить, &QAction::triggered, &TForm_Glavn::СоединитьClick);
     bind(MenuItem_save_1_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_1_v_bdClick);
     bind(MenuItem_save_2_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_2_v_bdClick);

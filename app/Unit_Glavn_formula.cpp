@@ -13,8 +13,7 @@ const QString kNoFormula = QStringLiteral("Вы не выбрали формул
 const QString kNameUnchanged = QStringLiteral("Точно название графика такое ?");
 } // namespace
 
-void TForm_Glavn::SpeedButton1Click()
-{
+void TForm_Glavn::SpeedButton1Click() {
     const int index = ComboBoxFun->currentIndex();
     if (index < 0) return seams().showMessage(this, kNoFormula);
     if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
@@ -38,13 +37,11 @@ void TForm_Glavn::SpeedButton1Click()
     RedrawGrafik1();
 }
 
-void TForm_Glavn::ComboBoxFunChange()
-{
+void TForm_Glavn::ComboBoxFunChange() {
     if (ComboBoxFun->currentIndex() == formulas::kInvolute) ЗакладкиФормул->setCurrentWidget(Эвольвента);
 }
 
-void TForm_Glavn::ПостроитьЭвольвентуClick()
-{
+void TForm_Glavn::ПостроитьЭвольвентуClick() {
     if (ComboBoxFun->currentIndex() < 0) return seams().showMessage(this, kNoFormula);
     if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
 

@@ -7,8 +7,7 @@
 #include <QTimer>
 
 namespace {
-void startSlide(const UiSeams& seams, QWidget* window, QTimer* timer)
-{
+void startSlide(const UiSeams& seams, QWidget* window, QTimer* timer) {
     // Placed before it appears, so it never flashes where it last stood.
     window->move(seams.screenWidth(window) - 10, window->y());
     window->show();
@@ -16,16 +15,14 @@ void startSlide(const UiSeams& seams, QWidget* window, QTimer* timer)
     timer->start();
 }
 
-void slideStep(const UiSeams& seams, QWidget* window, QTimer* timer)
-{
+void slideStep(const UiSeams& seams, QWidget* window, QTimer* timer) {
     window->move(window->x() - 10, window->y());
     const double centred = seams.screenWidth(window) / 2.0 - window->width() / 2.0;
     if (window->x() <= centred) timer->stop();
 }
 } // namespace
 
-void TForm_Glavn::connectInfoHandlers()
-{
+void TForm_Glavn::connectInfoHandlers() {
     // Children of the main window, so closing the main window still ends the program.
     Form_o_prilojenii = new TForm_o_prilojenii(this);
     Form_Versii = new TForm_Versii(this);
@@ -36,22 +33,18 @@ void TForm_Glavn::connectInfoHandlers()
     connect(Timer3, &QTimer::timeout, this, [this] { guarded([this] { Timer3Timer(); }); });
 }
 
-void TForm_Glavn::MenuItem_o_prilojeniiClick()
-{
+void TForm_Glavn::MenuItem_o_prilojeniiClick() {
     startSlide(seams(), Form_o_prilojenii, Timer2);
 }
 
-void TForm_Glavn::MenuItem_versiiClick()
-{
+void TForm_Glavn::MenuItem_versiiClick() {
     startSlide(seams(), Form_Versii, Timer3);
 }
 
-void TForm_Glavn::Timer2Timer()
-{
+void TForm_Glavn::Timer2Timer() {
     slideStep(seams(), Form_o_prilojenii, Timer2);
 }
 
-void TForm_Glavn::Timer3Timer()
-{
+void TForm_Glavn::Timer3Timer() {
     slideStep(seams(), Form_Versii, Timer3);
 }

@@ -8,9 +8,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -32,15 +32,14 @@ namespace {
 // from the left edge, the chart from the right edge, each at its own width.
 class ClientArea : public QWidget {
 public:
-    ClientArea(QWidget* parent, std::function<void()> relayout) : QWidget(parent), m_relayout(std::move(relayout))
-    {
+    ClientArea(QWidget* parent, std::function<void()> relayout)
+        : QWidget(parent), m_relayout(std::move(relayout)) {
         setObjectName(QStringLiteral("clientArea"));
         setAttribute(Qt::WA_StyledBackground);
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
+    void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         m_relayout();
     }
@@ -49,24 +48,20 @@ private:
     std::function<void()> m_relayout;
 };
 
-template <class W> W* named(W* w, const char* name)
-{
+template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromUtf8(name));
     return w;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
     return named(new QLabel(text, parent), name);
 }
 
-QGroupBox* group(QWidget* parent, const char* name, const QString& title)
-{
+QGroupBox* group(QWidget* parent, const char* name, const QString& title) {
     return named(new QGroupBox(title, parent), name);
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, artwork::Icon icon)
-{
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, artwork::Icon icon) {
     auto* b = named(new QToolButton(parent), name);
     b->setToolTip(hint);
     b->setIcon(artwork::icon(icon));
@@ -76,49 +71,44 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint,
     return b;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, const QString& text)
-{
+QLineEdit* edit(QWidget* parent, const char* name, const QString& text) {
     auto* e = named(new QLineEdit(text, parent), name);
     e->setMinimumHeight(30);
     return e;
 }
 
-QPlainTextEdit* memo(QWidget* parent, const char* name, const QString& text)
-{
+QPlainTextEdit* memo(QWidget* parent, const char* name, const QString& text) {
     auto* m = named(new QPlainTextEdit(text, parent), name);
     m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m->setFixedHeight(58);
     return m;
 }
 
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretchAtEnd = true)
-{
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretchAtEnd = true) {
     auto* l = new QHBoxLayout;
     l->setSpacing(8);
-    for (QWidget* w : widgets) l->addWidget(w);
+    for (QWidget* w : widgets)
+        l->addWidget(w);
     if (stretchAtEnd) l->addStretch(1);
     return l;
 }
 
 // An empty page added to a tab widget, to be filled afterwards.
-QWidget* tabPage(QTabWidget* tabs, const char* name, const QString& title)
-{
+QWidget* tabPage(QTabWidget* tabs, const char* name, const QString& title) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromUtf8(name));
     tabs->addTab(page, title);
     return page;
 }
 
-QString picturesFolder()
-{
+QString picturesFolder() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return QDir(pictures).exists() ? pictures : QDir::homePath();
 }
 
 } // namespace
 
-void TForm_Glavn::buildLayout()
-{
+void TForm_Glavn::buildLayout() {
     setWindowTitle(QStringLiteral("Построение графиков"));
     setCursor(Qt::PointingHandCursor);
     resize(1145, 900);
@@ -158,8 +148,9 @@ void TForm_Glavn::buildLayout()
     Chart1->hide();
 
     const QString folder = picturesFolder();
-    SaveDialog1 = new DialogSettings(this, QStringLiteral("SaveDialog1"),
-                                     {QString(), QStringLiteral("График"), QStringLiteral("Файл bmp (*.bmp)"), folder});
+    SaveDialog1 =
+        new DialogSettings(this, QStringLiteral("SaveDialog1"),
+                           {QString(), QStringLiteral("График"), QStringLiteral("Файл bmp (*.bmp)"), folder});
     OpenDialog1 = new DialogSettings(this, QStringLiteral("OpenDialog1"),
                                      {QString(), QString(), QStringLiteral("BMP файлы (*.bmp)"), folder});
     OpenDialog2 = new DialogSettings(this, QStringLiteral("OpenDialog2"), OpenDialog1->request);
@@ -180,8 +171,7 @@ void TForm_Glavn::buildLayout()
     layoutClientArea();
 }
 
-void TForm_Glavn::layoutClientArea()
-{
+void TForm_Glavn::layoutClientArea() {
     if (!m_clientArea || !Закладки) return;
     const int w = m_clientArea->width();
     const int h = m_clientArea->height();
@@ -192,8 +182,7 @@ void TForm_Glavn::layoutClientArea()
     ProgressBar1->move((w - ProgressBar1->width()) / 2, (h - ProgressBar1->height()) / 2);
 }
 
-void TForm_Glavn::buildMenu()
-{
+void TForm_Glavn::buildMenu() {
     MainMenu1 = named(menuBar(), "MainMenu1");
     auto action = [this](QMenu* menu, const char* name, const QString& text, artwork::Icon icon) {
         QAction* a = named(menu->addAction(artwork::icon(icon), text), name);
@@ -208,31 +197,36 @@ void TForm_Glavn::buildMenu()
     (new QActionGroup(this))->addAction(Соединить);
 
     MenuItem_Save = named(MainMenu1->addMenu(QStringLiteral("Сохранения")), "MenuItem_Save");
-    СохрВBMP = action(MenuItem_Save, "СохрВBMP", QStringLiteral("->Сохранить график в файл bmp"), artwork::Icon::Save);
+    СохрВBMP = action(MenuItem_Save, "СохрВBMP", QStringLiteral("->Сохранить график в файл bmp"),
+                      artwork::Icon::Save);
     СохрКопиюБазы = action(MenuItem_Save, "СохрКопиюБазы", QStringLiteral("-->Сохранить копию файла БД"),
                            artwork::Icon::Database);
-    MenuItem_save_1_v_bd = action(MenuItem_Save, "MenuItem_save_1_v_bd",
-                                  QStringLiteral("Сохранить данные 1-го произвольного графика в БД"), artwork::Icon::Save);
-    MenuItem_save_2_v_bd = action(MenuItem_Save, "MenuItem_save_2_v_bd",
-                                  QStringLiteral("Сохранить данные 2-го произвольного графика в БД"), artwork::Icon::Save);
-    MenuItem_save_formula_v_bd = action(MenuItem_Save, "MenuItem_save_formula_v_bd",
-                                        QStringLiteral("Сохранить данные графика по формуле в БД"), artwork::Icon::Save);
-    СохрВWordПроизв = action(MenuItem_Save, "СохрВWordПроизв",
-                             QStringLiteral("  Сохранить данные произвольных графиков в файл word"), artwork::Icon::Save);
-    СохрВWordФормула = action(MenuItem_Save, "СохрВWordФормула",
-                              QStringLiteral("  Сохранить данные графиков формул в файл word"), artwork::Icon::Save);
+    MenuItem_save_1_v_bd =
+        action(MenuItem_Save, "MenuItem_save_1_v_bd",
+               QStringLiteral("Сохранить данные 1-го произвольного графика в БД"), artwork::Icon::Save);
+    MenuItem_save_2_v_bd =
+        action(MenuItem_Save, "MenuItem_save_2_v_bd",
+               QStringLiteral("Сохранить данные 2-го произвольного графика в БД"), artwork::Icon::Save);
+    MenuItem_save_formula_v_bd =
+        action(MenuItem_Save, "MenuItem_save_formula_v_bd",
+               QStringLiteral("Сохранить данные графика по формуле в БД"), artwork::Icon::Save);
+    СохрВWordПроизв =
+        action(MenuItem_Save, "СохрВWordПроизв",
+               QStringLiteral("  Сохранить данные произвольных графиков в файл word"), artwork::Icon::Save);
+    СохрВWordФормула =
+        action(MenuItem_Save, "СохрВWordФормула",
+               QStringLiteral("  Сохранить данные графиков формул в файл word"), artwork::Icon::Save);
     MenuItem_Save->setEnabled(false);
     MenuItem_Save->menuAction()->setEnabled(false);
 
     MenuItem_prilojenie = named(MainMenu1->addMenu(QStringLiteral("?")), "MenuItem_prilojenie");
-    MenuItem_o_prilojenii =
-        action(MenuItem_prilojenie, "MenuItem_o_prilojenii", QStringLiteral("О приложении"), artwork::Icon::Info);
-    MenuItem_versii =
-        action(MenuItem_prilojenie, "MenuItem_versii", QStringLiteral("Версии приложения"), artwork::Icon::Info);
+    MenuItem_o_prilojenii = action(MenuItem_prilojenie, "MenuItem_o_prilojenii",
+                                   QStringLiteral("О приложении"), artwork::Icon::Info);
+    MenuItem_versii = action(MenuItem_prilojenie, "MenuItem_versii", QStringLiteral("Версии приложения"),
+                             artwork::Icon::Info);
 }
 
-void TForm_Glavn::buildStatusBar()
-{
+void TForm_Glavn::buildStatusBar() {
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     setStatusBar(StatusBar1);
     StatusBar1->setSizeGripEnabled(true);
@@ -242,9 +236,11 @@ void TForm_Glavn::buildStatusBar()
     auto* l = new QHBoxLayout(strip);
     l->setContentsMargins(0, 2, 0, 2);
     l->setSpacing(4);
-    SpeedButton5 = speedButton(strip, "SpeedButton5", QStringLiteral("Расширить поле графика"), artwork::Icon::Back);
+    SpeedButton5 =
+        speedButton(strip, "SpeedButton5", QStringLiteral("Расширить поле графика"), artwork::Icon::Back);
     SpeedButton15 = speedButton(strip, "SpeedButton15", QStringLiteral("Шире график"), artwork::Icon::Widen);
-    SpeedButton2 = speedButton(strip, "SpeedButton2", QStringLiteral("Сузить поле графика"), artwork::Icon::Forward);
+    SpeedButton2 =
+        speedButton(strip, "SpeedButton2", QStringLiteral("Сузить поле графика"), artwork::Icon::Forward);
     l->addSpacing(561);
     l->addWidget(SpeedButton5);
     l->addStretch(1);
@@ -254,10 +250,10 @@ void TForm_Glavn::buildStatusBar()
     StatusBar1->addWidget(strip, 1);
 }
 
-void TForm_Glavn::buildArbitraryTab()
-{
+void TForm_Glavn::buildArbitraryTab() {
     using artwork::Icon;
-    TabItem_grafik_proizvolnyi = tabPage(Закладки, "TabItem_grafik_proizvolnyi", QStringLiteral("График произвольный"));
+    TabItem_grafik_proizvolnyi =
+        tabPage(Закладки, "TabItem_grafik_proizvolnyi", QStringLiteral("График произвольный"));
     auto* page = new QVBoxLayout(TabItem_grafik_proizvolnyi);
     page->setContentsMargins(6, 6, 6, 6);
     УпрГраф = group(TabItem_grafik_proizvolnyi, "УпрГраф", QStringLiteral("Управление графиком:"));
@@ -291,12 +287,15 @@ void TForm_Glavn::buildArbitraryTab()
     GroupBox4 = group(УпрГраф, "GroupBox4", QStringLiteral("Работа с сохранёнными графиками"));
     auto* g4 = new QVBoxLayout(GroupBox4);
     Label2 = label(GroupBox4, "Label2",
-                   QStringLiteral("Выберите сохранённый граф. 1:") + QString(23, u' ') + QStringLiteral("граф. 2:"));
+                   QStringLiteral("Выберите сохранённый граф. 1:") + QString(23, u' ') +
+                       QStringLiteral("граф. 2:"));
     Label2->setProperty("role", "wideLabel"); // its 23 blanks need a smaller size to fit the panel
     ComboBoxГр1 = named(new QComboBox(GroupBox4), "ComboBoxГр1");
-    SpeedButton7 = speedButton(GroupBox4, "SpeedButton7", QStringLiteral("Удалить график"), Icon::DeleteGraph);
+    SpeedButton7 =
+        speedButton(GroupBox4, "SpeedButton7", QStringLiteral("Удалить график"), Icon::DeleteGraph);
     ComboBoxГр2 = named(new QComboBox(GroupBox4), "ComboBoxГр2");
-    SpeedButton13 = speedButton(GroupBox4, "SpeedButton13", QStringLiteral("Удалить график"), Icon::DeleteGraph);
+    SpeedButton13 =
+        speedButton(GroupBox4, "SpeedButton13", QStringLiteral("Удалить график"), Icon::DeleteGraph);
     for (QComboBox* c : {ComboBoxГр1, ComboBoxГр2}) {
         c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         c->setMinimumContentsLength(10);
@@ -315,15 +314,19 @@ void TForm_Glavn::buildArbitraryTab()
     Label4 = label(GroupBox2, "Label4", QStringLiteral("Точка по Y1:"));
     NumberBox3 = named(new NumberBox(GroupBox2, 0.0f, 100000.0f, 2), "NumberBox3");
     SpeedButton3 = speedButton(GroupBox2, "SpeedButton3", QStringLiteral("Добавить точку"), Icon::AddPoint);
-    SpeedButton6 = speedButton(GroupBox2, "SpeedButton6", QStringLiteral("Удалить выделенную точку"), Icon::DeletePoint);
-    SpeedButton4 = speedButton(GroupBox2, "SpeedButton4", QStringLiteral("Очистить график"), Icon::ClearGraph);
+    SpeedButton6 =
+        speedButton(GroupBox2, "SpeedButton6", QStringLiteral("Удалить выделенную точку"), Icon::DeletePoint);
+    SpeedButton4 =
+        speedButton(GroupBox2, "SpeedButton4", QStringLiteral("Очистить график"), Icon::ClearGraph);
     Label17 = label(GroupBox2, "Label17", QStringLiteral("Точка по Х2:"));
     NE_X2 = named(new NumberBox(GroupBox2, 0.0f, 100000.0f, 2), "NE_X2");
     Label18 = label(GroupBox2, "Label18", QStringLiteral("Точка по Y2:"));
     NE_Y2 = named(new NumberBox(GroupBox2, 0.0f, 100000.0f, 2), "NE_Y2");
     SpeedButton10 = speedButton(GroupBox2, "SpeedButton10", QStringLiteral("Добавить точку"), Icon::AddPoint);
-    SpeedButton11 = speedButton(GroupBox2, "SpeedButton11", QStringLiteral("Удалить выделенную точку"), Icon::DeletePoint);
-    SpeedButton12 = speedButton(GroupBox2, "SpeedButton12", QStringLiteral("Очистить график"), Icon::ClearGraph);
+    SpeedButton11 = speedButton(GroupBox2, "SpeedButton11", QStringLiteral("Удалить выделенную точку"),
+                                Icon::DeletePoint);
+    SpeedButton12 =
+        speedButton(GroupBox2, "SpeedButton12", QStringLiteral("Очистить график"), Icon::ClearGraph);
     Label8 = label(GroupBox2, "Label8", QStringLiteral("Цвет графика и точек при вводе:"));
     ColorComboBox1 = named(new ColorComboBox(GroupBox2, QStringLiteral("crimson")), "ColorComboBox1");
     g2->addWidget(Label1, 0, 0);
@@ -344,8 +347,7 @@ void TForm_Glavn::buildArbitraryTab()
     outer->addStretch(1);
 }
 
-void TForm_Glavn::buildFormulaTab()
-{
+void TForm_Glavn::buildFormulaTab() {
     using artwork::Icon;
     TabItem_grafik_formula = tabPage(Закладки, "TabItem_grafik_formula", QStringLiteral("График по формуле"));
     auto* page = new QVBoxLayout(TabItem_grafik_formula);
@@ -368,7 +370,8 @@ void TForm_Glavn::buildFormulaTab()
     Label15 = label(GroupBox7, "Label15", QStringLiteral("Выберите сохранённый график:"));
     ComboBoxГрафФормул = named(new QComboBox(GroupBox7), "ComboBoxГрафФормул");
     ComboBoxГрафФормул->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    SpeedButton14 = speedButton(GroupBox7, "SpeedButton14", QStringLiteral("Удалить график"), Icon::DeleteGraph);
+    SpeedButton14 =
+        speedButton(GroupBox7, "SpeedButton14", QStringLiteral("Удалить график"), Icon::DeleteGraph);
     g7->addWidget(EditНазГрафФор, 0, 0, 1, 2);
     g7->addWidget(ПояснКГрафФор, 1, 0, 1, 2);
     g7->addWidget(Label11, 2, 0);
@@ -415,7 +418,8 @@ void TForm_Glavn::buildFormulaTab()
     NE_K = named(new NumberBox(Формулы, 0.0f, 100.0f, 2), "NE_K");
     SpeedButton1 = speedButton(Формулы, "SpeedButton1", QStringLiteral("Построить график"), Icon::BuildGraph);
     SpeedButton8 = speedButton(Формулы, "SpeedButton8", QStringLiteral("Очистить график"), Icon::ClearGraph);
-    SpeedButton9 = speedButton(Формулы, "SpeedButton9", QStringLiteral("Удалить выделенную точку"), Icon::DeletePoint);
+    SpeedButton9 =
+        speedButton(Формулы, "SpeedButton9", QStringLiteral("Удалить выделенную точку"), Icon::DeletePoint);
     f->addWidget(LabelНачХ, 0, 0);
     f->addWidget(NE_X, 0, 1);
     f->addWidget(LabelКоличТочХ, 1, 0);
@@ -434,10 +438,12 @@ void TForm_Glavn::buildFormulaTab()
     NE_количТочЭв = named(new NumberBox(Эвольвента, 0.0f, 100.0f, 0, 5.0f), "NE_количТочЭв");
     ШагУгла = label(Эвольвента, "ШагУгла", QStringLiteral("Шаг угла:"));
     NE_ШагУгла = named(new NumberBox(Эвольвента, 0.0f, 100.0f, 2, 1.0f), "NE_ШагУгла");
-    ПостроитьЭвольвенту =
-        speedButton(Эвольвента, "ПостроитьЭвольвенту", QStringLiteral("Построить эвольвенту"), Icon::BuildGraph);
-    SpeedButton16 = speedButton(Эвольвента, "SpeedButton16", QStringLiteral("Удалить выделенную точку"), Icon::DeletePoint);
-    SpeedButton17 = speedButton(Эвольвента, "SpeedButton17", QStringLiteral("Очистить график"), Icon::ClearGraph);
+    ПостроитьЭвольвенту = speedButton(Эвольвента, "ПостроитьЭвольвенту",
+                                      QStringLiteral("Построить эвольвенту"), Icon::BuildGraph);
+    SpeedButton16 = speedButton(Эвольвента, "SpeedButton16", QStringLiteral("Удалить выделенную точку"),
+                                Icon::DeletePoint);
+    SpeedButton17 =
+        speedButton(Эвольвента, "SpeedButton17", QStringLiteral("Очистить график"), Icon::ClearGraph);
     e->addWidget(РадОснОкруж, 0, 0);
     e->addWidget(NE_РадОснОкр, 0, 1);
     e->addWidget(КоличТочек, 1, 0);
@@ -451,8 +457,7 @@ void TForm_Glavn::buildFormulaTab()
     outer->addStretch(1);
 }
 
-void TForm_Glavn::connectHandlers()
-{
+void TForm_Glavn::connectHandlers() {
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     bind(SpeedButton2, &QToolButton::clicked, &TForm_Glavn::SpeedButton2Click);
     bind(SpeedButton5, &QToolButton::clicked, &TForm_Glavn::SpeedButton5Click);

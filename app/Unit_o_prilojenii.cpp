@@ -3,8 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-TForm_o_prilojenii::TForm_o_prilojenii(QWidget* parent) : InfoWindow(parent, artwork::InfoBackground::About)
-{
+TForm_o_prilojenii::TForm_o_prilojenii(QWidget* parent) : InfoWindow(parent, artwork::InfoBackground::About) {
     setObjectName(QStringLiteral("Form_o_prilojenii"));
     setWindowTitle(QStringLiteral("Окно о приложении"));
     Memo1->setPlainText(QStringList{

@@ -3,8 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-TForm_Versii::TForm_Versii(QWidget* parent) : InfoWindow(parent, artwork::InfoBackground::Versions)
-{
+TForm_Versii::TForm_Versii(QWidget* parent) : InfoWindow(parent, artwork::InfoBackground::Versions) {
     setObjectName(QStringLiteral("Form_Versii"));
     setWindowTitle(QStringLiteral("Окно версий приложения"));
     // The blanks put each date under the text of its release.

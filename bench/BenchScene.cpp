@@ -6,8 +6,7 @@
 #include <cmath>
 #include <random>
 
-std::vector<QPointF> recordedPoints(int n)
-{
+std::vector<QPointF> recordedPoints(int n) {
     std::mt19937 random(20261216);
     std::uniform_real_distribution<double> noise(-4.0, 4.0);
     std::vector<QPointF> out;
@@ -19,8 +18,7 @@ std::vector<QPointF> recordedPoints(int n)
     return out;
 }
 
-void fillList(PointList& list, const std::vector<QPointF>& points, qint32 colour)
-{
+void fillList(PointList& list, const std::vector<QPointF>& points, qint32 colour) {
     list.reserve(list.count() + int(points.size()));
     for (const QPointF& p : points) {
         auto point = std::make_unique<TPointG>();
@@ -31,8 +29,7 @@ void fillList(PointList& list, const std::vector<QPointF>& points, qint32 colour
     }
 }
 
-void showAtFullSize(TForm_Glavn& form)
-{
+void showAtFullSize(TForm_Glavn& form) {
     form.resize(1280, 1024);
     form.Закладки->show();
     form.Chart1->show();
@@ -40,8 +37,7 @@ void showAtFullSize(TForm_Glavn& form)
     settle();
 }
 
-void settle()
-{
+void settle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }

@@ -27,8 +27,7 @@ constexpr QSize kImage(1280, 1024);
 class PaintCounter : public QObject {
 public:
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
+    bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++paints;
         return false;
     }
@@ -36,8 +35,7 @@ public:
 
 // A window whose graph 1 holds n points, laid out at full size and painted once.
 struct WindowScene {
-    explicit WindowScene(int n)
-    {
+    explicit WindowScene(int n) {
         QDir::setCurrent(dir.path());
         form = std::make_unique<TForm_Glavn>(seams);
         fillList(form->List_Grafiki_1, recordedPoints(n));
@@ -53,27 +51,26 @@ struct WindowScene {
 
 // Scenes are big; each is made on first use and released by releaseChartScenes().
 std::unique_ptr<WindowScene> g_million, g_drag;
-WindowScene& millionScene()
-{
+WindowScene& millionScene() {
     if (!g_million) g_million = std::make_unique<WindowScene>(kMillion);
     return *g_million;
 }
 
-void BM_RedrawSeries(benchmark::State& state)
-{
+void BM_RedrawSeries(benchmark::State& state) {
     TForm_Glavn& form = *millionScene().form;
-    for (auto _ : state) form.RedrawGrafik1();
+    for (auto _ : state)
+        form.RedrawGrafik1();
     state.SetItemsProcessed(state.iterations() * kMillion);
     settle(); // the replot each redraw queued is not left for the next benchmark to pay
 }
 
-void BM_RedrawPlainVector(benchmark::State& state)
-{
+void BM_RedrawPlainVector(benchmark::State& state) {
     const PointList& list = millionScene().form->List_Grafiki_1;
     for (auto _ : state) {
         std::vector<QPointF> copy;
         copy.reserve(std::size_t(list.count()));
-        for (int i = 0; i < list.count(); ++i) copy.emplace_back(list.at(i)->Koordin_X, list.at(i)->Koordin_Y);
+        for (int i = 0; i < list.count(); ++i)
+            copy.emplace_back(list.at(i)->Koordin_X, list.at(i)->Koordin_Y);
         benchmark::DoNotOptimize(copy.data());
     }
     state.SetItemsProcessed(state.iterations() * kMillion);
@@ -81,15 +78,13 @@ void BM_RedrawPlainVector(benchmark::State& state)
 
 // A chart of its own, not in a window, showing a million points at the size of the image.
 struct ReplotScene {
-    ReplotScene()
-    {
+    ReplotScene() {
         fillList(list, recordedPoints(kMillion));
         chart.series1()->setPoints(list);
         chart.fitAxesToData();
         replot(); // lays the chart out at the image's size
     }
-    void replot()
-    {
+    void replot() {
         QCPPainter painter(&image);
         chart.toPainter(&painter, kImage.width(), kImage.height());
     }
@@ -98,14 +93,13 @@ struct ReplotScene {
     QImage image{kImage, QImage::Format_ARGB32_Premultiplied};
 };
 
-void BM_ReplotChart(benchmark::State& state)
-{
+void BM_ReplotChart(benchmark::State& state) {
     ReplotScene s;
-    for (auto _ : state) s.replot();
+    for (auto _ : state)
+        s.replot();
 }
 
-void BM_ReplotDrawPolyline(benchmark::State& state)
-{
+void BM_ReplotDrawPolyline(benchmark::State& state) {
     // The same points as the chart's replot, already in its pixels.
     ReplotScene s;
     std::vector<QPointF> pixels;
@@ -120,8 +114,7 @@ void BM_ReplotDrawPolyline(benchmark::State& state)
     }
 }
 
-WindowScene& dragScene()
-{
+WindowScene& dragScene() {
     if (!g_drag) {
         g_drag = std::make_unique<WindowScene>(kDragPoints);
         g_drag->form->Chart1ClickSeries(g_drag->form->Chart1->series1(), kDragPoints / 2);
@@ -129,8 +122,7 @@ WindowScene& dragScene()
     return *g_drag;
 }
 
-void BM_DragStep(benchmark::State& state)
-{
+void BM_DragStep(benchmark::State& state) {
     WindowScene& s = dragScene();
     const QPointF a(300, 300), b(320, 280);
     settle();
@@ -140,11 +132,11 @@ void BM_DragStep(benchmark::State& state)
         s.form->Chart1MouseMove(++i % 2 ? a : b);
         settle();
     }
-    if (s.counter.paints - before < state.iterations()) state.SkipWithError("the chart was not repainted every step");
+    if (s.counter.paints - before < state.iterations())
+        state.SkipWithError("the chart was not repainted every step");
 }
 
-void BM_DragFullRedraw(benchmark::State& state)
-{
+void BM_DragFullRedraw(benchmark::State& state) {
     WindowScene& s = dragScene();
     settle();
     const int before = s.counter.paints;
@@ -152,20 +144,19 @@ void BM_DragFullRedraw(benchmark::State& state)
         s.form->RedrawGrafik1();
         settle();
     }
-    if (s.counter.paints - before < state.iterations()) state.SkipWithError("the chart was not repainted every step");
+    if (s.counter.paints - before < state.iterations())
+        state.SkipWithError("the chart was not repainted every step");
 }
 
 // Heap in use: small blocks plus the big ones glibc maps by themselves.
-std::size_t heapInUse()
-{
+std::size_t heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
 }
 
 // A window connected to a database that holds one graph of a million points.
 struct LoadScene {
-    LoadScene()
-    {
+    LoadScene() {
         QDir::setCurrent(dir.path());
         {
             GraphDatabase db(QStringLiteral("bench fill"));
@@ -174,15 +165,15 @@ struct LoadScene {
             row.Name_Grafika = QStringLiteral("Запись");
             row.НомерГрафика = 1;
             std::vector<StoredPoint> points;
-            for (const QPointF& p : recordedPoints(kMillion)) points.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
+            for (const QPointF& p : recordedPoints(kMillion))
+                points.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
             db.saveGraph(row, points);
         }
         form = std::make_unique<TForm_Glavn>(seams);
         form->СоединитьClick();
         showAtFullSize(*form);
     }
-    void load()
-    {
+    void load() {
         const QSignalBlocker blocker(form->ComboBoxГр1);
         form->ComboBoxГр1->setCurrentIndex(0);
         form->ComboBoxГр1Change();
@@ -194,8 +185,7 @@ struct LoadScene {
 };
 std::unique_ptr<LoadScene> g_load;
 
-void BM_MemoryPerLoadedPoint(benchmark::State& state)
-{
+void BM_MemoryPerLoadedPoint(benchmark::State& state) {
     if (!g_load) g_load = std::make_unique<LoadScene>();
     for (auto _ : state) {
         state.PauseTiming();
@@ -212,8 +202,7 @@ void BM_MemoryPerLoadedPoint(benchmark::State& state)
     }
 }
 
-void BM_ExportBitmap(benchmark::State& state)
-{
+void BM_ExportBitmap(benchmark::State& state) {
     if (!g_load) g_load = std::make_unique<LoadScene>();
     LoadScene& s = *g_load;
     if (s.form->List_Grafiki_1.count() != kMillion) s.load();
@@ -225,8 +214,7 @@ void BM_ExportBitmap(benchmark::State& state)
     if (!QFile::exists(file) || !s.seams->errors.isEmpty()) state.SkipWithError("no bitmap was written");
 }
 
-void BM_ExportGnuplot(benchmark::State& state)
-{
+void BM_ExportGnuplot(benchmark::State& state) {
     const QString gnuplot = QStandardPaths::findExecutable(QStringLiteral("gnuplot"));
     if (gnuplot.isEmpty()) return state.SkipWithError("gnuplot is not installed");
     if (!g_load) g_load = std::make_unique<LoadScene>();
@@ -243,13 +231,14 @@ void BM_ExportGnuplot(benchmark::State& state)
             f.write(reinterpret_cast<const char*>(xy), sizeof xy);
         }
     }
-    const QString script = QStringLiteral(
-        "set terminal png size %1,%2\n"
-        "set output '%3'\n"
-        "set title 'График'\n"
-        "plot '%4' binary format='%double%double' using 1:2 with linespoints pt 7 ps 0.4 lc rgb '#DC143C' notitle\n")
-        .arg(size.width()).arg(size.height())
-        .arg(QDir(s.dir.path()).filePath(QStringLiteral("gnuplot.png")), data);
+    const QString script = QStringLiteral("set terminal png size %1,%2\n"
+                                          "set output '%3'\n"
+                                          "set title 'График'\n"
+                                          "plot '%4' binary format='%double%double' using 1:2 with "
+                                          "linespoints pt 7 ps 0.4 lc rgb '#DC143C' notitle\n")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(QDir(s.dir.path()).filePath(QStringLiteral("gnuplot.png")), data);
     for (auto _ : state) {
         QProcess p;
         p.start(gnuplot, {});
@@ -263,8 +252,7 @@ void BM_ExportGnuplot(benchmark::State& state)
 }
 } // namespace
 
-void releaseChartScenes()
-{
+void releaseChartScenes() {
     g_million.reset();
     g_drag.reset();
     g_load.reset();

@@ -16,16 +16,14 @@ namespace {
 constexpr int kGraphPoints = 100'000;
 constexpr int kStoredGraphs = 10; // 10 graphs of 100 000 points: a million point rows
 
-std::vector<StoredPoint> graphPoints(int seed)
-{
+std::vector<StoredPoint> graphPoints(int seed) {
     std::vector<StoredPoint> out(kGraphPoints);
     for (int i = 0; i < kGraphPoints; ++i)
         out[std::size_t(i)] = {i * 0.001 + seed, (i % 977) * 0.5 - seed, qint32(0xFF000000u | quint32(i))};
     return out;
 }
 
-MasterRow header(int kind)
-{
+MasterRow header(int kind) {
     MasterRow r;
     r.Name_Grafika = QStringLiteral("Замер");
     r.Dat = QStringLiteral("01.01.2024 12:00:00");
@@ -36,19 +34,17 @@ MasterRow header(int kind)
     return r;
 }
 
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+void check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void execBare(sqlite3* db, const char* sql)
-{
+void execBare(sqlite3* db, const char* sql) {
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
 }
 
 // The same connection settings the program uses: foreign keys on, a busy timeout.
-sqlite3* openBare(const QString& path)
-{
+sqlite3* openBare(const QString& path) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
     sqlite3_busy_timeout(db, 2000);
@@ -57,14 +53,14 @@ sqlite3* openBare(const QString& path)
 }
 
 // The same work as GraphDatabase::saveGraph for kinds 1 and 2.
-qint64 saveBare(sqlite3* db, const MasterRow& row, const std::vector<StoredPoint>& points)
-{
+qint64 saveBare(sqlite3* db, const MasterRow& row, const std::vector<StoredPoint>& points) {
     execBare(db, "BEGIN IMMEDIATE");
     sqlite3_stmt* m = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Название_X, Название_Y, "
-                             "НомерГрафика) VALUES (?, ?, ?, ?, ?, ?)",
-                             -1, &m, nullptr),
+    check(sqlite3_prepare_v2(
+              db,
+              "INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Название_X, Название_Y, "
+              "НомерГрафика) VALUES (?, ?, ?, ?, ?, ?)",
+              -1, &m, nullptr),
           db);
     const QString texts[] = {row.Opisanie, row.Dat, row.Name_Grafika, row.Название_X, row.Название_Y};
     for (int i = 0; i < 5; ++i) {
@@ -77,8 +73,9 @@ qint64 saveBare(sqlite3* db, const MasterRow& row, const std::vector<StoredPoint
     const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
 
     sqlite3_stmt* p = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO Tab_DB_Grafiki_1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)",
-                             -1, &p, nullptr),
+    check(sqlite3_prepare_v2(
+              db, "INSERT INTO Tab_DB_Grafiki_1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)", -1,
+              &p, nullptr),
           db);
     sqlite3_bind_int64(p, 1, id);
     for (const StoredPoint& point : points) {
@@ -93,17 +90,18 @@ qint64 saveBare(sqlite3* db, const MasterRow& row, const std::vector<StoredPoint
     return id;
 }
 
-std::vector<StoredPoint> loadBare(sqlite3* db, qint64 id)
-{
+std::vector<StoredPoint> loadBare(sqlite3* db, qint64 id) {
     sqlite3_stmt* q = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT Koordin_X, Koordin_Y, Cvet FROM Tab_DB_Grafiki_1 WHERE IDD = ? ORDER BY ID",
-                             -1, &q, nullptr),
+    check(sqlite3_prepare_v2(
+              db, "SELECT Koordin_X, Koordin_Y, Cvet FROM Tab_DB_Grafiki_1 WHERE IDD = ? ORDER BY ID", -1, &q,
+              nullptr),
           db);
     sqlite3_bind_int64(q, 1, id);
     std::vector<StoredPoint> out;
     int rc;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW)
-        out.push_back({sqlite3_column_double(q, 0), sqlite3_column_double(q, 1), qint32(sqlite3_column_int(q, 2))});
+        out.push_back(
+            {sqlite3_column_double(q, 0), sqlite3_column_double(q, 1), qint32(sqlite3_column_int(q, 2))});
     check(rc, db);
     sqlite3_finalize(q);
     return out;
@@ -116,9 +114,11 @@ struct Files {
     QString loadDb = dir.filePath(QStringLiteral("load.mdb"));
     qint64 loadId = 0;
 
-    Files()
-    {
-        { GraphDatabase db(QStringLiteral("make save")); db.open(saveDb, true); }
+    Files() {
+        {
+            GraphDatabase db(QStringLiteral("make save"));
+            db.open(saveDb, true);
+        }
         GraphDatabase db(QStringLiteral("make load"));
         db.open(loadDb, true);
         db.close();
@@ -131,14 +131,12 @@ struct Files {
     }
 };
 
-Files& files()
-{
+Files& files() {
     static Files f;
     return f;
 }
 
-void forget(sqlite3* db, qint64 id)
-{
+void forget(sqlite3* db, qint64 id) {
     sqlite3_stmt* d = nullptr;
     check(sqlite3_prepare_v2(db, "DELETE FROM Tab_Glav_Grafiki WHERE ID = ?", -1, &d, nullptr), db);
     sqlite3_bind_int64(d, 1, id);
@@ -146,8 +144,7 @@ void forget(sqlite3* db, qint64 id)
     sqlite3_finalize(d);
 }
 
-void BM_SaveGraphDatabase(benchmark::State& state)
-{
+void BM_SaveGraphDatabase(benchmark::State& state) {
     GraphDatabase db;
     db.open(files().saveDb);
     sqlite3* cleaner = openBare(files().saveDb);
@@ -162,8 +159,7 @@ void BM_SaveGraphDatabase(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGraphPoints);
 }
 
-void BM_SaveBareSqlite(benchmark::State& state)
-{
+void BM_SaveBareSqlite(benchmark::State& state) {
     sqlite3* db = openBare(files().saveDb);
     const std::vector<StoredPoint> points = graphPoints(1);
     for (auto _ : state) {
@@ -176,8 +172,7 @@ void BM_SaveBareSqlite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGraphPoints);
 }
 
-void BM_LoadGraphDatabase(benchmark::State& state)
-{
+void BM_LoadGraphDatabase(benchmark::State& state) {
     GraphDatabase db;
     db.open(files().loadDb);
     for (auto _ : state) {
@@ -188,8 +183,7 @@ void BM_LoadGraphDatabase(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGraphPoints);
 }
 
-void BM_LoadBareSqlite(benchmark::State& state)
-{
+void BM_LoadBareSqlite(benchmark::State& state) {
     sqlite3* db = openBare(files().loadDb);
     for (auto _ : state) {
         auto points = loadBare(db, files().loadId);

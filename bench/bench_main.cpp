@@ -23,8 +23,7 @@ struct Result {
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, Result> results;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
@@ -34,7 +33,8 @@ public:
             if (r.error_occurred) out.error = r.error_message;
             out.ms = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                      benchmark::GetTimeUnitMultiplier(r.time_unit);
-            for (const auto& [name, counter] : r.counters) out.counters[name] = counter.value;
+            for (const auto& [name, counter] : r.counters)
+                out.counters[name] = counter.value;
         }
     }
 };
@@ -52,21 +52,22 @@ const Row kRows[] = {
     {"redraw of a list of 1 000 000 points into its series", "BM_RedrawSeries",
      "copying the same coordinates into a plain vector", "BM_RedrawPlainVector", 3.0, "≤ 3"},
     {"replot of the chart, 1 000 000 points with circles, into a 1280×1024 image", "BM_ReplotChart",
-     "QPainter::drawPolyline of the same points in pixels, same image", "BM_ReplotDrawPolyline", 1.5, "≤ 1.5"},
+     "QPainter::drawPolyline of the same points in pixels, same image", "BM_ReplotDrawPolyline", 1.5,
+     "≤ 1.5"},
     {"one drag step on a 100 000-point graph", "BM_DragStep", "a full redraw and replot of the same graph",
      "BM_DragFullRedraw", 0.2, "≤ 0.2"},
     {"saving a 100 000-point graph", "BM_SaveGraphDatabase",
      "bare SQLite C API: one transaction, one prepared statement", "BM_SaveBareSqlite", 1.5, "≤ 1.5"},
     {"loading a 100 000-point graph from 1 000 000 point rows", "BM_LoadGraphDatabase",
      "bare SQLite C API selecting the same rows by IDD", "BM_LoadBareSqlite", 1.5, "≤ 1.5"},
-    {"creating and first painting TForm_Glavn", "BM_WindowMain", "an empty QMainWindow holding one empty QCustomPlot",
-     "BM_WindowEmpty", 1.5, "≤ 1.5"},
+    {"creating and first painting TForm_Glavn", "BM_WindowMain",
+     "an empty QMainWindow holding one empty QCustomPlot", "BM_WindowEmpty", 1.5, "≤ 1.5"},
     {"bitmap export of a 1 000 000-point graph", "BM_ExportBitmap",
-     "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0, "< 1 (faster)"},
+     "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0,
+     "< 1 (faster)"},
 };
 
-std::string milliseconds(const Result* r)
-{
+std::string milliseconds(const Result* r) {
     if (!r) return "not run";
     if (!r->error.empty()) return "failed: " + r->error;
     char text[32];
@@ -74,8 +75,7 @@ std::string milliseconds(const Result* r)
     return text;
 }
 
-void printTable(const std::map<std::string, Result>& results)
-{
+void printTable(const std::map<std::string, Result>& results) {
     auto find = [&](const char* name) -> const Result* {
         const auto it = results.find(name);
         return it == results.end() ? nullptr : &it->second;
@@ -93,14 +93,15 @@ void printTable(const std::map<std::string, Result>& results)
             ratio = text;
             met = (row.goal == 1.0 ? r < row.goal : r <= row.goal) ? "yes" : "NO";
         }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure, milliseconds(a).c_str(), row.baselineText,
-                    milliseconds(b).c_str(), ratio.c_str(), row.goalText, met.c_str());
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure, milliseconds(a).c_str(),
+                    row.baselineText, milliseconds(b).c_str(), ratio.c_str(), row.goalText, met.c_str());
     }
     const Result* memory = find("BM_MemoryPerLoadedPoint");
     if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {
         const double bytes = memory->counters.at("bytes_per_point");
-        std::printf("| memory per loaded point (1 000 000 points) | %.0f bytes | — | — | — | ≤ 256 bytes | %s |\n",
-                    bytes, bytes <= 256 ? "yes" : "NO");
+        std::printf(
+            "| memory per loaded point (1 000 000 points) | %.0f bytes | — | — | — | ≤ 256 bytes | %s |\n",
+            bytes, bytes <= 256 ? "yes" : "NO");
     } else {
         std::printf("| memory per loaded point (1 000 000 points) | %s | — | — | — | ≤ 256 bytes | — |\n",
                     milliseconds(memory).c_str());
@@ -109,8 +110,7 @@ void printTable(const std::map<std::string, Result>& results)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // glibc raises its threshold for fresh memory from the system after the big scenes free their
     // buffers; then a new window's image buffers would come warm from the heap, unlike at a real
     // start. A fixed threshold keeps every figure as in a fresh process.

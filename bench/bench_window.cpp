@@ -13,15 +13,13 @@
 
 namespace {
 // Shows the window at full size and paints it now, as the first frame on the screen.
-void firstPaint(QWidget& w)
-{
+void firstPaint(QWidget& w) {
     w.show();
     w.resize(1280, 1024);
     w.repaint();
 }
 
-void BM_WindowMain(benchmark::State& state)
-{
+void BM_WindowMain(benchmark::State& state) {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -35,8 +33,7 @@ void BM_WindowMain(benchmark::State& state)
     QDir::setCurrent(previous);
 }
 
-void BM_WindowEmpty(benchmark::State& state)
-{
+void BM_WindowEmpty(benchmark::State& state) {
     for (auto _ : state) {
         auto* window = new QMainWindow;
         window->setCentralWidget(new QCustomPlot);

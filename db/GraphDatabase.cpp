@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlDriver>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -19,10 +19,10 @@
 
 namespace {
 const QString kMasterTable = QStringLiteral("Tab_Glav_Grafiki");
-const QStringList kMasterColumns = {
-    QStringLiteral("ID"),         QStringLiteral("Name_Grafika"), QStringLiteral("Dat"),
-    QStringLiteral("Opisanie"),   QStringLiteral("Название_X"),   QStringLiteral("Название_Y"),
-    QStringLiteral("Formula"),    QStringLiteral("НомерГрафика")};
+const QStringList kMasterColumns = {QStringLiteral("ID"),         QStringLiteral("Name_Grafika"),
+                                    QStringLiteral("Dat"),        QStringLiteral("Opisanie"),
+                                    QStringLiteral("Название_X"), QStringLiteral("Название_Y"),
+                                    QStringLiteral("Formula"),    QStringLiteral("НомерГрафика")};
 const QStringList kPointColumns = {QStringLiteral("ID"), QStringLiteral("IDD"), QStringLiteral("Koordin_X"),
                                    QStringLiteral("Koordin_Y"), QStringLiteral("Cvet")};
 
@@ -42,19 +42,16 @@ enum SqliteCode {
     kNotADatabase = 26,
 };
 
-QString nativePath(const QString& path)
-{
+QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
 // A null QString would be bound as NULL; the text columns hold empty texts instead.
-QString text(const QString& s)
-{
+QString text(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
 
-QString reasonText(const QSqlError& error, const QString& file)
-{
+QString reasonText(const QSqlError& error, const QString& file) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     switch (ok ? code : -1) {
@@ -91,20 +88,17 @@ const QString kReadLockFailed = QStringLiteral("Копия файла базы �
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase& db) : m_db(db) {}
-    ~Transaction()
-    {
+    ~Transaction() {
         if (m_open) QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
     }
     // An immediate transaction takes the write lock at once, so a busy file fails before any row.
-    bool begin(QSqlError* error)
-    {
+    bool begin(QSqlError* error) {
         QSqlQuery q(m_db);
         m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!m_open) *error = q.lastError();
         return m_open;
     }
-    bool commit(QSqlError* error)
-    {
+    bool commit(QSqlError* error) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
             *error = q.lastError();
@@ -121,15 +115,13 @@ private:
 
 // Qt's SQLite driver runs on the system's libsqlite3, the library this code links. Its handle lets
 // the bulk rows go through one prepared statement without a QVariant per value, at SQLite's own speed.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-QSqlError sqliteError(sqlite3* db, int rc)
-{
+QSqlError sqliteError(sqlite3* db, int rc) {
     return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
                      QString::number(rc));
 }
@@ -139,14 +131,12 @@ using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
 GraphDatabase::GraphDatabase(QString connectionName) : m_connectionName(std::move(connectionName)) {}
 
-GraphDatabase::~GraphDatabase()
-{
+GraphDatabase::~GraphDatabase() {
     close();
     if (QSqlDatabase::contains(m_connectionName)) QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QString GraphDatabase::pointTable(int kind)
-{
+QString GraphDatabase::pointTable(int kind) {
     switch (kind) {
     case 1:
         return QStringLiteral("Tab_DB_Grafiki_1");
@@ -159,29 +149,24 @@ QString GraphDatabase::pointTable(int kind)
     }
 }
 
-QSqlDatabase GraphDatabase::db() const
-{
+QSqlDatabase GraphDatabase::db() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool GraphDatabase::isOpen() const
-{
+bool GraphDatabase::isOpen() const {
     return QSqlDatabase::contains(m_connectionName) && db().isOpen();
 }
 
-void GraphDatabase::close()
-{
+void GraphDatabase::close() {
     if (QSqlDatabase::contains(m_connectionName)) db().close();
     m_path.clear();
 }
 
-void GraphDatabase::fail(const QString& action, const QSqlError& error) const
-{
+void GraphDatabase::fail(const QString& action, const QSqlError& error) const {
     throw GrafikiError(action + reasonText(error, nativePath(m_path)));
 }
 
-void GraphDatabase::beginRead()
-{
+void GraphDatabase::beginRead() {
     requireOpen();
     QSqlQuery q(db());
     // A deferred transaction takes the shared lock at its first read and keeps it until it ends.
@@ -195,13 +180,11 @@ void GraphDatabase::beginRead()
     q.finish();
 }
 
-void GraphDatabase::endRead()
-{
+void GraphDatabase::endRead() {
     if (isOpen()) QSqlQuery(db()).exec(QStringLiteral("COMMIT"));
 }
 
-void GraphDatabase::requireOpen() const
-{
+void GraphDatabase::requireOpen() const {
     if (!isOpen()) throw GrafikiError(QStringLiteral("База данных не подключена. Выберите «Соединить»."));
     // On some systems a deleted file stays writable while open: the rows would vanish unseen.
     if (!QFileInfo::exists(m_path))
@@ -214,18 +197,17 @@ void GraphDatabase::requireOpen() const
                                .arg(nativePath(m_path)));
 }
 
-bool GraphDatabase::fileReplaced() const
-{
+bool GraphDatabase::fileReplaced() const {
     if (!isOpen()) return false;
     if (!QFileInfo::exists(m_path)) return true;
     sqlite3* handle = sqliteHandle(db());
     int moved = 0;
-    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
     return moved != 0;
 }
 
-void GraphDatabase::open(const QString& path, bool create)
-{
+void GraphDatabase::open(const QString& path, bool create) {
     close();
     const QFileInfo info(path);
     const bool exists = info.exists();
@@ -271,8 +253,7 @@ void GraphDatabase::open(const QString& path, bool create)
     }
 }
 
-void GraphDatabase::createSchema()
-{
+void GraphDatabase::createSchema() {
     QSqlDatabase d = db();
     QStringList statements = {
         QStringLiteral("CREATE TABLE Tab_Glav_Grafiki ("
@@ -287,12 +268,13 @@ void GraphDatabase::createSchema()
         QStringLiteral("CREATE INDEX Tab_Glav_Grafiki_Kind ON Tab_Glav_Grafiki (НомерГрафика)")};
     for (int kind = 1; kind <= kKinds; ++kind) {
         const QString t = pointTable(kind);
-        statements << QStringLiteral("CREATE TABLE %1 ("
-                                     "ID INTEGER PRIMARY KEY, "
-                                     "IDD INTEGER NOT NULL REFERENCES Tab_Glav_Grafiki (ID) ON DELETE CASCADE, "
-                                     "Koordin_X REAL NOT NULL, "
-                                     "Koordin_Y REAL NOT NULL, "
-                                     "Cvet INTEGER NOT NULL)")
+        statements << QStringLiteral(
+                          "CREATE TABLE %1 ("
+                          "ID INTEGER PRIMARY KEY, "
+                          "IDD INTEGER NOT NULL REFERENCES Tab_Glav_Grafiki (ID) ON DELETE CASCADE, "
+                          "Koordin_X REAL NOT NULL, "
+                          "Koordin_Y REAL NOT NULL, "
+                          "Cvet INTEGER NOT NULL)")
                           .arg(t)
                    << QStringLiteral("CREATE INDEX %1_IDD ON %1 (IDD)").arg(t);
     }
@@ -306,14 +288,14 @@ void GraphDatabase::createSchema()
     if (!tx.commit(&error)) fail(kOpenFailed, error);
 }
 
-void GraphDatabase::checkSchema()
-{
+void GraphDatabase::checkSchema() {
     QSqlDatabase d = db();
     const auto check = [&](const QString& table, const QStringList& columns) {
         QSqlQuery q(d);
         if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) fail(kOpenFailed, q.lastError());
         QSet<QString> present;
-        while (q.next()) present.insert(q.value(1).toString());
+        while (q.next())
+            present.insert(q.value(1).toString());
         if (present.isEmpty())
             throw GrafikiError(kOpenFailed +
                                QStringLiteral("в файле %1 нет таблицы %2.").arg(nativePath(m_path), table));
@@ -323,25 +305,26 @@ void GraphDatabase::checkSchema()
                                                      .arg(nativePath(m_path), table, c));
     };
     check(kMasterTable, kMasterColumns);
-    for (int kind = 1; kind <= kKinds; ++kind) check(pointTable(kind), kPointColumns);
+    for (int kind = 1; kind <= kKinds; ++kind)
+        check(pointTable(kind), kPointColumns);
 }
 
-QList<NameEntry> GraphDatabase::names(int kind) const
-{
+QList<NameEntry> GraphDatabase::names(int kind) const {
     requireOpen();
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID, Name_Grafika FROM Tab_Glav_Grafiki WHERE НомерГрафика = ? ORDER BY ID"));
+    q.prepare(
+        QStringLiteral("SELECT ID, Name_Grafika FROM Tab_Glav_Grafiki WHERE НомерГрафика = ? ORDER BY ID"));
     q.addBindValue(kind);
     if (!q.exec()) fail(kListFailed, q.lastError());
     QList<NameEntry> out;
-    while (q.next()) out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
     if (q.lastError().isValid()) fail(kListFailed, q.lastError());
     return out;
 }
 
-bool GraphDatabase::master(qint64 id, MasterRow* row) const
-{
+bool GraphDatabase::master(qint64 id, MasterRow* row) const {
     requireOpen();
     QSqlQuery q(db());
     q.setForwardOnly(true);
@@ -364,13 +347,13 @@ bool GraphDatabase::master(qint64 id, MasterRow* row) const
     return true;
 }
 
-qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points)
-{
+qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points) {
     const QString table = pointTable(row.НомерГрафика);
     requireOpen();
     for (const StoredPoint& p : points)
         if (!std::isfinite(p.Koordin_X) || !std::isfinite(p.Koordin_Y))
-            throw GrafikiError(kSaveFailed + QStringLiteral("у точки графика нет числового значения координаты."));
+            throw GrafikiError(kSaveFailed +
+                               QStringLiteral("у точки графика нет числового значения координаты."));
 
     QSqlDatabase d = db();
     QSqlError error;
@@ -379,10 +362,11 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
 
     const bool arbitrary = row.НомерГрафика != 3;
     QSqlQuery m(d);
-    m.prepare(arbitrary ? QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Название_X, "
-                                         "Название_Y, НомерГрафика) VALUES (?, ?, ?, ?, ?, ?)")
-                        : QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Formula, "
-                                         "НомерГрафика) VALUES (?, ?, ?, ?, ?)"));
+    m.prepare(arbitrary
+                  ? QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Название_X, "
+                                   "Название_Y, НомерГрафика) VALUES (?, ?, ?, ?, ?, ?)")
+                  : QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Formula, "
+                                   "НомерГрафика) VALUES (?, ?, ?, ?, ?)"));
     m.addBindValue(text(row.Opisanie));
     m.addBindValue(text(row.Dat));
     m.addBindValue(text(row.Name_Grafika));
@@ -399,7 +383,9 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     sqlite3* handle = sqliteHandle(d);
     if (!handle) throw GrafikiError(kSaveFailed + QStringLiteral("драйвер базы данных не поддерживается."));
     const QByteArray sql =
-        QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)").arg(table).toUtf8();
+        QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)")
+            .arg(table)
+            .toUtf8();
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
     const Statement insert(raw, &sqlite3_finalize);
@@ -417,14 +403,15 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     return id;
 }
 
-std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) const
-{
+std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) const {
     const QString table = pointTable(kind);
     requireOpen();
     sqlite3* handle = sqliteHandle(db());
     if (!handle) throw GrafikiError(kLoadFailed + QStringLiteral("драйвер базы данных не поддерживается."));
     const QByteArray sql =
-        QStringLiteral("SELECT Koordin_X, Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID").arg(table).toUtf8();
+        QStringLiteral("SELECT Koordin_X, Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID")
+            .arg(table)
+            .toUtf8();
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
     const Statement select(raw, &sqlite3_finalize);
@@ -438,8 +425,7 @@ std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) co
     return out;
 }
 
-bool GraphDatabase::deleteGraph(qint64 id)
-{
+bool GraphDatabase::deleteGraph(qint64 id) {
     requireOpen();
     QSqlDatabase d = db();
     QSqlError error;

@@ -49,10 +49,11 @@ bool isHeaderDestination(const QByteArray& word) {
 // Control words with which a document's body begins, those that stand for a character among them:
 // the report may not come between such a word and the text that follows it.
 bool startsContent(const QByteArray& word) {
-    return oneOf(word, {"par", "pard", "plain", "sectd", "sect", "page", "line", "tab", "trowd", "ltrpar",
-                        "rtlpar", "u", "cell", "row", "emdash", "endash", "emspace", "enspace", "qmspace",
-                        "bullet", "lquote", "rquote", "ldblquote", "rdblquote", "zwj", "zwnj", "ltrmark",
-                        "rtlmark", "chdate", "chtime", "chpgn"});
+    return oneOf(word,
+                 {"par",     "pard",    "plain",   "sectd",   "sect",   "page",   "line",      "tab",
+                  "trowd",   "ltrpar",  "rtlpar",  "u",       "cell",   "row",    "emdash",    "endash",
+                  "emspace", "enspace", "qmspace", "bullet",  "lquote", "rquote", "ldblquote", "rdblquote",
+                  "zwj",     "zwnj",    "ltrmark", "rtlmark", "chdate", "chtime", "chpgn"});
 }
 
 struct ControlWord {

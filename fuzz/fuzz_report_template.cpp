@@ -43,11 +43,11 @@ bool isDigit(char c) {
 // A reading of the template independent of the writer's: the depth before each byte, which
 // bytes begin a token (so text may go in front of them), and where the top group closes.
 struct Layout {
-    std::vector<int> depth;      // depth before byte i; size n + 1
-    std::vector<bool> boundary;  // a token begins at i (or i == n)
-    qsizetype rtfWordEnd = -1;   // just past the opening word, "{\rtfN "
-    qsizetype topClose = -1;     // the '}' that closes the top group
-    bool balanced = false;       // the top group closes and only blanks follow it
+    std::vector<int> depth;     // depth before byte i; size n + 1
+    std::vector<bool> boundary; // a token begins at i (or i == n)
+    qsizetype rtfWordEnd = -1;  // just past the opening word, "{\rtfN "
+    qsizetype topClose = -1;    // the '}' that closes the top group
+    bool balanced = false;      // the top group closes and only blanks follow it
 };
 
 Layout layout(const QByteArray& rtf) {
@@ -197,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString templatePath = outputDir().filePath(QStringLiteral("template.rtf.in"));
     {
         QFile t(templatePath);
-        if (!t.open(QIODevice::WriteOnly) || t.write(rtf) != rtf.size()) violated("cannot write the template");
+        if (!t.open(QIODevice::WriteOnly) || t.write(rtf) != rtf.size())
+            violated("cannot write the template");
     }
     const QStringList before = folderFiles();
     QString written;

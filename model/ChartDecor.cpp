@@ -4,15 +4,14 @@
 
 #include <QLocale>
 
-ChartWalls::ChartWalls(GrafikChart* chart) : QCPLayerable(chart, QStringLiteral("background")), m_chart(chart) {}
+ChartWalls::ChartWalls(GrafikChart* chart)
+    : QCPLayerable(chart, QStringLiteral("background")), m_chart(chart) {}
 
-void ChartWalls::applyDefaultAntialiasingHint(QCPPainter* painter) const
-{
+void ChartWalls::applyDefaultAntialiasingHint(QCPPainter* painter) const {
     painter->setAntialiasing(true);
 }
 
-void ChartWalls::draw(QCPPainter* painter)
-{
+void ChartWalls::draw(QCPPainter* painter) {
     const QRectF front = m_chart->axisRect()->rect();
     const QPointF depth = m_chart->depth();
     const QRectF back = front.translated(depth);
@@ -64,13 +63,11 @@ void ChartWalls::draw(QCPPainter* painter)
     painter->drawRect(back);
 }
 
-ValuesLegend::ValuesLegend(GrafikChart* chart) : QCPLayoutElement(chart), m_chart(chart)
-{
+ValuesLegend::ValuesLegend(GrafikChart* chart) : QCPLayoutElement(chart), m_chart(chart) {
     setMargins(QMargins(6, 10, 8, 10));
 }
 
-void ValuesLegend::draw(QCPPainter* painter)
-{
+void ValuesLegend::draw(QCPPainter* painter) {
     const QRectF r = rect();
     painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     painter->setBrush(QColor(0xE7, 0xDD, 0xDD, 140));
@@ -84,7 +81,8 @@ void ValuesLegend::draw(QCPPainter* painter)
     painter->setPen(Qt::black);
     const QRectF titleBox = r.adjusted(6, 4, -6, 0);
     const QString title = QStringLiteral("Список значений точек графика по оси Y:");
-    const QRectF used = painter->boundingRect(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
+    const QRectF used =
+        painter->boundingRect(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
     painter->drawText(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
 
     QFont valueFont(QStringLiteral("DejaVu Serif"));
@@ -101,14 +99,14 @@ void ValuesLegend::draw(QCPPainter* painter)
     for (const GraphSeries* s : {m_chart->series1(), m_chart->series2()}) {
         for (int i = 0; i < s->count() && shown < room; ++i, ++shown) {
             painter->setPen(QColor::fromRgba(s->valueColor(i)).darker(115));
-            painter->drawText(QRectF(r.left() + 8, y, r.width() - 16, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                              GraphSeries::markText(s->yValue(i)));
+            painter->drawText(QRectF(r.left() + 8, y, r.width() - 16, lineHeight),
+                              Qt::AlignRight | Qt::AlignVCenter, GraphSeries::markText(s->yValue(i)));
             y += lineHeight;
         }
     }
     if (shown < total && rows > 0) {
         painter->setPen(Qt::darkGray);
-        painter->drawText(QRectF(r.left() + 8, y, r.width() - 16, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                          QStringLiteral("… ещё %1").arg(total - shown));
+        painter->drawText(QRectF(r.left() + 8, y, r.width() - 16, lineHeight),
+                          Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("… ещё %1").arg(total - shown));
     }
 }

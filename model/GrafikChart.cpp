@@ -1,11 +1,10 @@
 #include "model/GrafikChart.h"
 
 #include <cmath>
-#include <utility>
 #include <limits>
+#include <utility>
 
-GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
-{
+GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     setObjectName(QStringLiteral("Chart1"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true); // every movement of the pointer is reported, as a drag needs
@@ -51,7 +50,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
     addLayer(QStringLiteral("graph2"), layer(QStringLiteral("overlay")), limAbove);
     addLayer(QStringLiteral("front"), layer(QStringLiteral("graph2")), limAbove);
     addLayer(QStringLiteral("values"), layer(QStringLiteral("front")), limAbove);
-    for (const char* name : {"graph2", "front", "values"}) layer(QLatin1String(name))->setMode(QCPLayer::lmBuffered);
+    for (const char* name : {"graph2", "front", "values"})
+        layer(QLatin1String(name))->setMode(QCPLayer::lmBuffered);
     m_series2->setLayer(QStringLiteral("graph2"));
     m_series1->setLayer(QStringLiteral("front"));
 
@@ -89,34 +89,29 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent)
         connect(s, &GraphSeries::changed, this, [this] { replot(rpQueuedReplot); });
 }
 
-void GrafikChart::setTitleLines(const QStringList& lines)
-{
+void GrafikChart::setTitleLines(const QStringList& lines) {
     m_titleLines = lines;
     m_title->setText(lines.join(u'\n'));
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::setFootLines(const QStringList& lines)
-{
+void GrafikChart::setFootLines(const QStringList& lines) {
     m_footLines = lines;
     m_foot->setText(lines.join(u'\n'));
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::setBottomAxisTitle(const QString& text)
-{
+void GrafikChart::setBottomAxisTitle(const QString& text) {
     xAxis->setLabel(text);
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::setLeftAxisTitle(const QString& text)
-{
+void GrafikChart::setLeftAxisTitle(const QString& text) {
     yAxis->setLabel(text);
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::setView3D(bool on)
-{
+void GrafikChart::setView3D(bool on) {
     m_view3D = on;
     const QPointF half = kDepth / 2;
     // Graph 2 stands behind graph 1; the grid moves onto the back wall.
@@ -126,18 +121,17 @@ void GrafikChart::setView3D(bool on)
     m_series2->setRibbonDepth(on ? half : QPointF());
     xAxis->grid()->setVisible(!on);
     yAxis->grid()->setVisible(!on);
-    axisRect()->setMinimumMargins(on ? QMargins(0, int(-kDepth.y()) + 4, int(kDepth.x()) + 4, 29) : QMargins(0, 0, 0, 29));
+    axisRect()->setMinimumMargins(on ? QMargins(0, int(-kDepth.y()) + 4, int(kDepth.x()) + 4, 29)
+                                     : QMargins(0, 0, 0, 29));
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::setBackWallPicture(const QImage& picture)
-{
+void GrafikChart::setBackWallPicture(const QImage& picture) {
     m_picture = picture;
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::paintEvent(QPaintEvent*)
-{
+void GrafikChart::paintEvent(QPaintEvent*) {
     // As QCustomPlot paints itself, except that the panel's gradient is kept as a picture: filling
     // it anew costs more than everything else a drag step repaints.
     QCPPainter painter(this);
@@ -151,14 +145,14 @@ void GrafikChart::paintEvent(QPaintEvent*)
     }
     painter.drawPixmap(viewport().topLeft(), m_panel);
     drawBackground(&painter);
-    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) buffer->draw(&painter);
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers))
+        buffer->draw(&painter);
     painter.setPen(QPen(QColor(0xBC, 0x38, 0x38), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
-void GrafikChart::fitAxesToData()
-{
+void GrafikChart::fitAxesToData() {
     GraphSeries::Bounds b = m_series1->bounds();
     b.merge(m_series2->bounds());
     const double minX = b.minX, maxX = b.maxX, minY = b.minY, maxY = b.maxY;
@@ -172,14 +166,12 @@ void GrafikChart::fitAxesToData()
     fit(yAxis, minY, maxY);
 }
 
-void GrafikChart::refresh()
-{
+void GrafikChart::refresh() {
     fitAxesToData();
     replot(rpQueuedReplot);
 }
 
-void GrafikChart::refreshValues(GraphSeries* series)
-{
+void GrafikChart::refreshValues(GraphSeries* series) {
     for (QCPLayer* l : {series->layer(), layer(QStringLiteral("values"))})
         if (!m_changedLayers.contains(l)) m_changedLayers << l;
     if (m_layerReplotQueued) return;
@@ -187,17 +179,16 @@ void GrafikChart::refreshValues(GraphSeries* series)
     QMetaObject::invokeMethod(this, &GrafikChart::replotChangedLayers, Qt::QueuedConnection);
 }
 
-void GrafikChart::replotChangedLayers()
-{
+void GrafikChart::replotChangedLayers() {
     m_layerReplotQueued = false;
     const QList<QCPLayer*> layers = std::exchange(m_changedLayers, {});
     if (mReplotQueued) return; // a whole replot is on its way and paints these too
     if (hasInvalidatedPaintBuffers()) return replot();
-    for (QCPLayer* l : layers) l->replot();
+    for (QCPLayer* l : layers)
+        l->replot();
 }
 
-void GrafikChart::mousePressEvent(QMouseEvent* event)
-{
+void GrafikChart::mousePressEvent(QMouseEvent* event) {
     // Graph 1 is drawn over graph 2, so it is the one under the pointer where both are.
     for (GraphSeries* s : {m_series1, m_series2}) {
         const int index = s->indexAt(event->position());
@@ -210,14 +201,12 @@ void GrafikChart::mousePressEvent(QMouseEvent* event)
     QCustomPlot::mousePressEvent(event);
 }
 
-void GrafikChart::mouseMoveEvent(QMouseEvent* event)
-{
+void GrafikChart::mouseMoveEvent(QMouseEvent* event) {
     emit pointerMoved(event->position());
     QCustomPlot::mouseMoveEvent(event);
 }
 
-void GrafikChart::mouseReleaseEvent(QMouseEvent* event)
-{
+void GrafikChart::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseReleased();
     QCustomPlot::mouseReleaseEvent(event);
 }

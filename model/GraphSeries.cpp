@@ -7,21 +7,18 @@
 
 namespace {
 // Keeps the rasteriser away from coordinates far outside any screen.
-QPointF clampPixel(double x, double y)
-{
+QPointF clampPixel(double x, double y) {
     constexpr double limit = 1e7;
     return {std::clamp(x, -limit, limit), std::clamp(y, -limit, limit)};
 }
 } // namespace
 
-GraphSeries::GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxis, valueAxis)
-{
+GraphSeries::GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxis, valueAxis) {
     setLineStyle(QCPCurve::lsLine);
     setScatterSkip(0);
 }
 
-void GraphSeries::setPoints(const PointList& list)
-{
+void GraphSeries::setPoints(const PointList& list) {
     const int n = list.count();
     QVector<QCPCurveData> data(n);
     m_colors.resize(static_cast<std::size_t>(n));
@@ -39,8 +36,7 @@ void GraphSeries::setPoints(const PointList& list)
     emit changed();
 }
 
-void GraphSeries::clearValues()
-{
+void GraphSeries::clearValues() {
     mDataContainer->clear();
     m_colors.clear();
     m_bounds = Bounds();
@@ -48,77 +44,68 @@ void GraphSeries::clearValues()
     emit changed();
 }
 
-double GraphSeries::xValue(int i) const
-{
+double GraphSeries::xValue(int i) const {
     return (mDataContainer->constBegin() + i)->key;
 }
 
-double GraphSeries::yValue(int i) const
-{
+double GraphSeries::yValue(int i) const {
     return (mDataContainer->constBegin() + i)->value;
 }
 
-void GraphSeries::setValue(int i, double x, double y)
-{
+void GraphSeries::setValue(int i, double x, double y) {
     if (i < 0 || i >= count()) return;
     auto it = mDataContainer->begin() + i;
     // A value that stood on the edge of the bounds may have taken the edge with it.
-    if (it->key == m_bounds.minX || it->key == m_bounds.maxX || it->value == m_bounds.minY || it->value == m_bounds.maxY)
+    if (it->key == m_bounds.minX || it->key == m_bounds.maxX || it->value == m_bounds.minY ||
+        it->value == m_bounds.maxY)
         m_boundsKnown = false;
     it->key = x;
     it->value = y;
     if (m_boundsKnown) m_bounds.add(x, y);
 }
 
-GraphSeries::Bounds GraphSeries::bounds() const
-{
+GraphSeries::Bounds GraphSeries::bounds() const {
     if (!m_boundsKnown) {
         Bounds b;
-        for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it) b.add(it->key, it->value);
+        for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it)
+            b.add(it->key, it->value);
         m_bounds = b;
         m_boundsKnown = true;
     }
     return m_bounds;
 }
 
-void GraphSeries::setLineWidth(double width)
-{
+void GraphSeries::setLineWidth(double width) {
     m_lineWidth = width;
     emit changed();
 }
 
-void GraphSeries::setPointerVisible(bool on)
-{
+void GraphSeries::setPointerVisible(bool on) {
     m_pointerVisible = on;
     emit changed();
 }
 
-void GraphSeries::setMarksVisible(bool on)
-{
+void GraphSeries::setMarksVisible(bool on) {
     m_marksVisible = on;
     emit changed();
 }
 
-void GraphSeries::setSeriesColor(const QColor& color)
-{
+void GraphSeries::setSeriesColor(const QColor& color) {
     m_seriesColor = color;
     setPen(QPen(color));
     emit changed();
 }
 
-QPointF GraphSeries::valueToPixel(double x, double y) const
-{
+QPointF GraphSeries::valueToPixel(double x, double y) const {
     return QPointF(keyAxis()->coordToPixel(x), valueAxis()->coordToPixel(y)) + m_shift;
 }
 
-QPointF GraphSeries::pixelToValue(const QPointF& pixel) const
-{
+QPointF GraphSeries::pixelToValue(const QPointF& pixel) const {
     const QPointF p = pixel - m_shift;
     return {keyAxis()->pixelToCoord(p.x()), valueAxis()->pixelToCoord(p.y())};
 }
 
-int GraphSeries::indexAt(const QPointF& pixel) const
-{
+int GraphSeries::indexAt(const QPointF& pixel) const {
     const int n = count();
     if (n == 0 || !keyAxis() || !valueAxis()) return -1;
     constexpr double pointRadius = 5.0;
@@ -154,20 +141,19 @@ int GraphSeries::indexAt(const QPointF& pixel) const
     return best >= 0 ? best : segment;
 }
 
-QString GraphSeries::markText(double y)
-{
+QString GraphSeries::markText(double y) {
     QString text = QLocale().toString(y, 'f', 3);
     const QChar point = QLocale().decimalPoint().at(0);
     if (text.contains(point)) {
-        while (text.endsWith(u'0')) text.chop(1);
+        while (text.endsWith(u'0'))
+            text.chop(1);
         if (text.endsWith(point)) text.chop(1);
     }
     if (text == u"-0") text = QStringLiteral("0");
     return text;
 }
 
-std::vector<QPointF> GraphSeries::pixels() const
-{
+std::vector<QPointF> GraphSeries::pixels() const {
     const QCPAxis* keyAxis = mKeyAxis.data();
     const QCPAxis* valueAxis = mValueAxis.data();
     std::vector<QPointF> px;
@@ -185,7 +171,8 @@ std::vector<QPointF> GraphSeries::pixels() const
     };
     const Linear kx = linear(keyAxis), vy = linear(valueAxis);
     for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it) {
-        const double x = kx.valid ? kx.pixelAtOrigin + (it->key - kx.origin) * kx.scale : keyAxis->coordToPixel(it->key);
+        const double x =
+            kx.valid ? kx.pixelAtOrigin + (it->key - kx.origin) * kx.scale : keyAxis->coordToPixel(it->key);
         const double y = vy.valid ? vy.pixelAtOrigin + (it->value - vy.origin) * vy.scale
                                   : valueAxis->coordToPixel(it->value);
         px.push_back(clampPixel(x + m_shift.x(), y + m_shift.y()));
@@ -193,8 +180,7 @@ std::vector<QPointF> GraphSeries::pixels() const
     return px;
 }
 
-std::vector<GraphSeries::Run> GraphSeries::visibleRuns(const std::vector<QPointF>& px) const
-{
+std::vector<GraphSeries::Run> GraphSeries::visibleRuns(const std::vector<QPointF>& px) const {
     // Segment i, from point i-1 to point i, takes the colour of point i; consecutive segments of
     // one colour make one run. Within a run, the points that fall in one pixel column are drawn
     // as the first, the lowest, the highest and the last of them, in their order: the line
@@ -239,8 +225,7 @@ std::vector<GraphSeries::Run> GraphSeries::visibleRuns(const std::vector<QPointF
     return runs;
 }
 
-void GraphSeries::draw(QCPPainter* painter)
-{
+void GraphSeries::draw(QCPPainter* painter) {
     if (!mKeyAxis || !mValueAxis || mDataContainer->isEmpty()) return;
     const std::vector<QPointF> px = pixels();
     const std::vector<Run> runs = visibleRuns(px);
@@ -250,8 +235,7 @@ void GraphSeries::draw(QCPPainter* painter)
     if (m_marksVisible) drawMarks(painter, px);
 }
 
-void GraphSeries::drawLines(QCPPainter* painter, const std::vector<Run>& runs) const
-{
+void GraphSeries::drawLines(QCPPainter* painter, const std::vector<Run>& runs) const {
     QPen pen;
     pen.setWidthF(m_lineWidth);
     pen.setCapStyle(Qt::RoundCap);
@@ -265,8 +249,7 @@ void GraphSeries::drawLines(QCPPainter* painter, const std::vector<Run>& runs) c
     }
 }
 
-void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const
-{
+void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const {
     // Each segment becomes a band running back into the depth, lit a little lighter than its point.
     for (const Run& run : runs) {
         const QColor c = QColor::fromRgba(run.color);
@@ -284,28 +267,28 @@ void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) 
     }
 }
 
-QRectF GraphSeries::visibleArea(const QCPPainter* painter, double margin) const
-{
+QRectF GraphSeries::visibleArea(const QCPPainter* painter, double margin) const {
     QRectF area = clipRect();
     if (painter->hasClipping()) area = area.intersected(painter->clipBoundingRect());
     return area.adjusted(-margin, -margin, margin, margin);
 }
 
-void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const
-{
+void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const {
     const QRectF area = visibleArea(painter, 4);
     // On a plain raster device every circle of a colour is the same small picture, drawn at the
     // point's pixel; a circle on a pixel that already shows one of the same run adds nothing.
     const QPaintDevice* device = painter->device();
-    const bool raster = device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
-                        device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
+    const bool raster =
+        device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
+        device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
     if (!raster || area.isEmpty()) {
         QPointF last(-1e9, -1e9);
         QRgb lastColor = 0;
         for (std::size_t i = 0; i < px.size(); ++i) {
             const QRgb c = m_colors[i];
             const QPointF d = px[i] - last;
-            if (!area.contains(px[i]) || (c == lastColor && std::abs(d.x()) < 0.5 && std::abs(d.y()) < 0.5)) continue;
+            if (!area.contains(px[i]) || (c == lastColor && std::abs(d.x()) < 0.5 && std::abs(d.y()) < 0.5))
+                continue;
             const QColor fill = QColor::fromRgba(c);
             painter->setPen(QPen(fill.darker(160), 1));
             painter->setBrush(fill);
@@ -346,8 +329,7 @@ void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<QPointF>& p
     }
 }
 
-QImage GraphSeries::circleSprite(QRgb color) const
-{
+QImage GraphSeries::circleSprite(QRgb color) const {
     if (const auto it = m_sprites.constFind(color); it != m_sprites.constEnd()) return *it;
     if (m_sprites.size() > 256) m_sprites.clear();
     QImage sprite(2 * kSpriteCentre, 2 * kSpriteCentre, QImage::Format_ARGB32_Premultiplied);
@@ -363,8 +345,7 @@ QImage GraphSeries::circleSprite(QRgb color) const
     return sprite;
 }
 
-void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<QPointF>& px) const
-{
+void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<QPointF>& px) const {
     QFont font = painter->font();
     font.setPixelSize(11);
     painter->setFont(font);
@@ -379,7 +360,8 @@ void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<QPointF>& px)
         // A mark hidden under the one drawn just before it would add nothing; most such marks
         // are known to be hidden before their text is made.
         const QPointF centre = px[i] - QPointF(0, 14 + boxHeight / 2);
-        if (!previous.isNull() && std::abs(centre.x() - previous.center().x()) < (previous.width() + narrowest) / 2 &&
+        if (!previous.isNull() &&
+            std::abs(centre.x() - previous.center().x()) < (previous.width() + narrowest) / 2 &&
             std::abs(centre.y() - previous.center().y()) < boxHeight)
             continue;
         const QString text = markText(it->value);
@@ -395,10 +377,10 @@ void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<QPointF>& px)
     }
 }
 
-void GraphSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
-{
-    QColor c = m_seriesColor.isValid() ? m_seriesColor
-                                        : (m_colors.empty() ? QColor(Qt::gray) : QColor::fromRgba(m_colors.front()));
+void GraphSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+    QColor c = m_seriesColor.isValid()
+                   ? m_seriesColor
+                   : (m_colors.empty() ? QColor(Qt::gray) : QColor::fromRgba(m_colors.front()));
     painter->setPen(QPen(c, 2));
     painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
     painter->setBrush(c);

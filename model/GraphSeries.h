@@ -30,15 +30,13 @@ public:
     struct Bounds {
         double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
         double minY = minX, maxY = -minX;
-        void add(double x, double y)
-        {
+        void add(double x, double y) {
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
         }
-        void merge(const Bounds& o)
-        {
+        void merge(const Bounds& o) {
             minX = std::min(minX, o.minX);
             maxX = std::max(maxX, o.maxX);
             minY = std::min(minY, o.minY);

@@ -10,8 +10,7 @@ constexpr qint32 kRed = qint32(0xFFFF0000u);
 constexpr qint32 kBlue = qint32(0xFF0000FFu);
 const QSize kSize(400, 300);
 
-void fill(PointList& list, const QList<QPointF>& points, qint32 colour = kRed)
-{
+void fill(PointList& list, const QList<QPointF>& points, qint32 colour = kRed) {
     for (const QPointF& p : points) {
         auto point = std::make_unique<TPointG>();
         point->Koordin_X = p.x();
@@ -21,20 +20,17 @@ void fill(PointList& list, const QList<QPointF>& points, qint32 colour = kRed)
     }
 }
 
-QImage render(GrafikChart& chart)
-{
+QImage render(GrafikChart& chart) {
     chart.resize(kSize);
     chart.fitAxesToData();
     return chart.toPixmap(kSize.width(), kSize.height()).toImage();
 }
 
 // Red clearly outweighs green and blue: a pixel of a red line or circle, not of the white plot.
-bool reddish(QRgb c)
-{
+bool reddish(QRgb c) {
     return qRed(c) > 150 && qGreen(c) < 120 && qBlue(c) < 120;
 }
-bool bluish(QRgb c)
-{
+bool bluish(QRgb c) {
     return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120;
 }
 } // namespace
@@ -44,8 +40,7 @@ class ChartDrawingTest : public QObject {
 private slots:
     // Thousands of points on one pixel column are drawn as a few; an outlier among them must
     // still reach its own pixel.
-    void outlierAmongDenseColumnsIsDrawn_data()
-    {
+    void outlierAmongDenseColumnsIsDrawn_data() {
         QTest::addColumn<int>("outlier");
         QTest::addColumn<double>("height");
         QTest::newRow("spike in the middle") << 10'000 << 1.0;
@@ -54,12 +49,12 @@ private slots:
         QTest::newRow("spike at the end") << 19'999 << 1.0;
         QTest::newRow("spike one after the start") << 1 << 1.0;
     }
-    void outlierAmongDenseColumnsIsDrawn()
-    {
+    void outlierAmongDenseColumnsIsDrawn() {
         QFETCH(int, outlier);
         QFETCH(double, height);
         QList<QPointF> points;
-        for (int i = 0; i < 20'000; ++i) points << QPointF(i / 20'000.0, i == outlier ? height : 0.0);
+        for (int i = 0; i < 20'000; ++i)
+            points << QPointF(i / 20'000.0, i == outlier ? height : 0.0);
         PointList list;
         fill(list, points);
         GrafikChart chart;
@@ -78,21 +73,20 @@ private slots:
 
     // Points on one pixel in turn of colour: the one drawn last is on top, as when every circle
     // is drawn.
-    void lastCircleOnAPixelIsOnTop_data()
-    {
+    void lastCircleOnAPixelIsOnTop_data() {
         QTest::addColumn<QList<qint32>>("colours");
         QTest::addColumn<bool>("redOnTop");
         QTest::newRow("red blue red") << QList<qint32>{kRed, kBlue, kRed} << true;
         QTest::newRow("red red blue") << QList<qint32>{kRed, kRed, kBlue} << false;
         QTest::newRow("blue red red") << QList<qint32>{kBlue, kRed, kRed} << true;
     }
-    void lastCircleOnAPixelIsOnTop()
-    {
+    void lastCircleOnAPixelIsOnTop() {
         QFETCH(QList<qint32>, colours);
         QFETCH(bool, redOnTop);
         PointList list;
         fill(list, {QPointF(0, 0)});
-        for (qint32 c : colours) fill(list, {QPointF(5, 5)}, c);
+        for (qint32 c : colours)
+            fill(list, {QPointF(5, 5)}, c);
         fill(list, {QPointF(10, 10)});
         GrafikChart chart;
         chart.series1()->setPoints(list);
@@ -106,8 +100,7 @@ private slots:
 
     // Values moved in place take the bounds with them: the axes fit as they would to a series
     // built anew from the same values.
-    void boundsFollowValuesMovedInPlace_data()
-    {
+    void boundsFollowValuesMovedInPlace_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QPointF>("to");
         QTest::newRow("highest point moves down") << 2 << QPointF(2, 1);
@@ -116,8 +109,7 @@ private slots:
         QTest::newRow("middle point beyond all") << 1 << QPointF(-7, 40);
         QTest::newRow("edge point moves along its edge") << 2 << QPointF(2.5, 9);
     }
-    void boundsFollowValuesMovedInPlace()
-    {
+    void boundsFollowValuesMovedInPlace() {
         QFETCH(int, index);
         QFETCH(QPointF, to);
         QList<QPointF> points{{0, -1}, {1, 2}, {2, 9}, {3, 4}};
@@ -143,14 +135,12 @@ private slots:
 
     // A drag step repaints the dragged series on its own; the window must show the point where
     // it now is, for either graph.
-    void dragStepShowsThePointWhereItIs_data()
-    {
+    void dragStepShowsThePointWhereItIs_data() {
         QTest::addColumn<int>("graph");
         QTest::newRow("graph 1") << 1;
         QTest::newRow("graph 2") << 2;
     }
-    void dragStepShowsThePointWhereItIs()
-    {
+    void dragStepShowsThePointWhereItIs() {
         QFETCH(int, graph);
         WindowFixture fx(true);
         fx.revealPanel();
@@ -172,7 +162,6 @@ private slots:
         verifySeriesMatchLists(f);
     }
 };
-
 
 QTEST_MAIN(ChartDrawingTest)
 #include "tst_chart_drawing.moc"

@@ -13,49 +13,42 @@
 #include <limits>
 
 namespace {
-QString dbPath(const QTemporaryDir& dir)
-{
+QString dbPath(const QTemporaryDir& dir) {
     return dir.filePath(GraphDatabase::fileName());
 }
 
-QByteArray fileHash(const QString& path)
-{
+QByteArray fileHash(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // Runs SQL on the database's own connection, as another part of the program would.
-qint64 scalar(const GraphDatabase& db, const QString& sql)
-{
+qint64 scalar(const GraphDatabase& db, const QString& sql) {
     QSqlQuery q(QSqlDatabase::database(db.connectionName(), false));
     if (!q.exec(sql) || !q.next()) return -1;
     return q.value(0).toLongLong();
 }
 
-void exec(const GraphDatabase& db, const QString& sql)
-{
+void exec(const GraphDatabase& db, const QString& sql) {
     QSqlQuery q(QSqlDatabase::database(db.connectionName(), false));
     if (!q.exec(sql)) QFAIL(qPrintable(q.lastError().text()));
 }
 
-qint64 pointRows(const GraphDatabase& db)
-{
+qint64 pointRows(const GraphDatabase& db) {
     qint64 n = 0;
     for (int kind = 1; kind <= 3; ++kind)
         n += scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(GraphDatabase::pointTable(kind)));
     return n;
 }
 
-MasterRow header(const QString& name, int kind)
-{
+MasterRow header(const QString& name, int kind) {
     MasterRow r;
     r.Name_Grafika = name;
     r.Dat = QStringLiteral("01.02.2024 10:11:12");
@@ -67,23 +60,22 @@ MasterRow header(const QString& name, int kind)
     return r;
 }
 
-std::vector<StoredPoint> somePoints(int n)
-{
+std::vector<StoredPoint> somePoints(int n) {
     std::vector<StoredPoint> out;
-    for (int i = 0; i < n; ++i) out.push_back({double(n - i) * 0.5, double(i * i) - 3.25, qint32(0xFF000000u | quint32(i))});
+    for (int i = 0; i < n; ++i)
+        out.push_back({double(n - i) * 0.5, double(i * i) - 3.25, qint32(0xFF000000u | quint32(i))});
     return out;
 }
 
-QStringList names(const QList<NameEntry>& entries)
-{
+QStringList names(const QList<NameEntry>& entries) {
     QStringList out;
-    for (const NameEntry& e : entries) out << e.name;
+    for (const NameEntry& e : entries)
+        out << e.name;
     return out;
 }
 
 // The message of the error that the call throws, or an empty text when it does not throw.
-template <class F> QString errorOf(F&& call)
-{
+template <class F> QString errorOf(F&& call) {
     try {
         call();
     } catch (const GrafikiError& e) {
@@ -96,8 +88,7 @@ template <class F> QString errorOf(F&& call)
 class DatabaseTest : public QObject {
     Q_OBJECT
 private slots:
-    void missingFileIsCreatedOnlyWhenAsked()
-    {
+    void missingFileIsCreatedOnlyWhenAsked() {
         QTemporaryDir dir;
         const QString path = dbPath(dir);
         {
@@ -109,19 +100,20 @@ private slots:
             db.open(path, true);
             QVERIFY(db.isOpen());
             QCOMPARE(db.connectionName(), QStringLiteral("ADOConnection1"));
-            for (int kind = 1; kind <= 3; ++kind) QVERIFY(db.names(kind).isEmpty());
+            for (int kind = 1; kind <= 3; ++kind)
+                QVERIFY(db.names(kind).isEmpty());
         }
         GraphDatabase again;
         again.open(path);
         QVERIFY(again.names(1).isEmpty());
     }
 
-    void unusableFileIsReportedAndLeftAlone_data()
-    {
+    void unusableFileIsReportedAndLeftAlone_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QByteArray random(4096, '\0');
-        for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919 + 13) % 251);
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char((i * 7919 + 13) % 251);
         QTest::newRow("garbage") << random << QStringLiteral("повреждён или не является базой данных");
         QTest::newRow("text of another program") << QByteArray("Standard Jet DB\r\nnot sqlite at all\r\n")
                                                  << QStringLiteral("повреждён или не является базой данных");
@@ -129,8 +121,7 @@ private slots:
                                           << QStringLiteral("повреждён или не является базой данных");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("нет таблицы Tab_Glav_Grafiki");
     }
-    void unusableFileIsReportedAndLeftAlone()
-    {
+    void unusableFileIsReportedAndLeftAlone() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         QTemporaryDir dir;
@@ -145,17 +136,16 @@ private slots:
         QCOMPARE(fileHash(path), before);
     }
 
-    void missingTableOrColumnIsNamed_data()
-    {
+    void missingTableOrColumnIsNamed_data() {
         QTest::addColumn<QString>("sabotage");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no formula points") << QStringLiteral("DROP TABLE Tab_DB_Grafiki_Formula")
                                            << QStringLiteral("нет таблицы Tab_DB_Grafiki_Formula");
-        QTest::newRow("no kind column") << QStringLiteral("ALTER TABLE Tab_Glav_Grafiki DROP COLUMN НомерГрафика")
-                                        << QStringLiteral("нет столбца НомерГрафика");
+        QTest::newRow("no kind column")
+            << QStringLiteral("ALTER TABLE Tab_Glav_Grafiki DROP COLUMN НомерГрафика")
+            << QStringLiteral("нет столбца НомерГрафика");
     }
-    void missingTableOrColumnIsNamed()
-    {
+    void missingTableOrColumnIsNamed() {
         QFETCH(QString, sabotage);
         QFETCH(QString, reason);
         QTemporaryDir dir;
@@ -173,16 +163,14 @@ private slots:
         QCOMPARE(fileHash(path), before);
     }
 
-    void savedGraphComesBackInStoredOrder_data()
-    {
+    void savedGraphComesBackInStoredOrder_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("count");
         QTest::newRow("kind 1, one point") << 1 << 1;
         QTest::newRow("kind 2, unsorted X") << 2 << 40;
         QTest::newRow("kind 3") << 3 << 7;
     }
-    void savedGraphComesBackInStoredOrder()
-    {
+    void savedGraphComesBackInStoredOrder() {
         QFETCH(int, kind);
         QFETCH(int, count);
         QTemporaryDir dir;
@@ -217,8 +205,7 @@ private slots:
             if (other != kind) QVERIFY(db.loadPoints(other, id).empty());
     }
 
-    void emptyTextsAreStoredAsEmpty()
-    {
+    void emptyTextsAreStoredAsEmpty() {
         QTemporaryDir dir;
         GraphDatabase db;
         db.open(dbPath(dir), true);
@@ -231,8 +218,7 @@ private slots:
         QCOMPARE(names(db.names(1)), QStringList{QString()});
     }
 
-    void nameListsKeepEveryGraphOfTheirKind()
-    {
+    void nameListsKeepEveryGraphOfTheirKind() {
         QTemporaryDir dir;
         GraphDatabase db;
         db.open(dbPath(dir), true);
@@ -255,8 +241,7 @@ private slots:
         QCOMPARE(db.loadPoints(1, kind1[2].ID).size(), std::size_t(4));
     }
 
-    void deletingRemovesTheGraphAndItsPoints()
-    {
+    void deletingRemovesTheGraphAndItsPoints() {
         QTemporaryDir dir;
         GraphDatabase db;
         db.open(dbPath(dir), true);
@@ -273,8 +258,7 @@ private slots:
         QVERIFY(db.saveGraph(header(QStringLiteral("новый"), 2), somePoints(1)) > gone);
     }
 
-    void failedSaveLeavesNothingBehind()
-    {
+    void failedSaveLeavesNothingBehind() {
         QTemporaryDir dir;
         GraphDatabase db;
         db.open(dbPath(dir), true);
@@ -283,7 +267,8 @@ private slots:
         // Disk full in the middle: the file may grow by a few pages only.
         const qint64 pages = scalar(db, QStringLiteral("PRAGMA page_count"));
         exec(db, QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 3));
-        const QString error = errorOf([&] { db.saveGraph(header(QStringLiteral("большой"), 1), somePoints(20000)); });
+        const QString error =
+            errorOf([&] { db.saveGraph(header(QStringLiteral("большой"), 1), somePoints(20000)); });
         QVERIFY2(error.contains(QStringLiteral("нет места")), qPrintable(error));
         QCOMPARE(names(db.names(1)), QStringList{"был"});
         QCOMPARE(pointRows(db), qint64(10));
@@ -291,8 +276,7 @@ private slots:
         QCOMPARE(fileHash(dbPath(dir)), before);
     }
 
-    void readOnlyFileConnectsButRefusesWrites()
-    {
+    void readOnlyFileConnectsButRefusesWrites() {
         QTemporaryDir dir;
         const QString path = dbPath(dir);
         {
@@ -315,8 +299,7 @@ private slots:
         QCOMPARE(fileHash(path), before);
     }
 
-    void fileLockedByAnotherProgram()
-    {
+    void fileLockedByAnotherProgram() {
         QTemporaryDir dir;
         const QString path = dbPath(dir);
         GraphDatabase db;
@@ -333,8 +316,7 @@ private slots:
         QCOMPARE(names(db.names(1)), QStringList{"x"});
     }
 
-    void fileDeletedWhileOpen()
-    {
+    void fileDeletedWhileOpen() {
         QTemporaryDir dir;
         GraphDatabase db;
         db.open(dbPath(dir), true);
@@ -344,8 +326,7 @@ private slots:
         QVERIFY(!QFile::exists(dbPath(dir)));
     }
 
-    void pointWithoutNumberIsRefused()
-    {
+    void pointWithoutNumberIsRefused() {
         QTemporaryDir dir;
         GraphDatabase db;
         db.open(dbPath(dir), true);

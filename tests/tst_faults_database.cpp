@@ -29,31 +29,26 @@ const QString kBusy = QStringLiteral("занят другой программо
 const QString kReadOnly = QStringLiteral("только для чтения");
 const QString kCorrupt = QStringLiteral("повреждён");
 
-QString dbFile(const WindowFixture& fx)
-{
+QString dbFile(const WindowFixture& fx) {
     return fx.dir.filePath(QStringLiteral("DB_Grafiki.mdb"));
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray fileHash(const QString& path)
-{
+QByteArray fileHash(const QString& path) {
     return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
 }
 
-bool overwrite(const QString& path, qint64 offset, const QByteArray& bytes)
-{
+bool overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
 }
 
 // Deterministic noise, so that a failure can be repeated.
-QByteArray noise(qint64 size, quint32 seed)
-{
+QByteArray noise(qint64 size, quint32 seed) {
     QByteArray out(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i) {
         seed = seed * 1664525u + 1013904223u;
@@ -64,8 +59,7 @@ QByteArray noise(qint64 size, quint32 seed)
 
 // SQLite trusts its page cache while the change counter in the header stays the same; a real
 // program damaging the file would have changed it too.
-bool bumpChangeCounter(const QString& path)
-{
+bool bumpChangeCounter(const QString& path) {
     const QByteArray header = readAll(path).left(28);
     if (header.size() < 28) return false;
     QByteArray counter(4, '\0');
@@ -73,27 +67,25 @@ bool bumpChangeCounter(const QString& path)
     return overwrite(path, 24, counter);
 }
 
-QList<QPointF> ramp(int n, double shift = 0)
-{
+QList<QPointF> ramp(int n, double shift = 0) {
     QList<QPointF> out;
-    for (int i = 0; i < n; ++i) out << QPointF(shift + (i % 2 ? -i : i), i * 1.5);
+    for (int i = 0; i < n; ++i)
+        out << QPointF(shift + (i % 2 ? -i : i), i * 1.5);
     return out;
 }
 
-QComboBox* nameList(TForm_Glavn& f, int kind)
-{
+QComboBox* nameList(TForm_Glavn& f, int kind) {
     return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
 }
 
-QStringList items(const QComboBox* box)
-{
+QStringList items(const QComboBox* box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
-void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy)
-{
+void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy) {
     PointList& list = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
     list.clear();
     for (const QPointF& p : xy) {
@@ -108,13 +100,13 @@ void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPoint
     kind == 2 ? f.RedrawGrafik2() : f.RedrawGrafik1();
 }
 
-QAction* saveCommand(TForm_Glavn& f, int kind)
-{
-    return kind == 1 ? f.MenuItem_save_1_v_bd : kind == 2 ? f.MenuItem_save_2_v_bd : f.MenuItem_save_formula_v_bd;
+QAction* saveCommand(TForm_Glavn& f, int kind) {
+    return kind == 1   ? f.MenuItem_save_1_v_bd
+           : kind == 2 ? f.MenuItem_save_2_v_bd
+                       : f.MenuItem_save_formula_v_bd;
 }
 
-void connectDb(WindowFixture& fx)
-{
+void connectDb(WindowFixture& fx) {
     fx.seams->answers << true;
     fx.form->Соединить->trigger();
     QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
@@ -123,8 +115,7 @@ void connectDb(WindowFixture& fx)
     fx.seams->messages.clear();
 }
 
-void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>& xy)
-{
+void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>& xy) {
     makeGraph(*fx.form, kind, name, xy);
     saveCommand(*fx.form, kind)->trigger();
     QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
@@ -132,8 +123,7 @@ void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>
 }
 
 // A connected window with graphs of every kind; the large one spreads its points over many pages.
-void prepare(WindowFixture& fx)
-{
+void prepare(WindowFixture& fx) {
     connectDb(fx);
     save(fx, 1, QStringLiteral("первый"), ramp(3));
     save(fx, 1, QStringLiteral("большой"), ramp(3000, 0.25));
@@ -143,8 +133,7 @@ void prepare(WindowFixture& fx)
 
 // Every saved graph read through a connection of its own, one line each in the order of saving:
 // kind, name and all its points; then the number of point rows that belong to no graph.
-QStringList savedGraphs(const QString& path)
-{
+QStringList savedGraphs(const QString& path) {
     QStringList out;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("checker"));
@@ -152,24 +141,28 @@ QStringList savedGraphs(const QString& path)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) return {QStringLiteral("cannot open: ") + db.lastError().text()};
         QSqlQuery master(db);
-        if (!master.exec(QStringLiteral("SELECT ID, НомерГрафика, Name_Grafika FROM Tab_Glav_Grafiki ORDER BY ID")))
+        if (!master.exec(
+                QStringLiteral("SELECT ID, НомерГрафика, Name_Grafika FROM Tab_Glav_Grafiki ORDER BY ID")))
             out << QStringLiteral("cannot read: ") + master.lastError().text();
         while (master.next()) {
             const int kind = master.value(1).toInt();
             const QString table = GraphDatabase::pointTable(kind);
             QString line = QStringLiteral("%1 %2:").arg(kind).arg(master.value(2).toString());
             QSqlQuery points(db);
-            points.prepare(QStringLiteral("SELECT Koordin_X, Koordin_Y FROM %1 WHERE IDD = ? ORDER BY ID").arg(table));
+            points.prepare(
+                QStringLiteral("SELECT Koordin_X, Koordin_Y FROM %1 WHERE IDD = ? ORDER BY ID").arg(table));
             points.addBindValue(master.value(0));
             if (!points.exec()) line += QStringLiteral(" cannot read points");
             while (points.next())
-                line += QStringLiteral(" %1,%2").arg(points.value(0).toDouble()).arg(points.value(1).toDouble());
+                line +=
+                    QStringLiteral(" %1,%2").arg(points.value(0).toDouble()).arg(points.value(1).toDouble());
             out << line;
         }
         qint64 orphans = 0;
         for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDD NOT IN (SELECT ID FROM Tab_Glav_Grafiki)")
+            if (q.exec(QStringLiteral(
+                           "SELECT COUNT(*) FROM %1 WHERE IDD NOT IN (SELECT ID FROM Tab_Glav_Grafiki)")
                            .arg(GraphDatabase::pointTable(kind))) &&
                 q.next())
                 orphans += q.value(0).toLongLong();
@@ -183,8 +176,7 @@ QStringList savedGraphs(const QString& path)
 }
 
 // The window's name lists show exactly the saved graphs of their kind, and each series its list.
-void verifyListsMatchFile(TForm_Glavn& f, const QStringList& saved)
-{
+void verifyListsMatchFile(TForm_Glavn& f, const QStringList& saved) {
     for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind) {
         QStringList names;
         const QString prefix = QStringLiteral("%1 ").arg(kind);
@@ -195,8 +187,7 @@ void verifyListsMatchFile(TForm_Glavn& f, const QStringList& saved)
     verifySeriesMatchLists(f);
 }
 
-QSqlDatabase otherProgram(const QString& path, const QString& name = QStringLiteral("other program"))
-{
+QSqlDatabase otherProgram(const QString& path, const QString& name = QStringLiteral("other program")) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
@@ -210,8 +201,7 @@ class FaultsDatabaseTest : public QObject {
     Q_OBJECT
 private slots:
     // A second connection holds a lock; the window waits out its busy timeout and gives up.
-    void lockedByAnotherConnection_data()
-    {
+    void lockedByAnotherConnection_data() {
         QTest::addColumn<QString>("lock");
         QTest::addColumn<bool>("deleting");
         QTest::newRow("immediate, save") << QStringLiteral("BEGIN IMMEDIATE") << false;
@@ -219,8 +209,7 @@ private slots:
         QTest::newRow("exclusive, save") << QStringLiteral("BEGIN EXCLUSIVE") << false;
         QTest::newRow("exclusive, delete") << QStringLiteral("BEGIN EXCLUSIVE") << true;
     }
-    void lockedByAnotherConnection()
-    {
+    void lockedByAnotherConnection() {
         QFETCH(QString, lock);
         QFETCH(bool, deleting);
         WindowFixture fx(true);
@@ -245,8 +234,10 @@ private slots:
 
         QCOMPARE(fx.seams->errors.size(), 1);
         const QString error = fx.seams->errors.first();
-        QVERIFY2(error.contains(kBusy) && error.contains(QStringLiteral("DB_Grafiki.mdb")), qPrintable(error));
-        QVERIFY2(error.startsWith(deleting ? QStringLiteral("График не удалён") : QStringLiteral("График не сохранён")),
+        QVERIFY2(error.contains(kBusy) && error.contains(QStringLiteral("DB_Grafiki.mdb")),
+                 qPrintable(error));
+        QVERIFY2(error.startsWith(deleting ? QStringLiteral("График не удалён")
+                                           : QStringLiteral("График не сохранён")),
                  qPrintable(error));
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(savedGraphs(dbFile(fx)), before);
@@ -270,8 +261,7 @@ private slots:
     }
 
     // A lock released while the window waits for it is no failure.
-    void lockReleasedWhileWaiting()
-    {
+    void lockReleasedWhileWaiting() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
@@ -281,14 +271,16 @@ private slots:
                 QSqlDatabase db = otherProgram(path, QStringLiteral("other thread"));
                 QSqlQuery q(db);
                 stage = q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ? 1 : -1;
-                while (stage == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                while (stage == 1)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 // Well inside the window's wait for the lock.
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 q.exec(QStringLiteral("ROLLBACK"));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("other thread"));
         });
-        while (stage == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (stage == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const bool locked = stage == 1;
         stage = 2;
         makeGraph(f, 2, QStringLiteral("дождался"), ramp(20));
@@ -303,16 +295,14 @@ private slots:
 
     // Root writes through file permissions, so the refusal is made real by a read-only bind
     // mount of the working folder where the machine allows one, else by SQLite's query_only.
-    void readOnlyFile_data()
-    {
+    void readOnlyFile_data() {
         QTest::addColumn<bool>("mount");
         QTest::addColumn<bool>("deleting");
         QTest::newRow("read-only mount, save") << true << false;
         QTest::newRow("read-only mount, delete") << true << true;
         QTest::newRow("query_only, delete") << false << true;
     }
-    void readOnlyFile()
-    {
+    void readOnlyFile() {
         QFETCH(bool, mount);
         QFETCH(bool, deleting);
         WindowFixture fx(true);
@@ -330,7 +320,8 @@ private slots:
         f.Соединить->trigger();
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         if (!mount)
-            QVERIFY(QSqlQuery(QSqlDatabase::database(kConnection, false)).exec(QStringLiteral("PRAGMA query_only = ON")));
+            QVERIFY(QSqlQuery(QSqlDatabase::database(kConnection, false))
+                        .exec(QStringLiteral("PRAGMA query_only = ON")));
         fx.seams->messages.clear();
         f.ComboBoxГр1->setCurrentIndex(0); // reading still works
         QCOMPARE(f.List_Grafiki_1.count(), 3);
@@ -354,8 +345,7 @@ private slots:
 
     // The disk fills up for real: a file size limit (SIGXFSZ ignored, so writes past it fail with
     // EFBIG) lets the journal be written but not the pages the new points need.
-    void fileSizeLimitDuringSave()
-    {
+    void fileSizeLimitDuringSave() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
@@ -374,7 +364,8 @@ private slots:
 
         QCOMPARE(fx.seams->errors.size(), 1);
         const QString error = fx.seams->errors.first();
-        QVERIFY2(error.startsWith(QStringLiteral("График не сохранён, в базу ничего не записано")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("График не сохранён, в базу ничего не записано")),
+                 qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("DB_Grafiki.mdb")), qPrintable(error));
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(f.List_Grafiki_1.count(), 20000); // the graph is still there to save elsewhere
@@ -388,8 +379,7 @@ private slots:
     }
 
     // The file is deleted, or another file is put in its place, while the window is connected.
-    void fileGoneWhileConnected_data()
-    {
+    void fileGoneWhileConnected_data() {
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("reason");
@@ -402,8 +392,7 @@ private slots:
         QTest::newRow("replaced, delete") << true << QStringLiteral("delete") << other;
         QTest::newRow("replaced, load") << true << QStringLiteral("load") << other;
     }
-    void fileGoneWhileConnected()
-    {
+    void fileGoneWhileConnected() {
         QFETCH(bool, replaced);
         QFETCH(QString, command);
         QFETCH(QString, reason);
@@ -439,7 +428,8 @@ private slots:
         }
         QCOMPARE(fx.seams->errors.size(), 1);
         const QString error = fx.seams->errors.first();
-        QVERIFY2(error.contains(reason) && error.contains(QStringLiteral("DB_Grafiki.mdb")), qPrintable(error));
+        QVERIFY2(error.contains(reason) && error.contains(QStringLiteral("DB_Grafiki.mdb")),
+                 qPrintable(error));
         QVERIFY(fx.seams->messages.isEmpty());
         // Nothing was written to the file now at the path, and none was made where there is none.
         QCOMPARE(QFile::exists(path), replaced);
@@ -464,15 +454,13 @@ private slots:
     }
 
     // A damaged file at connect: the header is whole, what follows is not.
-    void corruptFileAtConnect_data()
-    {
+    void corruptFileAtConnect_data() {
         QTest::addColumn<int>("damage");
         QTest::newRow("header kept, pages garbage") << 0;
         QTest::newRow("first page kept, the rest garbage") << 1;
         QTest::newRow("cut in half") << 2;
     }
-    void corruptFileAtConnect()
-    {
+    void corruptFileAtConnect() {
         QFETCH(int, damage);
         WindowFixture fx(true);
         prepare(fx);
@@ -494,20 +482,19 @@ private slots:
         QVERIFY2(!fx.seams->messages.contains(QStringLiteral("Соединение установлено.")),
                  qPrintable(fx.seams->messages.join('\n')));
         QVERIFY(!f.MenuItem_Save->isEnabled());
-        for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind) QVERIFY(items(nameList(f, kind)).isEmpty());
+        for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind)
+            QVERIFY(items(nameList(f, kind)).isEmpty());
         QCOMPARE(fileHash(path), hash);
     }
 
     // The file goes bad while connected: the load and the save fail with a message, the window
     // keeps what it showed, and the file is not written to.
-    void corruptWhileConnected_data()
-    {
+    void corruptWhileConnected_data() {
         QTest::addColumn<bool>("cut");
         QTest::newRow("garbage over a point table's root page") << false;
         QTest::newRow("file cut short") << true;
     }
-    void corruptWhileConnected()
-    {
+    void corruptWhileConnected() {
         QFETCH(bool, cut);
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
@@ -519,7 +506,9 @@ private slots:
             QVERIFY(QFile::resize(path, QFileInfo(path).size() / 2));
         } else {
             QSqlQuery q(QSqlDatabase::database(kConnection, false));
-            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Tab_DB_Grafiki_1'")) && q.next());
+            QVERIFY(q.exec(QStringLiteral(
+                        "SELECT rootpage FROM sqlite_master WHERE name = 'Tab_DB_Grafiki_1'")) &&
+                    q.next());
             const qint64 root = q.value(0).toLongLong();
             QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
             const qint64 pageSize = q.value(0).toLongLong();

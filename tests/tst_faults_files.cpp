@@ -20,43 +20,38 @@
 namespace {
 const QString kCopied = QStringLiteral("Копия файла базы\nскопирована в папку Backup copies.");
 
-QByteArray pattern(qint64 size, char seed)
-{
+QByteArray pattern(qint64 size, char seed) {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i) bytes[i] = char(seed + i * 7 + i / 251);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7 + i / 251);
     return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList entries(const QString& folder)
-{
+QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // Writes past this many bytes fail with EFBIG while it lives, as on a full disk. SIGXFSZ, which
 // would end the process, is ignored meanwhile.
 struct FileSizeLimit {
-    explicit FileSizeLimit(qint64 bytes)
-    {
+    explicit FileSizeLimit(qint64 bytes) {
         getrlimit(RLIMIT_FSIZE, &m_old);
         m_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_old;
         limit.rlim_cur = rlim_t(bytes);
         m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &m_old);
         std::signal(SIGXFSZ, m_handler);
     }
@@ -68,7 +63,6 @@ private:
     bool m_set = false;
 };
 
-
 enum class BackupFault { FolderWithTheCopysName, FileSizeLimit, ReadOnlyMount };
 } // namespace
 
@@ -78,20 +72,18 @@ class FaultsFilesTest : public QObject {
     Q_OBJECT
 private slots:
     // The database file is not connected here, so that nothing but the fault stops the copy.
-    void backupThatCannotBeWrittenKeepsTheEarlierOne_data()
-    {
+    void backupThatCannotBeWrittenKeepsTheEarlierOne_data() {
         QTest::addColumn<BackupFault>("fault");
         QTest::addColumn<QString>("reason");
         // Root may write anywhere, but no file can take a name a folder holds.
-        QTest::newRow("a folder holds the copy's name") << BackupFault::FolderWithTheCopysName
-                                                        << QStringLiteral("DB_Grafiki.mdb");
+        QTest::newRow("a folder holds the copy's name")
+            << BackupFault::FolderWithTheCopysName << QStringLiteral("DB_Grafiki.mdb");
         // A full disk: the process may not grow any file past two blocks.
         QTest::newRow("disk full part-way") << BackupFault::FileSizeLimit << QStringLiteral("Ошибка записи");
         // The backup folder on a read-only mount, where the machine allows one.
         QTest::newRow("read-only folder") << BackupFault::ReadOnlyMount << QStringLiteral("Backup copies");
     }
-    void backupThatCannotBeWrittenKeepsTheEarlierOne()
-    {
+    void backupThatCannotBeWrittenKeepsTheEarlierOne() {
         QFETCH(BackupFault, fault);
         QFETCH(QString, reason);
         WindowFixture fx(true);
@@ -140,8 +132,7 @@ private slots:
 
     // A backup of the connected database that fails part-way gives back the file: the read lock
     // taken for the copy is released, and the next save goes through.
-    void failedBackupReleasesTheConnectedDatabase()
-    {
+    void failedBackupReleasesTheConnectedDatabase() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.seams->answers << true;
@@ -187,14 +178,12 @@ private slots:
 
     // Pictures that are not files at all; the bytes of a bad picture are covered with the
     // picture buttons themselves.
-    void pictureThatIsNotAFile_data()
-    {
+    void pictureThatIsNotAFile_data() {
         QTest::addColumn<bool>("folder");
         QTest::newRow("a folder chosen") << true;
         QTest::newRow("gone after it was chosen") << false;
     }
-    void pictureThatIsNotAFile()
-    {
+    void pictureThatIsNotAFile() {
         QFETCH(bool, folder);
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
@@ -208,7 +197,8 @@ private slots:
         f.Button7->click();
         f.Button7->click();
         QCOMPARE(fx.seams->errors.size(), 1);
-        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")), qPrintable(fx.seams->errors.first()));
+        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")),
+                 qPrintable(fx.seams->errors.first()));
         QCOMPARE(f.Chart1->backWallPicture().size(), QSize(4, 3));
     }
 };

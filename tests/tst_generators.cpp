@@ -15,8 +15,7 @@ Q_DECLARE_METATYPE(FloatFn)
 class GeneratorsTest : public QObject {
     Q_OBJECT
 private slots:
-    void listHoldsTheTwelveEntries()
-    {
+    void listHoldsTheTwelveEntries() {
         const QStringList& items = formulas::itemTexts();
         QCOMPARE(items.size(), 12);
         QCOMPARE(items.at(6), QStringLiteral("Гипербола y=k/x"));
@@ -25,8 +24,7 @@ private slots:
         QCOMPARE(items.at(11), QStringLiteral("Эвольвента"));
     }
 
-    void doublePrecision_data()
-    {
+    void doublePrecision_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<DoubleFn>("f");
         QTest::newRow("sin") << 0 << DoubleFn([](double x) { return std::sin(x); });
@@ -36,8 +34,7 @@ private slots:
         QTest::newRow("ln") << 9 << DoubleFn([](double x) { return std::log(x); });
         QTest::newRow("sqrt") << 10 << DoubleFn([](double x) { return std::sqrt(x); });
     }
-    void doublePrecision()
-    {
+    void doublePrecision() {
         QFETCH(int, index);
         QFETCH(DoubleFn, f);
         const float x = 0.7f;
@@ -46,8 +43,7 @@ private slots:
         QVERIFY(y != static_cast<double>(static_cast<float>(y))); // not rounded to single
     }
 
-    void singlePrecision_data()
-    {
+    void singlePrecision_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<FloatFn>("f");
         QTest::newRow("tan") << 2 << FloatFn([](float x) { return std::tan(x); });
@@ -55,8 +51,7 @@ private slots:
         QTest::newRow("arccos") << 5 << FloatFn([](float x) { return std::acos(x); });
         QTest::newRow("x squared") << 7 << FloatFn([](float x) { return x * x; });
     }
-    void singlePrecision()
-    {
+    void singlePrecision() {
         QFETCH(int, index);
         QFETCH(FloatFn, f);
         const float x = 0.7f;
@@ -65,18 +60,13 @@ private slots:
         QCOMPARE(y, static_cast<double>(static_cast<float>(y)));
     }
 
-    void hyperbolaDividesInDouble()
-    {
+    void hyperbolaDividesInDouble() {
         QCOMPARE(formulas::evaluate(formulas::kHyperbola, 3.0f, 2.0f), 2.0 / 3.0);
     }
 
-    void involuteEntryGivesZero()
-    {
-        QCOMPARE(formulas::evaluate(formulas::kInvolute, 42.0f, 0.0f), 0.0);
-    }
+    void involuteEntryGivesZero() { QCOMPARE(formulas::evaluate(formulas::kInvolute, 42.0f, 0.0f), 0.0); }
 
-    void faults_data()
-    {
+    void faults_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<float>("x");
         QTest::addColumn<float>("k");
@@ -86,8 +76,7 @@ private slots:
         QTest::newRow("arcsin past 1") << 4 << 1.5f << 0.0f << QStringLiteral("Недопустимая операция");
         QTest::newRow("arccos past 1") << 5 << 1.5f << 0.0f << QStringLiteral("Недопустимая операция");
     }
-    void faults()
-    {
+    void faults() {
         QFETCH(int, index);
         QFETCH(float, x);
         QFETCH(float, k);
@@ -100,31 +89,28 @@ private slots:
         }
     }
 
-    void arcsinAtOneIsHalfPiInSingle()
-    {
+    void arcsinAtOneIsHalfPiInSingle() {
         QCOMPARE(formulas::evaluate(4, 1.0f, 0.0f), static_cast<double>(static_cast<float>(M_PI / 2)));
     }
 
-    void advance_data()
-    {
+    void advance_data() {
         QTest::addColumn<float>("x");
         QTest::addColumn<float>("step");
         QTest::addColumn<float>("expected");
         QTest::newRow("plain") << 0.5f << 0.25f << 0.75f;
         QTest::newRow("reaches the limit") << 95.0f << 5.0f << 100.0f;
         QTest::newRow("held at 100") << 100.0f << 5.0f << 100.0f;
-        QTest::newRow("rounded to single") << 0.1f << 0.2f << static_cast<float>(0.1f + static_cast<double>(0.2f));
+        QTest::newRow("rounded to single")
+            << 0.1f << 0.2f << static_cast<float>(0.1f + static_cast<double>(0.2f));
     }
-    void advance()
-    {
+    void advance() {
         QFETCH(float, x);
         QFETCH(float, step);
         QFETCH(float, expected);
         QCOMPARE(formulas::advance(x, step), expected);
     }
 
-    void involuteOfTheInitialInputs()
-    {
+    void involuteOfTheInitialInputs() {
         const auto pts = formulas::involutePoints(static_cast<double>(44.401f), 5, 1.0);
         QCOMPARE(pts.size(), std::size_t(5));
         QCOMPARE(pts.front().x(), 44.4010009765625);
@@ -133,8 +119,7 @@ private slots:
         QVERIFY(std::abs(pts.back().y() - 0.0050335) < 1e-7);
     }
 
-    void involuteQuarterTurns()
-    {
+    void involuteQuarterTurns() {
         const auto pts = formulas::involutePoints(10.0, 3, 90.0);
         QCOMPARE(pts.size(), std::size_t(3));
         QCOMPARE(pts[0], QPointF(10, 0));
@@ -142,15 +127,14 @@ private slots:
         QVERIFY(std::abs(pts[2].x() + 10) < 1e-9 && std::abs(pts[2].y() - 31.41593) < 1e-5);
     }
 
-    void involuteEdges()
-    {
+    void involuteEdges() {
         QVERIFY(formulas::involutePoints(10.0, 0, 1.0).empty());
         QVERIFY(formulas::involutePoints(10.0, -3, 1.0).empty());
-        for (const QPointF& p : formulas::involutePoints(7.0, 4, 0.0)) QCOMPARE(p, QPointF(7, 0));
+        for (const QPointF& p : formulas::involutePoints(7.0, 4, 0.0))
+            QCOMPARE(p, QPointF(7, 0));
     }
 
-    void wholeNumbers()
-    {
+    void wholeNumbers() {
         QCOMPARE(formulas::parseWholeNumber(QStringLiteral("5")), 5);
         QCOMPARE(formulas::parseWholeNumber(QStringLiteral(" 0 ")), 0);
         QVERIFY_THROWS_EXCEPTION(GrafikiError, formulas::parseWholeNumber(QStringLiteral("5,5")));

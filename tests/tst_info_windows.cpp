@@ -21,16 +21,14 @@ struct Slide {
     void (TForm_Glavn::*tick)();
 };
 
-Slide slideOf(TForm_Glavn& f, const QString& which)
-{
+Slide slideOf(TForm_Glavn& f, const QString& which) {
     if (which == QLatin1String("about"))
         return {f.Form_o_prilojenii, f.MenuItem_o_prilojenii, f.Timer2, &TForm_Glavn::Timer2Timer};
     return {f.Form_Versii, f.MenuItem_versii, f.Timer3, &TForm_Glavn::Timer3Timer};
 }
 
 // Ticks until the timer stops, checking each step; returns the left edges passed through.
-QList<int> runToRest(TForm_Glavn& f, const Slide& s)
-{
+QList<int> runToRest(TForm_Glavn& f, const Slide& s) {
     QList<int> lefts;
     const int y = s.window->y();
     while (s.timer->isActive() && lefts.size() < 1000) {
@@ -46,8 +44,7 @@ QList<int> runToRest(TForm_Glavn& f, const Slide& s)
 class InfoWindowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void createdOnceAndHidden()
-    {
+    void createdOnceAndHidden() {
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
         QCOMPARE(f.findChildren<TForm_o_prilojenii*>().size(), 1);
@@ -66,15 +63,13 @@ private slots:
         QVERIFY(!f.Timer2->isActive() && !f.Timer3->isActive());
     }
 
-    void memo_data()
-    {
+    void memo_data() {
         QTest::addColumn<QString>("which");
         QTest::newRow("about") << QStringLiteral("about");
         QTest::newRow("versions") << QStringLiteral("versions");
     }
 
-    void memo()
-    {
+    void memo() {
         QFETCH(QString, which);
         WindowFixture fx;
         const Slide s = slideOf(*fx.form, which);
@@ -89,8 +84,7 @@ private slots:
         QVERIFY(memo->width() >= s.window->width() - 20 && memo->height() >= s.window->height() - 20);
     }
 
-    void versionsText_data()
-    {
+    void versionsText_data() {
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("text");
         const QString b16(16, u' ');
@@ -111,8 +105,7 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("line %1").arg(i + 1))) << i << lines[i];
     }
 
-    void versionsText()
-    {
+    void versionsText() {
         QFETCH(int, line);
         QFETCH(QString, text);
         WindowFixture fx;
@@ -121,8 +114,7 @@ private slots:
         QCOMPARE(lines[line], text);
     }
 
-    void aboutText_data()
-    {
+    void aboutText_data() {
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("text");
         QTest::newRow("line 1")
@@ -135,8 +127,7 @@ private slots:
                                        "Пожалуйста обращайтесь по замечаниям, недостаткам, пожеланиям.");
     }
 
-    void aboutText()
-    {
+    void aboutText() {
         QFETCH(int, line);
         QFETCH(QString, text);
         WindowFixture fx;
@@ -145,16 +136,14 @@ private slots:
         QCOMPARE(lines[line], text);
     }
 
-    void aboutTextNamesTheTeamAndAContact()
-    {
+    void aboutTextNamesTheTeamAndAContact() {
         WindowFixture fx;
         const QString line3 = fx.form->Form_o_prilojenii->Memo1->toPlainText().split(u'\n').value(2);
         QVERIFY2(line3.contains(QStringLiteral("«Графики»")), qPrintable(line3));
         QVERIFY2(line3.contains(u'@'), qPrintable(line3));
     }
 
-    void slideStopsAtOrLeftOfCentre_data()
-    {
+    void slideStopsAtOrLeftOfCentre_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<int>("screen");
         QTest::addColumn<int>("width");
@@ -174,8 +163,7 @@ private slots:
         }
     }
 
-    void slideStopsAtOrLeftOfCentre()
-    {
+    void slideStopsAtOrLeftOfCentre() {
         QFETCH(QString, which);
         QFETCH(int, screen);
         QFETCH(int, width);
@@ -200,8 +188,7 @@ private slots:
         QCOMPARE(lefts.first(), screen - 20);
     }
 
-    void commandAgainRestartsFromTheRightEdge_data()
-    {
+    void commandAgainRestartsFromTheRightEdge_data() {
         QTest::addColumn<QString>("which");
         QTest::addColumn<int>("ticksBefore"); // -1: let it come to rest first
         QTest::newRow("about, while sliding") << QStringLiteral("about") << 5;
@@ -209,8 +196,7 @@ private slots:
         QTest::newRow("versions, at rest") << QStringLiteral("versions") << -1;
     }
 
-    void commandAgainRestartsFromTheRightEdge()
-    {
+    void commandAgainRestartsFromTheRightEdge() {
         QFETCH(QString, which);
         QFETCH(int, ticksBefore);
         WindowFixture fx;
@@ -223,7 +209,8 @@ private slots:
         if (ticksBefore < 0)
             runToRest(f, s);
         else
-            for (int i = 0; i < ticksBefore; ++i) (f.*s.tick)();
+            for (int i = 0; i < ticksBefore; ++i)
+                (f.*s.tick)();
         QVERIFY(s.window->x() < 1910);
 
         s.command->trigger();
@@ -233,8 +220,7 @@ private slots:
         QCOMPARE(s.window->x(), 630);
     }
 
-    void bothWindowsSlideAtOnce()
-    {
+    void bothWindowsSlideAtOnce() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.seams->screen = 1920;
@@ -260,8 +246,7 @@ private slots:
 
     void mainWindowStaysUsable_data() { memo_data(); }
 
-    void mainWindowStaysUsable()
-    {
+    void mainWindowStaysUsable() {
         QFETCH(QString, which);
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
@@ -280,8 +265,7 @@ private slots:
 
     void closingHidesAndKeepsTheInstance_data() { memo_data(); }
 
-    void closingHidesAndKeepsTheInstance()
-    {
+    void closingHidesAndKeepsTheInstance() {
         QFETCH(QString, which);
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

@@ -5,8 +5,7 @@
 #include <QtTest>
 
 namespace {
-std::unique_ptr<TPointG> point(double x, double y = 0.0, qint32 colour = 0)
-{
+std::unique_ptr<TPointG> point(double x, double y = 0.0, qint32 colour = 0) {
     auto p = std::make_unique<TPointG>();
     p->Koordin_X = x;
     p->Koordin_Y = y;
@@ -20,8 +19,7 @@ Q_DECLARE_METATYPE(QList<double>)
 class ModelTest : public QObject {
     Q_OBJECT
 private slots:
-    void insertIndex_data()
-    {
+    void insertIndex_data() {
         QTest::addColumn<QList<double>>("xs");
         QTest::addColumn<double>("x");
         QTest::addColumn<int>("expected");
@@ -35,18 +33,17 @@ private slots:
         QTest::newRow("unsorted, below all") << QList<double>{5, 1, 7, 2} << 0.0 << 0;
         QTest::newRow("unsorted, qualifying only at the front") << QList<double>{1, 9, 8} << 2.0 << 1;
     }
-    void insertIndex()
-    {
+    void insertIndex() {
         QFETCH(QList<double>, xs);
         QFETCH(double, x);
         QFETCH(int, expected);
         PointList list;
-        for (double v : xs) list.append(point(v));
+        for (double v : xs)
+            list.append(point(v));
         QCOMPARE(findInsertIndex(list, x), expected);
     }
 
-    void insertKeepsOrderOfEqualX()
-    {
+    void insertKeepsOrderOfEqualX() {
         PointList list;
         TPointG* first = list.insert(findInsertIndex(list, 2.0), point(2.0, 1));
         TPointG* second = list.insert(findInsertIndex(list, 2.0), point(2.0, 2));
@@ -55,8 +52,7 @@ private slots:
         QCOMPARE(list.indexOf(second), 2);
     }
 
-    void removingTheSelectedRecordDropsTheSelection()
-    {
+    void removingTheSelectedRecordDropsTheSelection() {
         TPointG* selected = nullptr;
         PointList list(&selected);
         list.append(point(1));
@@ -68,8 +64,7 @@ private slots:
         QVERIFY(!list.remove(b)); // already gone: nothing to remove
     }
 
-    void removingAnotherRecordKeepsTheSelection()
-    {
+    void removingAnotherRecordKeepsTheSelection() {
         TPointG* selected = nullptr;
         PointList list(&selected);
         TPointG* a = list.append(point(1));
@@ -79,8 +74,7 @@ private slots:
         QCOMPARE(selected, keep);
     }
 
-    void clearingDropsASelectionOnlyWhenItWasInTheList()
-    {
+    void clearingDropsASelectionOnlyWhenItWasInTheList() {
         TPointG* selected = nullptr;
         PointList one(&selected), two(&selected);
         selected = one.append(point(1));
@@ -92,8 +86,7 @@ private slots:
         QCOMPARE(one.count(), 0);
     }
 
-    void redrawShowsExactlyTheList()
-    {
+    void redrawShowsExactlyTheList() {
         GrafikChart chart;
         PointList list;
         list.append(point(3.5, -1.25, static_cast<qint32>(0xFFDC143C)));
@@ -113,8 +106,7 @@ private slots:
         QVERIFY(s->data()->isEmpty());
     }
 
-    void redrawKeepsTheSeriesLook()
-    {
+    void redrawKeepsTheSeriesLook() {
         GrafikChart chart;
         GraphSeries* s = chart.series2();
         s->setLineWidth(4.5);
@@ -127,11 +119,11 @@ private slots:
         QVERIFY(s->pointerVisible());
     }
 
-    void movingOneValueLeavesTheOthers()
-    {
+    void movingOneValueLeavesTheOthers() {
         GrafikChart chart;
         PointList list;
-        for (int i = 0; i < 5; ++i) list.append(point(i, i * 10));
+        for (int i = 0; i < 5; ++i)
+            list.append(point(i, i * 10));
         GraphSeries* s = chart.series1();
         s->setPoints(list);
         s->setValue(2, -4.0, 99.0);
@@ -141,8 +133,7 @@ private slots:
         QCOMPARE(s->xValue(3), 3.0);
     }
 
-    void seriesOrderAndNames()
-    {
+    void seriesOrderAndNames() {
         GrafikChart chart;
         QCOMPARE(chart.plottable(0)->objectName(), QStringLiteral("График2"));
         QCOMPARE(chart.plottable(1)->objectName(), QStringLiteral("График1"));
@@ -150,8 +141,7 @@ private slots:
         QVERIFY(chart.series2()->name().isEmpty());
     }
 
-    void chartStartsWithItsOwnCaptions()
-    {
+    void chartStartsWithItsOwnCaptions() {
         GrafikChart chart;
         QCOMPARE(chart.titleLines(), QStringList{QStringLiteral("График....")});
         QCOMPARE(chart.footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
@@ -159,13 +149,13 @@ private slots:
         QCOMPARE(chart.leftAxisTitle(), QStringLiteral("Ось Y"));
     }
 
-    void paintingEveryLookDoesNotFail()
-    {
+    void paintingEveryLookDoesNotFail() {
         // Draws each series with circles, marks, wide lines and coordinates far off the screen.
         GrafikChart chart;
         chart.resize(640, 480);
         PointList list;
-        for (int i = 0; i < 200; ++i) list.append(point(i, (i % 7) * 1e9, static_cast<qint32>(0xFF000000u | (i * 997u))));
+        for (int i = 0; i < 200; ++i)
+            list.append(point(i, (i % 7) * 1e9, static_cast<qint32>(0xFF000000u | (i * 997u))));
         list.append(point(1e300, -1e300));
         chart.series1()->setPoints(list);
         chart.series1()->setMarksVisible(true);

@@ -32,18 +32,19 @@ const QString kSaved = QStringLiteral("Сохранено!");
 const QString kDeleted = QStringLiteral("График удалён!");
 const QString kUntouchedName = QStringLiteral("Название графика:");
 
-quint64 envNumber(const char* name, quint64 fallback)
-{
+quint64 envNumber(const char* name, quint64 fallback) {
     bool ok = false;
     const quint64 v = qEnvironmentVariable(name).toULongLong(&ok, 0);
     return ok ? v : fallback;
 }
 
 // Names and captions a user might type, the database's quoting and the RTF escapes among them.
-const QStringList kTexts = {QStringLiteral("График"), QStringLiteral("Давление, кПа"), QStringLiteral("O'Brien"),
-                            QStringLiteral("\"кавычки\"; DROP TABLE Tab_Glav_Grafiki;--"), QStringLiteral("{\\rtf}"),
-                            QString(), QStringLiteral("  "), QStringLiteral("t"), QStringLiteral("Ось\tтаб"),
-                            QStringLiteral("очень длинное название графика ").repeated(8)};
+const QStringList kTexts = {
+    QStringLiteral("График"),   QStringLiteral("Давление, кПа"),
+    QStringLiteral("O'Brien"),  QStringLiteral("\"кавычки\"; DROP TABLE Tab_Glav_Grafiki;--"),
+    QStringLiteral("{\\rtf}"),  QString(),
+    QStringLiteral("  "),       QStringLiteral("t"),
+    QStringLiteral("Ось\tтаб"), QStringLiteral("очень длинное название графика ").repeated(8)};
 const QStringList kMemos = {QString(), QStringLiteral("утро\nвечер"), QStringLiteral("одна строка"),
                             QStringLiteral("\r\n\r\nпусто выше"), QStringLiteral("%1 %2 %%")};
 
@@ -53,26 +54,26 @@ struct SavedGraph {
     std::vector<StoredPoint> points;
 };
 
-std::vector<StoredPoint> pointsOf(const PointList& list)
-{
+std::vector<StoredPoint> pointsOf(const PointList& list) {
     std::vector<StoredPoint> out;
     for (int i = 0; i < list.count(); ++i)
         out.push_back({list.at(i)->Koordin_X, list.at(i)->Koordin_Y, list.at(i)->Cvet});
     return out;
 }
 
-QString describe(const std::vector<StoredPoint>& points)
-{
+QString describe(const std::vector<StoredPoint>& points) {
     QStringList parts;
     for (std::size_t i = 0; i < points.size() && i < 8; ++i)
-        parts << QStringLiteral("(%1, %2, %3)").arg(points[i].Koordin_X).arg(points[i].Koordin_Y).arg(points[i].Cvet);
+        parts << QStringLiteral("(%1, %2, %3)")
+                     .arg(points[i].Koordin_X)
+                     .arg(points[i].Koordin_Y)
+                     .arg(points[i].Cvet);
     if (points.size() > 8) parts << QStringLiteral("... %1 points").arg(points.size());
     return parts.join(' ');
 }
 
 // The first difference between two point sequences, or an empty text.
-QString difference(const std::vector<StoredPoint>& expected, const std::vector<StoredPoint>& actual)
-{
+QString difference(const std::vector<StoredPoint>& expected, const std::vector<StoredPoint>& actual) {
     if (expected.size() != actual.size())
         return QStringLiteral("%1 points expected, %2 found: expected %3, found %4")
             .arg(expected.size())
@@ -99,40 +100,33 @@ public:
     RandomUse(quint64 seed, int logSize) : m_seed(seed), m_rng(seed), m_logSize(logSize) {}
 
     // Runs the steps; returns an empty text, or what went wrong with the last actions and the seed.
-    QString run(int steps)
-    {
+    QString run(int steps) {
         TForm_Glavn& f = form();
         m_fx.revealPanel();
         f.resize(1400, 900);
         f.SpeedButton2Click();
         m_fx.seams->answers << true; // create the database file
         f.Соединить->trigger();
-        if (!m_fx.seams->errors.isEmpty()) return QStringLiteral("connect failed: ") + m_fx.seams->errors.join('\n');
+        if (!m_fx.seams->errors.isEmpty())
+            return QStringLiteral("connect failed: ") + m_fx.seams->errors.join('\n');
         QSqlDatabase checker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kChecker);
         checker.setDatabaseName(f.database().path());
         if (!checker.open()) return QStringLiteral("checker cannot open the database");
 
         const std::vector<std::pair<int, std::function<void()>>> actions = {
-            {14, [this] { addPoint(1); }},
-            {10, [this] { addPoint(2); }},
-            {5, [this] { buildFormula(); }},
-            {2, [this] { buildInvolute(); }},
-            {8, [this] { dragPoint(); }},
-            {2, [this] { pressOnly(); }},
-            {2, [this] { moveOnly(); }},
-            {2, [this] { releaseOnly(); }},
-            {6, [this] { deletePoint(); }},
-            {2, [this] { clearGraph(); }},
-            {6, [this] { saveGraph(); }},
-            {6, [this] { loadGraph(); }},
-            {3, [this] { deleteSavedGraph(); }},
-            {4, [this] { changeCaption(); }},
-            {3, [this] { changeLook(); }},
-            {1, [this] { changeWidths(); }},
+            {14, [this] { addPoint(1); }},       {10, [this] { addPoint(2); }},
+            {5, [this] { buildFormula(); }},     {2, [this] { buildInvolute(); }},
+            {8, [this] { dragPoint(); }},        {2, [this] { pressOnly(); }},
+            {2, [this] { moveOnly(); }},         {2, [this] { releaseOnly(); }},
+            {6, [this] { deletePoint(); }},      {2, [this] { clearGraph(); }},
+            {6, [this] { saveGraph(); }},        {6, [this] { loadGraph(); }},
+            {3, [this] { deleteSavedGraph(); }}, {4, [this] { changeCaption(); }},
+            {3, [this] { changeLook(); }},       {1, [this] { changeWidths(); }},
             {1, [this] { reconnect(); }},
         };
         int total = 0;
-        for (const auto& a : actions) total += a.first;
+        for (const auto& a : actions)
+            total += a.first;
         m_clock.start();
 
         for (m_step = 1; m_step <= steps; ++m_step) {
@@ -161,7 +155,8 @@ public:
                 return report();
             }
             if (m_step % 1000 == 0)
-                qInfo("step %d, %.1f s, description %lld characters", m_step, double(m_clock.elapsed()) / 1000.0,
+                qInfo("step %d, %.1f s, description %lld characters", m_step,
+                      double(m_clock.elapsed()) / 1000.0,
                       qlonglong(form().ПояснениеГраф1->toPlainText().size()));
         }
         return {};
@@ -178,8 +173,7 @@ private:
 
     bool chance(int n) { return m_rng() % quint64(n) == 0; }
     int upTo(int n) { return int(m_rng() % quint64(n + 1)); }
-    float number(float low, float high, int decimals)
-    {
+    float number(float low, float high, int decimals) {
         std::uniform_real_distribution<double> d(low, high);
         const double scale = std::pow(10.0, decimals);
         return float(std::round(d(m_rng) * scale) / scale);
@@ -187,30 +181,36 @@ private:
     const QString& text(const QStringList& pool) { return pool[int(m_rng() % quint64(pool.size()))]; }
 
     void note(const QString& s) { m_note += (m_note.isEmpty() ? QString() : QStringLiteral("; ")) + s; }
-    void fail(const QString& why)
-    {
+    void fail(const QString& why) {
         if (m_failure.isEmpty()) m_failure = why;
     }
 
-    void remember()
-    {
+    void remember() {
         QString line = QStringLiteral("#%1 %2").arg(m_step).arg(m_note);
         if (!m_fx.seams->questions.isEmpty())
             line += QStringLiteral(" | asked %1, answered %2")
                         .arg(m_fx.seams->questions.join(" / "), m_fx.seams->defaultAnswer ? "Yes" : "No");
-        if (!m_fx.seams->messages.isEmpty()) line += QStringLiteral(" | message: ") + m_fx.seams->messages.join(" / ");
-        if (!m_fx.seams->errors.isEmpty()) line += QStringLiteral(" | error: ") + m_fx.seams->errors.join(" / ");
-        line += QStringLiteral(" | lists %1/%2").arg(form().List_Grafiki_1.count()).arg(form().List_Grafiki_2.count());
+        if (!m_fx.seams->messages.isEmpty())
+            line += QStringLiteral(" | message: ") + m_fx.seams->messages.join(" / ");
+        if (!m_fx.seams->errors.isEmpty())
+            line += QStringLiteral(" | error: ") + m_fx.seams->errors.join(" / ");
+        line += QStringLiteral(" | lists %1/%2")
+                    .arg(form().List_Grafiki_1.count())
+                    .arg(form().List_Grafiki_2.count());
         m_log.push_back(line.replace('\n', QStringLiteral("\\n")).replace('\r', QStringLiteral("\\r")));
-        while (int(m_log.size()) > m_logSize) m_log.pop_front();
+        while (int(m_log.size()) > m_logSize)
+            m_log.pop_front();
     }
 
-    QString report() const
-    {
+    QString report() const {
         QStringList out;
-        out << QStringLiteral("random use failed at step %1 (seed %2): %3").arg(m_step).arg(m_seed).arg(m_failure);
+        out << QStringLiteral("random use failed at step %1 (seed %2): %3")
+                   .arg(m_step)
+                   .arg(m_seed)
+                   .arg(m_failure);
         out << QStringLiteral("last actions:");
-        for (const QString& l : m_log) out << QStringLiteral("  ") + l;
+        for (const QString& l : m_log)
+            out << QStringLiteral("  ") + l;
         out << QStringLiteral("reproduce: GRAFIKI_RANDOM_SEED=%1 GRAFIKI_RANDOM_STEPS=%2 tst_random_use")
                    .arg(m_seed)
                    .arg(m_step);
@@ -218,8 +218,7 @@ private:
     }
 
     // Sets a number box as the user does: mostly through the value, sometimes by typing.
-    void setNumber(NumberBox* box, float value)
-    {
+    void setNumber(NumberBox* box, float value) {
         if (chance(4)) {
             const QString typed = box->textFor(value);
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -232,14 +231,12 @@ private:
         }
     }
 
-    void pickColour(QComboBox* box)
-    {
+    void pickColour(QComboBox* box) {
         box->setCurrentIndex(upTo(box->count() - 1));
         note(QStringLiteral("%1=%2").arg(box->objectName(), box->currentText()));
     }
 
-    void addPoint(int graph)
-    {
+    void addPoint(int graph) {
         TForm_Glavn& f = form();
         PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         // Small graphs mostly, so the database checks stay cheap; a clear now and then.
@@ -252,11 +249,11 @@ private:
         const int before = list.count();
         (graph == 1 ? f.SpeedButton3 : f.SpeedButton10)->click();
         note(QStringLiteral("add to graph %1").arg(graph));
-        if (list.count() != before + 1) fail(QStringLiteral("adding a point left %1 points of %2").arg(list.count()).arg(before));
+        if (list.count() != before + 1)
+            fail(QStringLiteral("adding a point left %1 points of %2").arg(list.count()).arg(before));
     }
 
-    void buildFormula()
-    {
+    void buildFormula() {
         TForm_Glavn& f = form();
         f.Закладки->setCurrentIndex(1);
         f.ComboBoxFun->setCurrentIndex(upTo(10));
@@ -267,15 +264,15 @@ private:
         setNumber(f.NE_Колич, float(chance(10) ? upTo(100) : upTo(15)));
         setNumber(f.NE_Приращение, chance(5) ? 0.0f : number(0, 10, 2));
         setNumber(f.NE_K, chance(5) ? 0.0f : number(0, 100, 2));
-        note(QStringLiteral("build %1 named '%2'").arg(f.ComboBoxFun->currentText(), f.EditНазГрафФор->text()));
+        note(QStringLiteral("build %1 named '%2'")
+                 .arg(f.ComboBoxFun->currentText(), f.EditНазГрафФор->text()));
         // tan, arcsin, arccos and the like fault for some x: that is reported, not a failure.
         m_mayFail = true;
         f.SpeedButton1->click();
         if (!m_fx.seams->errors.isEmpty()) ++faults;
     }
 
-    void buildInvolute()
-    {
+    void buildInvolute() {
         TForm_Glavn& f = form();
         f.Закладки->setCurrentIndex(1);
         f.ComboBoxFun->setCurrentIndex(chance(3) ? upTo(10) : 11);
@@ -290,8 +287,7 @@ private:
     }
 
     // The pixel of a random point of a non-empty graph, and that graph's series.
-    bool somePoint(GraphSeries** series, QPoint* pixel)
-    {
+    bool somePoint(GraphSeries** series, QPoint* pixel) {
         TForm_Glavn& f = form();
         const int graph = f.List_Grafiki_2.isEmpty() || (!f.List_Grafiki_1.isEmpty() && chance(2)) ? 1 : 2;
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
@@ -300,24 +296,29 @@ private:
         f.Chart1->replot(); // lays the axes out, so values map to pixels
         const int i = upTo(list.count() - 1);
         *pixel = (*series)->valueToPixel((*series)->xValue(i), (*series)->yValue(i)).toPoint();
-        note(QStringLiteral("graph %1 point %2 at (%3, %4)").arg(graph).arg(i).arg(pixel->x()).arg(pixel->y()));
+        note(QStringLiteral("graph %1 point %2 at (%3, %4)")
+                 .arg(graph)
+                 .arg(i)
+                 .arg(pixel->x())
+                 .arg(pixel->y()));
         return true;
     }
 
-    QPoint somePixel()
-    {
+    QPoint somePixel() {
         const QRect r = form().Chart1->rect();
         return {upTo(std::max(0, r.width() - 1)), upTo(std::max(0, r.height() - 1))};
     }
 
-    void dragPoint()
-    {
+    void dragPoint() {
         TForm_Glavn& f = form();
         GraphSeries* series = nullptr;
         QPoint at;
         if (!somePoint(&series, &at) || chance(8)) at = somePixel();
         QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
-        note(QStringLiteral("press (%1, %2), picked %3").arg(at.x()).arg(at.y()).arg(f.Selected_Point ? f.Selected_Index : -1));
+        note(QStringLiteral("press (%1, %2), picked %3")
+                 .arg(at.x())
+                 .arg(at.y())
+                 .arg(f.Selected_Point ? f.Selected_Index : -1));
         const int moves = upTo(3);
         for (int i = 0; i < moves; ++i) {
             at = chance(3) ? at + QPoint(upTo(20) - 10, upTo(20) - 10) : somePixel();
@@ -329,31 +330,31 @@ private:
     }
 
     // The button held down while other commands run, then moved and released in later actions.
-    void pressOnly()
-    {
+    void pressOnly() {
         GraphSeries* series = nullptr;
         QPoint at;
         if (!somePoint(&series, &at)) return;
         QTest::mousePress(form().Chart1, Qt::LeftButton, {}, at);
-        note(QStringLiteral("press and hold, picked %1").arg(form().Selected_Point ? form().Selected_Index : -1));
+        note(QStringLiteral("press and hold, picked %1")
+                 .arg(form().Selected_Point ? form().Selected_Index : -1));
     }
 
-    void moveOnly()
-    {
+    void moveOnly() {
         const QPoint at = somePixel();
         QTest::mouseMove(form().Chart1, at);
-        note(QStringLiteral("move to (%1, %2)%3").arg(at.x()).arg(at.y()).arg(form().Drag_Active ? " dragging" : ""));
+        note(QStringLiteral("move to (%1, %2)%3")
+                 .arg(at.x())
+                 .arg(at.y())
+                 .arg(form().Drag_Active ? " dragging" : ""));
     }
 
-    void releaseOnly()
-    {
+    void releaseOnly() {
         const QPoint at = somePixel();
         QTest::mouseRelease(form().Chart1, Qt::LeftButton, {}, at);
         note(QStringLiteral("release at (%1, %2)").arg(at.x()).arg(at.y()));
     }
 
-    void deletePoint()
-    {
+    void deletePoint() {
         TForm_Glavn& f = form();
         QToolButton* const buttons[] = {f.SpeedButton6, f.SpeedButton9, f.SpeedButton16, f.SpeedButton11};
         QToolButton* b = buttons[upTo(3)];
@@ -362,36 +363,41 @@ private:
         const bool mine = selected && list.indexOf(selected) >= 0;
         const int before = list.count();
         b->click();
-        note(QStringLiteral("delete point by %1 (selection %2)").arg(b->objectName(), mine ? "in its graph" : selected ? "elsewhere" : "none"));
+        note(QStringLiteral("delete point by %1 (selection %2)")
+                 .arg(b->objectName(), mine       ? "in its graph"
+                                       : selected ? "elsewhere"
+                                                  : "none"));
         const bool yes = !m_fx.seams->questions.isEmpty() && m_fx.seams->defaultAnswer;
-        if (m_fx.seams->questions.isEmpty() == mine) fail(QStringLiteral("the delete question was asked wrongly"));
-        if (list.count() != before - (mine && yes ? 1 : 0)) fail(QStringLiteral("deleting left %1 points of %2").arg(list.count()).arg(before));
-        if (mine && yes && list.indexOf(selected) >= 0) fail(QStringLiteral("the deleted point is still listed"));
+        if (m_fx.seams->questions.isEmpty() == mine)
+            fail(QStringLiteral("the delete question was asked wrongly"));
+        if (list.count() != before - (mine && yes ? 1 : 0))
+            fail(QStringLiteral("deleting left %1 points of %2").arg(list.count()).arg(before));
+        if (mine && yes && list.indexOf(selected) >= 0)
+            fail(QStringLiteral("the deleted point is still listed"));
     }
 
-    void clearGraph()
-    {
+    void clearGraph() {
         TForm_Glavn& f = form();
         QToolButton* const buttons[] = {f.SpeedButton4, f.SpeedButton8, f.SpeedButton17, f.SpeedButton12};
         QToolButton* b = buttons[upTo(3)];
         b->click();
         note(QStringLiteral("clear by %1").arg(b->objectName()));
-        if ((b == f.SpeedButton12 ? f.List_Grafiki_2 : f.List_Grafiki_1).count() != 0) fail(QStringLiteral("clear left points"));
+        if ((b == f.SpeedButton12 ? f.List_Grafiki_2 : f.List_Grafiki_1).count() != 0)
+            fail(QStringLiteral("clear left points"));
     }
 
-    QAction* saveCommand(int kind)
-    {
+    QAction* saveCommand(int kind) {
         TForm_Glavn& f = form();
-        return kind == 1 ? f.MenuItem_save_1_v_bd : kind == 2 ? f.MenuItem_save_2_v_bd : f.MenuItem_save_formula_v_bd;
+        return kind == 1   ? f.MenuItem_save_1_v_bd
+               : kind == 2 ? f.MenuItem_save_2_v_bd
+                           : f.MenuItem_save_formula_v_bd;
     }
-    QComboBox* nameList(int kind)
-    {
+    QComboBox* nameList(int kind) {
         TForm_Glavn& f = form();
         return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
     }
 
-    void saveGraph()
-    {
+    void saveGraph() {
         TForm_Glavn& f = form();
         // Keep the database small; deleting is another action.
         if (m_saved.size() > 40) return deleteSavedGraph();
@@ -403,19 +409,23 @@ private:
         saveCommand(kind)->trigger();
         note(QStringLiteral("save as kind %1 (%2 points, name '%3')").arg(kind).arg(points.size()).arg(name));
         const bool saved = m_fx.seams->messages.contains(kSaved);
-        if (saved == points.empty()) return fail(QStringLiteral("saving %1 points %2").arg(points.size()).arg(saved ? "succeeded" : "did not succeed"));
+        if (saved == points.empty())
+            return fail(QStringLiteral("saving %1 points %2")
+                            .arg(points.size())
+                            .arg(saved ? "succeeded" : "did not succeed"));
         if (!saved) return;
         QList<qint64> added = masterIds();
-        for (qint64 id : before) added.removeOne(id);
+        for (qint64 id : before)
+            added.removeOne(id);
         if (added.size() != 1) return fail(QStringLiteral("a save added %1 master rows").arg(added.size()));
         m_saved[added.first()] = {kind, name, points};
         ++saves;
         // The whole graph is compared now; later steps compare counts (and everything now and then).
-        if (QString why = comparePoints(added.first()); !why.isEmpty()) fail(QStringLiteral("just saved: ") + why);
+        if (QString why = comparePoints(added.first()); !why.isEmpty())
+            fail(QStringLiteral("just saved: ") + why);
     }
 
-    void loadGraph()
-    {
+    void loadGraph() {
         TForm_Glavn& f = form();
         const int kind = 1 + upTo(2);
         QComboBox* box = nameList(kind);
@@ -424,18 +434,23 @@ private:
         const bool changes = index != box->currentIndex();
         box->setCurrentIndex(index);
         const qint64 id = box->itemData(index).toLongLong();
-        note(QStringLiteral("choose '%1' (id %2) in list %3%4").arg(box->itemText(index)).arg(id).arg(kind).arg(changes ? "" : ", already chosen"));
+        note(QStringLiteral("choose '%1' (id %2) in list %3%4")
+                 .arg(box->itemText(index))
+                 .arg(id)
+                 .arg(kind)
+                 .arg(changes ? "" : ", already chosen"));
         if (!changes) return;
         ++loads;
         const PointList& target = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
-        if (!m_saved.contains(id)) return fail(QStringLiteral("the list offers a graph this run never saved"));
+        if (!m_saved.contains(id))
+            return fail(QStringLiteral("the list offers a graph this run never saved"));
         if (QString why = difference(m_saved[id].points, pointsOf(target)); !why.isEmpty())
             fail(QStringLiteral("loaded graph %1: %2").arg(id).arg(why));
-        if (kind == 3 && !f.List_Grafiki_2.isEmpty()) fail(QStringLiteral("loading a formula graph left graph 2"));
+        if (kind == 3 && !f.List_Grafiki_2.isEmpty())
+            fail(QStringLiteral("loading a formula graph left graph 2"));
     }
 
-    void deleteSavedGraph()
-    {
+    void deleteSavedGraph() {
         TForm_Glavn& f = form();
         const int which = upTo(2);
         QComboBox* box = which == 0 ? f.ComboBoxГр1 : which == 1 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
@@ -446,12 +461,12 @@ private:
         button->click();
         note(QStringLiteral("delete saved graph %1 by %2").arg(id).arg(button->objectName()));
         const bool deleted = m_fx.seams->messages.contains(kDeleted);
-        if (deleted != (id != 0 && m_fx.seams->defaultAnswer)) return fail(QStringLiteral("delete reported %1").arg(deleted));
+        if (deleted != (id != 0 && m_fx.seams->defaultAnswer))
+            return fail(QStringLiteral("delete reported %1").arg(deleted));
         if (deleted) m_saved.remove(id);
     }
 
-    void changeCaption()
-    {
+    void changeCaption() {
         TForm_Glavn& f = form();
         switch (upTo(3)) {
         case 0:
@@ -473,8 +488,7 @@ private:
         }
     }
 
-    bool longMemo()
-    {
+    bool longMemo() {
         TForm_Glavn& f = form();
         for (QPlainTextEdit* memo : {f.ПояснениеГраф1, f.ПояснКГрафФор}) {
             if (memo->document()->characterCount() < 4000) continue;
@@ -487,8 +501,7 @@ private:
         return false;
     }
 
-    void changeLook()
-    {
+    void changeLook() {
         TForm_Glavn& f = form();
         switch (upTo(4)) {
         case 0:
@@ -497,7 +510,9 @@ private:
             break;
         case 1:
             (chance(2) ? f.ВклВыклТочкиПроизв : f.ВклВыклТочкиФормулы)->click();
-            note(QStringLiteral("points shown %1/%2").arg(f.ВклВыклТочкиПроизв->isChecked()).arg(f.ВклВыклТочкиФормулы->isChecked()));
+            note(QStringLiteral("points shown %1/%2")
+                     .arg(f.ВклВыклТочкиПроизв->isChecked())
+                     .arg(f.ВклВыклТочкиФормулы->isChecked()));
             break;
         case 2: {
             TrackBar* t = chance(2) ? f.TrackBar1 : f.TrackBar2;
@@ -514,8 +529,7 @@ private:
         }
     }
 
-    void changeWidths()
-    {
+    void changeWidths() {
         TForm_Glavn& f = form();
         QToolButton* const buttons[] = {f.SpeedButton2, f.SpeedButton5, f.SpeedButton15};
         QToolButton* b = buttons[upTo(2)];
@@ -523,14 +537,12 @@ private:
         note(QStringLiteral("width by %1").arg(b->objectName()));
     }
 
-    void reconnect()
-    {
+    void reconnect() {
         form().Соединить->trigger();
         note(QStringLiteral("connect again"));
     }
 
-    QSqlQuery query(const QString& sql, qint64 bound = -1)
-    {
+    QSqlQuery query(const QString& sql, qint64 bound = -1) {
         QSqlQuery q(QSqlDatabase::database(kChecker, false));
         q.prepare(sql);
         if (bound >= 0) q.addBindValue(bound);
@@ -538,41 +550,45 @@ private:
         return q;
     }
 
-    QList<qint64> masterIds()
-    {
+    QList<qint64> masterIds() {
         QList<qint64> ids;
         QSqlQuery q = query(QStringLiteral("SELECT ID FROM Tab_Glav_Grafiki ORDER BY ID"));
-        while (q.next()) ids << q.value(0).toLongLong();
+        while (q.next())
+            ids << q.value(0).toLongLong();
         return ids;
     }
 
-    QString comparePoints(qint64 id)
-    {
+    QString comparePoints(qint64 id) {
         const SavedGraph& g = m_saved[id];
-        QSqlQuery q = query(QStringLiteral("SELECT Koordin_X, Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID")
-                                .arg(GraphDatabase::pointTable(g.kind)),
-                            id);
+        QSqlQuery q =
+            query(QStringLiteral("SELECT Koordin_X, Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID")
+                      .arg(GraphDatabase::pointTable(g.kind)),
+                  id);
         std::vector<StoredPoint> stored;
-        while (q.next()) stored.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toInt()});
+        while (q.next())
+            stored.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toInt()});
         const QString why = difference(g.points, stored);
         return why.isEmpty() ? why : QStringLiteral("graph %1 in the database: %2").arg(id).arg(why);
     }
 
-    QString checkAll()
-    {
+    QString checkAll() {
         TForm_Glavn& f = form();
-        if (!m_mayFail && !m_fx.seams->errors.isEmpty()) return QStringLiteral("unexpected error: ") + m_fx.seams->errors.join('\n');
+        if (!m_mayFail && !m_fx.seams->errors.isEmpty())
+            return QStringLiteral("unexpected error: ") + m_fx.seams->errors.join('\n');
         verifySeriesMatchLists(f);
         if (QTest::currentTestFailed()) return QStringLiteral("a series does not show its list");
-        if (f.Selected_Point && f.List_Grafiki_1.indexOf(f.Selected_Point) < 0 && f.List_Grafiki_2.indexOf(f.Selected_Point) < 0)
+        if (f.Selected_Point && f.List_Grafiki_1.indexOf(f.Selected_Point) < 0 &&
+            f.List_Grafiki_2.indexOf(f.Selected_Point) < 0)
             return QStringLiteral("the selection points at a record in neither list");
 
         // Master rows: exactly the graphs saved and not deleted, each of its kind and name.
         QMap<qint64, SavedGraph> masters;
         QSqlQuery q = query(QStringLiteral("SELECT ID, НомерГрафика, Name_Grafika FROM Tab_Glav_Grafiki"));
-        while (q.next()) masters[q.value(0).toLongLong()] = {q.value(1).toInt(), q.value(2).toString(), {}};
+        while (q.next())
+            masters[q.value(0).toLongLong()] = {q.value(1).toInt(), q.value(2).toString(), {}};
         if (masters.keys() != m_saved.keys())
-            return QStringLiteral("master rows %1, expected %2").arg(idList(masters.keys()), idList(m_saved.keys()));
+            return QStringLiteral("master rows %1, expected %2")
+                .arg(idList(masters.keys()), idList(m_saved.keys()));
         for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
             if (masters[it.key()].kind != it->kind || masters[it.key()].name != it->name)
                 return QStringLiteral("master row %1 has kind %2 and name '%3', expected %4 and '%5'")
@@ -587,23 +603,30 @@ private:
             const QString table = GraphDatabase::pointTable(kind);
             QMap<qint64, qint64> counts;
             QSqlQuery c = query(QStringLiteral("SELECT IDD, COUNT(*) FROM %1 GROUP BY IDD").arg(table));
-            while (c.next()) counts[c.value(0).toLongLong()] = c.value(1).toLongLong();
+            while (c.next())
+                counts[c.value(0).toLongLong()] = c.value(1).toLongLong();
             QMap<qint64, qint64> expected;
             for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
                 if (it->kind == kind) expected[it.key()] = qint64(it->points.size());
             if (counts != expected)
-                return QStringLiteral("%1 holds point rows for %2, expected %3").arg(table, countList(counts), countList(expected));
-            QSqlQuery o = query(QStringLiteral("SELECT COUNT(*) FROM %1 p LEFT JOIN Tab_Glav_Grafiki m ON p.IDD = m.ID "
-                                               "WHERE m.ID IS NULL")
-                                    .arg(table));
-            if (!o.next() || o.value(0).toLongLong() != 0) return QStringLiteral("orphaned point rows in ") + table;
+                return QStringLiteral("%1 holds point rows for %2, expected %3")
+                    .arg(table, countList(counts), countList(expected));
+            QSqlQuery o =
+                query(QStringLiteral("SELECT COUNT(*) FROM %1 p LEFT JOIN Tab_Glav_Grafiki m ON p.IDD = m.ID "
+                                     "WHERE m.ID IS NULL")
+                          .arg(table));
+            if (!o.next() || o.value(0).toLongLong() != 0)
+                return QStringLiteral("orphaned point rows in ") + table;
 
             // The name list shows the graphs of its kind in the order they were saved.
             QComboBox* box = nameList(kind);
             QList<qint64> shown;
-            for (int i = 0; i < box->count(); ++i) shown << box->itemData(i).toLongLong();
+            for (int i = 0; i < box->count(); ++i)
+                shown << box->itemData(i).toLongLong();
             if (shown != expected.keys())
-                return QStringLiteral("list %1 shows %2, expected %3").arg(kind).arg(idList(shown), idList(expected.keys()));
+                return QStringLiteral("list %1 shows %2, expected %3")
+                    .arg(kind)
+                    .arg(idList(shown), idList(expected.keys()));
         }
         QSqlQuery integrity = query(QStringLiteral("PRAGMA integrity_check"));
         if (!integrity.next() || integrity.value(0).toString() != QStringLiteral("ok"))
@@ -614,16 +637,16 @@ private:
         return m_failure;
     }
 
-    static QString idList(const QList<qint64>& ids)
-    {
+    static QString idList(const QList<qint64>& ids) {
         QStringList s;
-        for (qint64 id : ids) s << QString::number(id);
+        for (qint64 id : ids)
+            s << QString::number(id);
         return QStringLiteral("[") + s.join(',') + QStringLiteral("]");
     }
-    static QString countList(const QMap<qint64, qint64>& counts)
-    {
+    static QString countList(const QMap<qint64, qint64>& counts) {
         QStringList s;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) s << QStringLiteral("%1:%2").arg(it.key()).arg(*it);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            s << QStringLiteral("%1:%2").arg(it.key()).arg(*it);
         return QStringLiteral("{") + s.join(',') + QStringLiteral("}");
     }
 
@@ -644,8 +667,7 @@ private:
 class RandomUseTest : public QObject {
     Q_OBJECT
 private slots:
-    void randomUse()
-    {
+    void randomUse() {
         const quint64 seed = envNumber("GRAFIKI_RANDOM_SEED", 20261216);
         const int steps = int(envNumber("GRAFIKI_RANDOM_STEPS", 2000));
         const int logSize = int(envNumber("GRAFIKI_RANDOM_LOG", 40));
@@ -657,7 +679,8 @@ private slots:
             failure = run.run(steps);
             // Printed before the window goes, in case a broken state also breaks its destruction.
             if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
-            qInfo("seed %llu: %d actions in %.1f s; %d saves, %d loads, %d drags, %d reported faults, %d graphs saved at the end",
+            qInfo("seed %llu: %d actions in %.1f s; %d saves, %d loads, %d drags, %d reported faults, %d "
+                  "graphs saved at the end",
                   seed, steps, double(timer.elapsed()) / 1000.0, run.saves, run.loads, run.drags, run.faults,
                   run.savedCount());
         }

@@ -14,8 +14,7 @@
 #include <QtTest>
 
 namespace {
-void typeAndFinish(QWidget* edit, const QString& text, bool byEnter = true)
-{
+void typeAndFinish(QWidget* edit, const QString& text, bool byEnter = true) {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, text);
@@ -23,8 +22,7 @@ void typeAndFinish(QWidget* edit, const QString& text, bool byEnter = true)
 }
 
 // A BMP header that claims a picture of w by h with no pixels behind it.
-QByteArray bmpHeader(qint32 w, qint32 h)
-{
+QByteArray bmpHeader(qint32 w, qint32 h) {
     QByteArray b(54, '\0');
     b[0] = 'B';
     b[1] = 'M';
@@ -37,8 +35,7 @@ QByteArray bmpHeader(qint32 w, qint32 h)
     return b;
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -46,8 +43,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size, QColor colour)
-{
+QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     const QString path = dir.filePath(name);
@@ -59,8 +55,7 @@ QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size, 
 class WindowCaptionsTest : public QObject {
     Q_OBJECT
 private slots:
-    void startState()
-    {
+    void startState() {
         WindowFixture fx;
         GrafikChart* c = fx.form->Chart1;
         QCOMPARE(c->titleLines(), QStringList{QStringLiteral("График....")});
@@ -73,8 +68,7 @@ private slots:
         QVERIFY(c->series1()->pointerVisible() && !c->series1()->marksVisible());
     }
 
-    void titleFollowsTheEditWhenEditingEnds()
-    {
+    void titleFollowsTheEditWhenEditingEnds() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -92,8 +86,7 @@ private slots:
         QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Again")});
     }
 
-    void emptyFootIsOneEmptyLine()
-    {
+    void emptyFootIsOneEmptyLine() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -115,8 +108,7 @@ private slots:
         QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("Пояснения под графиком: x\ny")});
     }
 
-    void axisCaptions()
-    {
+    void axisCaptions() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -127,8 +119,7 @@ private slots:
         QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("t"));
     }
 
-    void textSetByTheProgramReportsOnlyADifference()
-    {
+    void textSetByTheProgramReportsOnlyADifference() {
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
         f.setEditText(f.ОсьХ, QStringLiteral("Ось Х")); // the text it already holds: nothing reported
@@ -140,8 +131,7 @@ private slots:
         QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Загружен")});
     }
 
-    void trackBars()
-    {
+    void trackBars() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -158,8 +148,7 @@ private slots:
         QCOMPARE(f.Chart1->series1()->lineWidth(), 10.0);
     }
 
-    void switches()
-    {
+    void switches() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -173,21 +162,20 @@ private slots:
         QVERIFY(f.Switch2D_3D->isChecked()); // the switches are not kept in step
     }
 
-    void pointsAndMarks_data()
-    {
+    void pointsAndMarks_data() {
         QTest::addColumn<QString>("box");
         QTest::newRow("arbitrary tab") << QStringLiteral("ВклВыклТочкиПроизв");
         QTest::newRow("formula tab") << QStringLiteral("ВклВыклТочкиФормулы");
     }
-    void pointsAndMarks()
-    {
+    void pointsAndMarks() {
         QFETCH(QString, box);
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
         auto* check = f.findChild<QCheckBox*>(box);
-        f.Закладки->setCurrentWidget(f.TabItem_grafik_formula->isAncestorOf(check) ? f.TabItem_grafik_formula
-                                                                                   : f.TabItem_grafik_proizvolnyi);
+        f.Закладки->setCurrentWidget(f.TabItem_grafik_formula->isAncestorOf(check)
+                                         ? f.TabItem_grafik_formula
+                                         : f.TabItem_grafik_proizvolnyi);
         QTest::mouseClick(check, Qt::LeftButton);
         for (GraphSeries* s : {f.Chart1->series1(), f.Chart1->series2()})
             QVERIFY(s->pointerVisible() && s->marksVisible());
@@ -196,8 +184,7 @@ private slots:
             QVERIFY(!s->pointerVisible() && !s->marksVisible());
     }
 
-    void seriesColour()
-    {
+    void seriesColour() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -210,8 +197,7 @@ private slots:
         QCOMPARE(f.Chart1->series1()->valueColor(1), 0xFF008080u);
     }
 
-    void backWallPicture()
-    {
+    void backWallPicture() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -240,16 +226,14 @@ private slots:
         QCOMPARE(QColor(shot.pixel(inside.toPoint())).rgb() & 0xFFFFFF, 0x0000FFu);
     }
 
-    void unreadablePictures_data()
-    {
+    void unreadablePictures_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("not an image") << QByteArray("это текст, а не картинка");
         QTest::newRow("absurd dimensions") << bmpHeader(200000, 200000);
         QTest::newRow("header without pixels") << bmpHeader(64, 64);
     }
-    void unreadablePictures()
-    {
+    void unreadablePictures() {
         QFETCH(QByteArray, bytes);
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
@@ -259,12 +243,12 @@ private slots:
         f.Button7->click();
         f.Button7->click();
         QCOMPARE(fx.seams->errors.size(), 1);
-        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")), qPrintable(fx.seams->errors.first()));
+        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")),
+                 qPrintable(fx.seams->errors.first()));
         QCOMPARE(f.Chart1->backWallPicture().size(), QSize(4, 4)); // the earlier picture stays
     }
 
-    void pickAndDragIn3D()
-    {
+    void pickAndDragIn3D() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();

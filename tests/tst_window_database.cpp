@@ -15,7 +15,8 @@
 #include <QtTest>
 
 namespace {
-const QString kMissingQuestion = QStringLiteral("Файл базы данных DB_Grafiki.mdb не найден. Создать новую базу?");
+const QString kMissingQuestion =
+    QStringLiteral("Файл базы данных DB_Grafiki.mdb не найден. Создать новую базу?");
 const QString kConnected = QStringLiteral("Соединение установлено.");
 const QString kSaved = QStringLiteral("Сохранено!");
 const QString kEmpty = QStringLiteral("График пуст: сохранять нечего.");
@@ -23,34 +24,29 @@ const QString kNotSelected = QStringLiteral("Вы не выбрали графи
 const QString kDeleteQuestion = QStringLiteral("Удалить график из базы?");
 const QString kDeleted = QStringLiteral("График удалён!");
 
-QString dbFile(const WindowFixture& fx)
-{
+QString dbFile(const WindowFixture& fx) {
     return fx.dir.filePath(QStringLiteral("DB_Grafiki.mdb"));
 }
 
-QByteArray fileHash(const QString& path)
-{
+QByteArray fileHash(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-qint64 scalar(const QString& sql)
-{
+qint64 scalar(const QString& sql) {
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false));
     if (!q.exec(sql) || !q.next()) return -1;
     return q.value(0).toLongLong();
 }
 
-qint64 allPointRows()
-{
+qint64 allPointRows() {
     return scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Tab_DB_Grafiki_1) + (SELECT COUNT(*) FROM "
                                  "Tab_DB_Grafiki_2) + (SELECT COUNT(*) FROM Tab_DB_Grafiki_Formula)"));
 }
 
 // Chooses the connect command; a missing file is created.
-void connectDb(WindowFixture& fx)
-{
+void connectDb(WindowFixture& fx) {
     fx.seams->answers << true;
     fx.form->Соединить->trigger();
     QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
@@ -59,24 +55,22 @@ void connectDb(WindowFixture& fx)
     fx.seams->questions.clear();
 }
 
-PointList& sourceList(TForm_Glavn& f, int kind)
-{
+PointList& sourceList(TForm_Glavn& f, int kind) {
     return kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
 }
 
-QComboBox* nameList(TForm_Glavn& f, int kind)
-{
+QComboBox* nameList(TForm_Glavn& f, int kind) {
     return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
 }
 
-QAction* saveCommand(TForm_Glavn& f, int kind)
-{
-    return kind == 1 ? f.MenuItem_save_1_v_bd : kind == 2 ? f.MenuItem_save_2_v_bd : f.MenuItem_save_formula_v_bd;
+QAction* saveCommand(TForm_Glavn& f, int kind) {
+    return kind == 1   ? f.MenuItem_save_1_v_bd
+           : kind == 2 ? f.MenuItem_save_2_v_bd
+                       : f.MenuItem_save_formula_v_bd;
 }
 
 // Puts a graph into the list of a kind as the point-entry commands would, in the given order.
-void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy)
-{
+void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy) {
     PointList& list = sourceList(f, kind);
     list.clear();
     for (int i = 0; i < xy.size(); ++i) {
@@ -93,43 +87,40 @@ void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPoint
     kind == 2 ? f.RedrawGrafik2() : f.RedrawGrafik1();
 }
 
-void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>& xy)
-{
+void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>& xy) {
     makeGraph(*fx.form, kind, name, xy);
     saveCommand(*fx.form, kind)->trigger();
     QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
 }
 
-QList<QPointF> ramp(int n, double shift = 0)
-{
+QList<QPointF> ramp(int n, double shift = 0) {
     QList<QPointF> out;
-    for (int i = 0; i < n; ++i) out << QPointF(shift + (i % 2 ? -i : i), i * 1.5);
+    for (int i = 0; i < n; ++i)
+        out << QPointF(shift + (i % 2 ? -i : i), i * 1.5);
     return out;
 }
 
-QList<QPointF> points(const PointList& list)
-{
+QList<QPointF> points(const PointList& list) {
     QList<QPointF> out;
-    for (int i = 0; i < list.count(); ++i) out << QPointF(list.at(i)->Koordin_X, list.at(i)->Koordin_Y);
+    for (int i = 0; i < list.count(); ++i)
+        out << QPointF(list.at(i)->Koordin_X, list.at(i)->Koordin_Y);
     return out;
 }
 
-QStringList items(const QComboBox* box)
-{
+QStringList items(const QComboBox* box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
-bool connectedState(const TForm_Glavn& f)
-{
+bool connectedState(const TForm_Glavn& f) {
     return f.Закладки->isVisibleTo(&f) && f.Chart1->isVisibleTo(&f) && f.MenuItem_Save->isEnabled() &&
            f.MenuItem_Save->menuAction()->isEnabled() && f.Соединить->isChecked() &&
            f.Соединить->text() == QStringLiteral("Соединено");
 }
 
-bool disconnectedState(const TForm_Glavn& f)
-{
+bool disconnectedState(const TForm_Glavn& f) {
     return !f.Закладки->isVisibleTo(&f) && !f.Chart1->isVisibleTo(&f) && !f.MenuItem_Save->isEnabled() &&
            !f.MenuItem_Save->menuAction()->isEnabled() && !f.Соединить->isChecked() &&
            f.Соединить->text() == QStringLiteral("Соединить");
@@ -141,14 +132,12 @@ Q_DECLARE_METATYPE(QList<QPointF>)
 class WindowDatabaseTest : public QObject {
     Q_OBJECT
 private slots:
-    void missingFileQuestion_data()
-    {
+    void missingFileQuestion_data() {
         QTest::addColumn<bool>("answer");
         QTest::newRow("yes creates and connects") << true;
         QTest::newRow("no leaves the window unconnected") << false;
     }
-    void missingFileQuestion()
-    {
+    void missingFileQuestion() {
         QFETCH(bool, answer);
         WindowFixture fx(true);
         fx.seams->answers << answer;
@@ -160,7 +149,8 @@ private slots:
             QCOMPARE(fx.seams->messages, QStringList{kConnected});
             QVERIFY(connectedState(*fx.form));
             QCOMPARE(fx.form->chartWidth(), 719.0f);
-            for (int kind = 1; kind <= 3; ++kind) QCOMPARE(nameList(*fx.form, kind)->count(), 0);
+            for (int kind = 1; kind <= 3; ++kind)
+                QCOMPARE(nameList(*fx.form, kind)->count(), 0);
         } else {
             QCOMPARE(fx.seams->errors.size(), 1);
             QVERIFY(fx.seams->errors[0].contains(QStringLiteral("не найден")));
@@ -169,16 +159,14 @@ private slots:
         }
     }
 
-    void unusableFileIsNotTouched_data()
-    {
+    void unusableFileIsNotTouched_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("garbage") << QByteArray(3000, '\x5a') << QStringLiteral("не является базой данных");
-        QTest::newRow("another program's file") << QByteArray("\0\x01\0\0Standard Jet DB\0", 20)
-                                                << QStringLiteral("не является базой данных");
+        QTest::newRow("another program's file")
+            << QByteArray("\0\x01\0\0Standard Jet DB\0", 20) << QStringLiteral("не является базой данных");
     }
-    void unusableFileIsNotTouched()
-    {
+    void unusableFileIsNotTouched() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         WindowFixture fx(true);
@@ -203,8 +191,7 @@ private slots:
         QVERIFY(connectedState(*fx.form));
     }
 
-    void connectingAgainRefreshesLists()
-    {
+    void connectingAgainRefreshesLists() {
         WindowFixture fx(true);
         connectDb(fx);
         save(fx, 1, QStringLiteral("один"), ramp(2));
@@ -222,8 +209,7 @@ private slots:
         QVERIFY(connectedState(*fx.form));
     }
 
-    void existingDatabaseListsEachKind()
-    {
+    void existingDatabaseListsEachKind() {
         WindowFixture fx(true);
         connectDb(fx);
         save(fx, 3, QStringLiteral("b"), ramp(2));
@@ -239,15 +225,13 @@ private slots:
         QCOMPARE(items(fx.form->ComboBoxГрафФормул), (QStringList{"b", "a"}));
     }
 
-    void saveThenReload_data()
-    {
+    void saveThenReload_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("graph 1") << 1;
         QTest::newRow("graph 2") << 2;
         QTest::newRow("formula graph") << 3;
     }
-    void saveThenReload()
-    {
+    void saveThenReload() {
         QFETCH(int, kind);
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
@@ -303,8 +287,7 @@ private slots:
         QCOMPARE(kept.points[1].Koordin_X, 1.0);
     }
 
-    void loadLeavesTheOtherArbitraryGraph()
-    {
+    void loadLeavesTheOtherArbitraryGraph() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
@@ -315,8 +298,7 @@ private slots:
         QCOMPARE(f.List_Grafiki_1.count(), 4);
     }
 
-    void chosenEntryLoadsExactlyThatGraph_data()
-    {
+    void chosenEntryLoadsExactlyThatGraph_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("chosen");
         QTest::newRow("Test after Test 2") << QStringList{"Test 2", "Test"} << 1;
@@ -325,8 +307,7 @@ private slots:
         QTest::newRow("first of two equal names") << QStringList{"Dup", "Dup"} << 0;
         QTest::newRow("name of a graph of another kind first") << QStringList{"общий"} << 0;
     }
-    void chosenEntryLoadsExactlyThatGraph()
-    {
+    void chosenEntryLoadsExactlyThatGraph() {
         QFETCH(QStringList, names);
         QFETCH(int, chosen);
         WindowFixture fx(true);
@@ -334,22 +315,21 @@ private slots:
         connectDb(fx);
         save(fx, 3, names.front(), ramp(9)); // same name, other kind, stored first
         // Each graph has its own number of points, so the loaded count tells which one came back.
-        for (int i = 0; i < names.size(); ++i) save(fx, 2, names[i], ramp(2 + i));
+        for (int i = 0; i < names.size(); ++i)
+            save(fx, 2, names[i], ramp(2 + i));
         f.ComboBoxГр2->setCurrentIndex(chosen);
         QVERIFY(fx.seams->errors.isEmpty());
         QCOMPARE(f.List_Grafiki_2.count(), 2 + chosen);
         QCOMPARE(f.loadedGraph(2).master.Name_Grafika, names[chosen]);
     }
 
-    void emptyGraphIsNotSaved_data()
-    {
+    void emptyGraphIsNotSaved_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("graph 1") << 1;
         QTest::newRow("graph 2") << 2;
         QTest::newRow("formula graph") << 3;
     }
-    void emptyGraphIsNotSaved()
-    {
+    void emptyGraphIsNotSaved() {
         QFETCH(int, kind);
         WindowFixture fx(true);
         connectDb(fx);
@@ -359,16 +339,14 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tab_Glav_Grafiki")), qint64(0));
     }
 
-    void deleteButtons_data()
-    {
+    void deleteButtons_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("kind");
         QTest::newRow("SpeedButton7, graph 1") << QStringLiteral("SpeedButton7") << 1;
         QTest::newRow("SpeedButton13, graph 2") << QStringLiteral("SpeedButton13") << 2;
         QTest::newRow("SpeedButton14, formula graph") << QStringLiteral("SpeedButton14") << 3;
     }
-    void deleteButtons()
-    {
+    void deleteButtons() {
         QFETCH(QString, button);
         QFETCH(int, kind);
         WindowFixture fx(true);
@@ -411,8 +389,7 @@ private slots:
             if (other != kind) QCOMPARE(nameList(f, other)->count(), 2);
     }
 
-    void deleteActsOnItsOwnListNotTheLastLoaded()
-    {
+    void deleteActsOnItsOwnListNotTheLastLoaded() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
@@ -428,8 +405,7 @@ private slots:
         QCOMPARE(allPointRows(), qint64(5));
     }
 
-    void graphDeletedElsewhereLoadsNothing()
-    {
+    void graphDeletedElsewhereLoadsNothing() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
@@ -444,8 +420,7 @@ private slots:
         QVERIFY(items(f.ComboBoxГр1).isEmpty());
     }
 
-    void failedSaveWritesNothing()
-    {
+    void failedSaveWritesNothing() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
@@ -466,8 +441,7 @@ private slots:
         QCOMPARE(f.List_Grafiki_1.count(), 20000);
     }
 
-    void readOnlyFileConnectsAndRefusesSaving()
-    {
+    void readOnlyFileConnectsAndRefusesSaving() {
         WindowFixture fx(true);
         connectDb(fx);
         save(fx, 2, QStringLiteral("старый"), ramp(2));
@@ -487,7 +461,8 @@ private slots:
         makeGraph(g, 2, QStringLiteral("новый"), ramp(5));
         g.MenuItem_save_2_v_bd->trigger();
         QCOMPARE(fx.seams->errors.size(), 1);
-        QVERIFY2(fx.seams->errors[0].contains(QStringLiteral("только для чтения")), qPrintable(fx.seams->errors[0]));
+        QVERIFY2(fx.seams->errors[0].contains(QStringLiteral("только для чтения")),
+                 qPrintable(fx.seams->errors[0]));
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(items(g.ComboBoxГр2), QStringList{"старый"});
         QCOMPARE(fileHash(dbFile(fx)), before);

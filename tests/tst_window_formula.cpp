@@ -15,8 +15,7 @@ const QString kNoFormula = QStringLiteral("Вы не выбрали формул
 const QString kUntouched = QStringLiteral("Точно название графика такое ?");
 
 // The formula tab in front, a function chosen and a name typed.
-void prepare(WindowFixture& fx, int function, float start, int steps, float increment)
-{
+void prepare(WindowFixture& fx, int function, float start, int steps, float increment) {
     TForm_Glavn& f = *fx.form;
     fx.revealPanel();
     f.Закладки->setCurrentIndex(1);
@@ -28,7 +27,6 @@ void prepare(WindowFixture& fx, int function, float start, int steps, float incr
     f.NE_Приращение->setValue(increment);
 }
 
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<double>)
@@ -38,8 +36,7 @@ class WindowFormulaTest : public QObject {
 private slots:
     void init() { QLocale::setDefault(QLocale::c()); }
 
-    void builds_data()
-    {
+    void builds_data() {
         QTest::addColumn<int>("function");
         QTest::addColumn<float>("start");
         QTest::addColumn<int>("steps");
@@ -47,12 +44,13 @@ private slots:
         QTest::addColumn<QList<double>>("expectedX");
         QTest::addColumn<float>("startAfter");
         QTest::newRow("initial inputs: one point") << 0 << 0.0f << 0 << 0.0f << QList<double>{0} << 0.0f;
-        QTest::newRow("quarter steps") << 0 << 0.5f << 3 << 0.25f << QList<double>{0.5, 0.75, 1.0, 1.25} << 1.5f;
-        QTest::newRow("held at 100") << 1 << 90.0f << 4 << 5.0f << QList<double>{90, 95, 100, 100, 100} << 100.0f;
+        QTest::newRow("quarter steps")
+            << 0 << 0.5f << 3 << 0.25f << QList<double>{0.5, 0.75, 1.0, 1.25} << 1.5f;
+        QTest::newRow("held at 100") << 1 << 90.0f << 4 << 5.0f << QList<double>{90, 95, 100, 100, 100}
+                                     << 100.0f;
         QTest::newRow("increment 0") << 7 << 3.0f << 5 << 0.0f << QList<double>{3, 3, 3, 3, 3, 3} << 3.0f;
     }
-    void builds()
-    {
+    void builds() {
         QFETCH(int, function);
         QFETCH(float, start);
         QFETCH(int, steps);
@@ -69,8 +67,7 @@ private slots:
         QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
     }
 
-    void pointFieldsComeFromTheControls()
-    {
+    void pointFieldsComeFromTheControls() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 0, 0.5f, 1, 0.5f);
@@ -89,17 +86,16 @@ private slots:
         QCOMPARE(static_cast<qint32>(f.Chart1->series1()->valueColor(1)), p->Cvet);
     }
 
-    void inputChecks_data()
-    {
+    void inputChecks_data() {
         QTest::addColumn<int>("function");
         QTest::addColumn<bool>("nameTyped");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing chosen, name untouched: only the first check speaks") << -1 << false << kNoFormula;
+        QTest::newRow("nothing chosen, name untouched: only the first check speaks")
+            << -1 << false << kNoFormula;
         QTest::newRow("nothing chosen") << -1 << true << kNoFormula;
         QTest::newRow("name untouched") << 0 << false << kUntouched;
     }
-    void inputChecks()
-    {
+    void inputChecks() {
         QFETCH(int, function);
         QFETCH(bool, nameTyped);
         QFETCH(QString, message);
@@ -109,7 +105,8 @@ private slots:
             fx.revealPanel();
             f.Закладки->setCurrentIndex(1);
             f.ComboBoxFun->setCurrentIndex(function);
-            f.ЗакладкиФормул->setCurrentWidget(button == &TForm_Glavn::SpeedButton1 ? f.Формулы : f.Эвольвента);
+            f.ЗакладкиФормул->setCurrentWidget(button == &TForm_Glavn::SpeedButton1 ? f.Формулы
+                                                                                    : f.Эвольвента);
             if (nameTyped) f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
             f.NE_X->setValue(2.0f);
             QTest::mouseClick(f.*button, Qt::LeftButton);
@@ -119,8 +116,7 @@ private slots:
         }
     }
 
-    void hyperbolaWithKZeroIsRefused()
-    {
+    void hyperbolaWithKZeroIsRefused() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 6, 1.0f, 3, 1.0f);
@@ -130,8 +126,7 @@ private slots:
         QCOMPARE(f.NE_X->value(), 1.0f);
     }
 
-    void faultsStopTheBuild_data()
-    {
+    void faultsStopTheBuild_data() {
         QTest::addColumn<int>("function");
         QTest::addColumn<float>("start");
         QTest::addColumn<float>("increment");
@@ -139,13 +134,14 @@ private slots:
         QTest::addColumn<int>("kept");
         QTest::addColumn<float>("startAfter");
         QTest::addColumn<QString>("word");
-        QTest::newRow("ln at zero") << 9 << 0.0f << 1.0f << 0.0f << 0 << 0.0f << QStringLiteral("Деление на ноль");
-        QTest::newRow("k/x at zero") << 6 << 0.0f << 1.0f << 2.0f << 0 << 0.0f << QStringLiteral("Деление на ноль");
-        QTest::newRow("arcsin past 1") << 4 << 0.5f << 0.5f << 0.0f << 2 << 1.5f
-                                       << QStringLiteral("Недопустимая операция");
+        QTest::newRow("ln at zero") << 9 << 0.0f << 1.0f << 0.0f << 0 << 0.0f
+                                    << QStringLiteral("Деление на ноль");
+        QTest::newRow("k/x at zero") << 6 << 0.0f << 1.0f << 2.0f << 0 << 0.0f
+                                     << QStringLiteral("Деление на ноль");
+        QTest::newRow("arcsin past 1")
+            << 4 << 0.5f << 0.5f << 0.0f << 2 << 1.5f << QStringLiteral("Недопустимая операция");
     }
-    void faultsStopTheBuild()
-    {
+    void faultsStopTheBuild() {
         QFETCH(int, function);
         QFETCH(float, start);
         QFETCH(float, increment);
@@ -164,13 +160,13 @@ private slots:
         QCOMPARE(f.NE_X->value(), startAfter);
         // The points made before the fault are on the chart at once.
         verifySeriesMatchLists(f);
-        for (int i = 0; i < kept; ++i) QVERIFY(std::isfinite(f.List_Grafiki_1.at(i)->Koordin_Y));
+        for (int i = 0; i < kept; ++i)
+            QVERIFY(std::isfinite(f.List_Grafiki_1.at(i)->Koordin_Y));
         if (kept == 2)
             QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, static_cast<double>(static_cast<float>(M_PI / 2)));
     }
 
-    void secondBuildInterleavesByX()
-    {
+    void secondBuildInterleavesByX() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 0, 1.0f, 2, 1.0f);
@@ -184,8 +180,7 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
-    void choosingTheInvoluteBringsItsTabForward()
-    {
+    void choosingTheInvoluteBringsItsTabForward() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -196,36 +191,34 @@ private slots:
         QCOMPARE(f.ЗакладкиФормул->currentWidget(), f.Эвольвента);
     }
 
-    void involuteEntryOnTheFormulaTabGivesZeros()
-    {
+    void involuteEntryOnTheFormulaTabGivesZeros() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 11, 2.0f, 2, 1.0f);
         f.ЗакладкиФормул->setCurrentWidget(f.Формулы);
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{2, 3, 4}));
-        for (int i = 0; i < 3; ++i) QCOMPARE(f.List_Grafiki_1.at(i)->Koordin_Y, 0.0);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(f.List_Grafiki_1.at(i)->Koordin_Y, 0.0);
     }
 
-    void numberBoxesHoldTheirRange_data()
-    {
+    void numberBoxesHoldTheirRange_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<float>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("clamped at 100") << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0f
-                                        << QStringLiteral("100.00");
-        QTest::newRow("comma accepted") << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25f
-                                        << QStringLiteral("0.25");
-        QTest::newRow("single precision") << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1f
-                                          << QStringLiteral("0.10");
-        QTest::newRow("whole numbers only") << QStringLiteral("NE_Колич") << QStringLiteral("7.5") << 75.0f
-                                            << QStringLiteral("75");
+        QTest::newRow("clamped at 100")
+            << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0f << QStringLiteral("100.00");
+        QTest::newRow("comma accepted")
+            << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25f << QStringLiteral("0.25");
+        QTest::newRow("single precision")
+            << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1f << QStringLiteral("0.10");
+        QTest::newRow("whole numbers only")
+            << QStringLiteral("NE_Колич") << QStringLiteral("7.5") << 75.0f << QStringLiteral("75");
         QTest::newRow("big box clamps at 100000") << QStringLiteral("NumberBox2") << QStringLiteral("250000")
                                                   << 100000.0f << QStringLiteral("100000.00");
     }
-    void numberBoxesHoldTheirRange()
-    {
+    void numberBoxesHoldTheirRange() {
         QFETCH(QString, box);
         QFETCH(QString, typed);
         QFETCH(float, value);
@@ -246,28 +239,26 @@ private slots:
         QCOMPARE(nb->text(), shown);
     }
 
-    void typedTenthWidensFromSingle()
-    {
+    void typedTenthWidensFromSingle() {
         WindowFixture fx;
         fx.form->NumberBox2->setValue(0.1f);
         QCOMPARE(static_cast<double>(fx.form->NumberBox2->value()), 0.100000001490116119384765625);
     }
 
-    void involuteCases_data()
-    {
+    void involuteCases_data() {
         QTest::addColumn<float>("radius");
         QTest::addColumn<int>("count");
         QTest::addColumn<float>("step");
         QTest::addColumn<int>("presses");
         QTest::addColumn<QList<double>>("expectedX");
-        QTest::newRow("quarter turns in x order") << 10.0f << 3 << 90.0f << 1 << QList<double>{-10, 10, 15.707963};
+        QTest::newRow("quarter turns in x order")
+            << 10.0f << 3 << 90.0f << 1 << QList<double>{-10, 10, 15.707963};
         QTest::newRow("no points") << 10.0f << 0 << 1.0f << 1 << QList<double>{};
         QTest::newRow("step 0") << 7.0f << 3 << 0.0f << 1 << QList<double>{7, 7, 7};
-        QTest::newRow("pressed twice: copies side by side") << 10.0f << 2 << 90.0f << 2
-                                                           << QList<double>{10, 10, 15.707963, 15.707963};
+        QTest::newRow("pressed twice: copies side by side")
+            << 10.0f << 2 << 90.0f << 2 << QList<double>{10, 10, 15.707963, 15.707963};
     }
-    void involuteCases()
-    {
+    void involuteCases() {
         QFETCH(float, radius);
         QFETCH(int, count);
         QFETCH(float, step);
@@ -283,18 +274,19 @@ private slots:
         f.NE_РадОснОкр->setValue(radius);
         f.NE_количТочЭв->setValue(static_cast<float>(count));
         f.NE_ШагУгла->setValue(step);
-        for (int i = 0; i < presses; ++i) QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
+        for (int i = 0; i < presses; ++i)
+            QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), expectedX.size());
         for (int i = 0; i < expectedX.size(); ++i) {
-            QVERIFY2(std::abs(f.List_Grafiki_1.at(i)->Koordin_X - expectedX[i]) < 1e-5, qPrintable(QString::number(i)));
+            QVERIFY2(std::abs(f.List_Grafiki_1.at(i)->Koordin_X - expectedX[i]) < 1e-5,
+                     qPrintable(QString::number(i)));
             QCOMPARE(f.List_Grafiki_1.at(i)->Формула, QStringLiteral("y=sin(x)"));
         }
         verifySeriesMatchLists(f);
         QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
     }
 
-    void involuteBuild()
-    {
+    void involuteBuild() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();

@@ -8,8 +8,7 @@
 #include <QtTest>
 
 namespace {
-void add(TForm_Glavn& f, int graph, float x, float y)
-{
+void add(TForm_Glavn& f, int graph, float x, float y) {
     if (graph == 1) {
         f.NumberBox2->setValue(x);
         f.NumberBox3->setValue(y);
@@ -21,21 +20,19 @@ void add(TForm_Glavn& f, int graph, float x, float y)
     }
 }
 
-
-
 // A window on screen with both graphs: graph 1 at x 1..4, graph 2 at x 1..4 higher up.
 struct Scene : WindowFixture {
-    Scene() : WindowFixture(true)
-    {
+    Scene() : WindowFixture(true) {
         revealPanel();
         form->SpeedButton2Click();
         form->resize(1200, 900);
-        for (int i = 1; i <= 4; ++i) add(*form, 1, i, i);
-        for (int i = 1; i <= 4; ++i) add(*form, 2, i, 10 + i);
+        for (int i = 1; i <= 4; ++i)
+            add(*form, 1, i, i);
+        for (int i = 1; i <= 4; ++i)
+            add(*form, 2, i, 10 + i);
         form->Chart1->replot(); // lays the axes out, so values map to pixels
     }
-    QPoint pixelOf(GraphSeries* s, int i) const
-    {
+    QPoint pixelOf(GraphSeries* s, int i) const {
         return s->valueToPixel(s->xValue(i), s->yValue(i)).toPoint();
     }
 };
@@ -44,12 +41,12 @@ struct Scene : WindowFixture {
 class WindowPointsTest : public QObject {
     Q_OBJECT
 private slots:
-    void addingKeepsXOrder()
-    {
+    void addingKeepsXOrder() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        for (float x : {1.0f, 2.0f, 3.0f}) add(f, 1, x, 0);
+        for (float x : {1.0f, 2.0f, 3.0f})
+            add(f, 1, x, 0);
         add(f, 1, 2.0f, 9.0f);
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 2, 3}));
         QCOMPARE(f.List_Grafiki_1.at(2)->Koordin_Y, 9.0); // after the existing 2, before 3
@@ -57,8 +54,7 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
-    void graph2TakesTheSharedControls()
-    {
+    void graph2TakesTheSharedControls() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -84,15 +80,13 @@ private slots:
         QCOMPARE(f.List_Grafiki_1.at(0)->Cvet, static_cast<qint32>(0xFFDC143C));
     }
 
-    void deleteAsksAndRemoves_data()
-    {
+    void deleteAsksAndRemoves_data() {
         QTest::addColumn<QString>("button");
         QTest::newRow("graph 1 button") << QStringLiteral("SpeedButton6");
         QTest::newRow("formula tab button") << QStringLiteral("SpeedButton9");
         QTest::newRow("involute tab button") << QStringLiteral("SpeedButton16");
     }
-    void deleteAsksAndRemoves()
-    {
+    void deleteAsksAndRemoves() {
         QFETCH(QString, button);
         Scene fx;
         TForm_Glavn& f = *fx.form;
@@ -118,8 +112,7 @@ private slots:
         QCOMPARE(fx.seams->questions.size(), 2);
     }
 
-    void deleteActsOnlyOnItsOwnGraph()
-    {
+    void deleteActsOnlyOnItsOwnGraph() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
         QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series2(), 2));
@@ -134,8 +127,7 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
-    void clearing_data()
-    {
+    void clearing_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("graph");
         QTest::newRow("graph 2") << QStringLiteral("SpeedButton12") << 2;
@@ -143,8 +135,7 @@ private slots:
         QTest::newRow("graph 1 from the formula tab") << QStringLiteral("SpeedButton8") << 1;
         QTest::newRow("graph 1 from the involute tab") << QStringLiteral("SpeedButton17") << 1;
     }
-    void clearing()
-    {
+    void clearing() {
         QFETCH(QString, button);
         QFETCH(int, graph);
         Scene fx;
@@ -165,14 +156,12 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
-    void pickAndDrag_data()
-    {
+    void pickAndDrag_data() {
         QTest::addColumn<int>("graph");
         QTest::newRow("graph 1") << 1;
         QTest::newRow("graph 2") << 2;
     }
-    void pickAndDrag()
-    {
+    void pickAndDrag() {
         QFETCH(int, graph);
         Scene fx;
         TForm_Glavn& f = *fx.form;
@@ -212,8 +201,7 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
-    void dragAfterACommandMovedTheHeldPoint()
-    {
+    void dragAfterACommandMovedTheHeldPoint() {
         // The button stays down on point 2 while a point is added in front of it (a key still
         // reaches a focused button); the drag must move that record, wherever it now stands.
         Scene fx;
@@ -236,8 +224,7 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
-    void pressAndReleaseWithoutMoving()
-    {
+    void pressAndReleaseWithoutMoving() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
         GraphSeries* s = f.Chart1->series1();
@@ -248,8 +235,7 @@ private slots:
         QVERIFY(!f.Drag_Active);
     }
 
-    void pressOnTheLinePicksTheNearerEnd()
-    {
+    void pressOnTheLinePicksTheNearerEnd() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
         GraphSeries* s = f.Chart1->series1();
@@ -258,8 +244,7 @@ private slots:
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(1));
     }
 
-    void movingWithoutAPickChangesNothing()
-    {
+    void movingWithoutAPickChangesNothing() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
         const QPoint empty = f.Chart1->series1()->valueToPixel(3.5, 8).toPoint();

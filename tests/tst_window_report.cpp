@@ -213,10 +213,11 @@ private slots:
                                    << QStringLiteral("обрезан");
         QTest::newRow("empty") << QByteArray() << true << QStringLiteral("пуст");
         QByteArray noise(4096, Qt::Uninitialized);
-        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 7) % 256);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 131 + 7) % 256);
         QTest::newRow("binary noise") << noise << true << QStringLiteral("не документ RTF");
-        QTest::newRow("extra closing brace") << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}}\\pard x}") << true
-                                             << QStringLiteral("не подходит");
+        QTest::newRow("extra closing brace")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}}}\\pard x}") << true << QStringLiteral("не подходит");
         QTest::newRow("nested deeper than any document, unclosed")
             << QByteArray("{\\rtf1") + QByteArray(1'000'000, '{') << true << QStringLiteral("обрезан");
     }
@@ -305,12 +306,14 @@ private slots:
         prepare(fx);
         QTemporaryDir other;
         const QString folder = other.path();
-        const bool bound = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) == 0;
+        const bool bound =
+            QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) == 0;
         const auto unmount = qScopeGuard([&] {
             if (bound) QProcess::execute(QStringLiteral("umount"), {folder});
         });
-        if (!bound || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"),
-                                                                  folder}) != 0)
+        if (!bound ||
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder}) != 0)
             QSKIP("this machine does not allow a read-only bind mount");
         const QByteArray previous = qgetenv("TMPDIR");
         const auto restore = qScopeGuard([&] { qputenv("TMPDIR", previous); });
@@ -330,7 +333,8 @@ private slots:
         QCOMPARE(fx.seams->errors, QStringList{});
         QCOMPARE(fx.seams->documents, QStringList{});
         QCOMPARE(readAll(templatePath), templateBefore);
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 };
 

@@ -21,8 +21,7 @@
 class WindowStartTest : public QObject {
     Q_OBJECT
 private slots:
-    void windowAtStart()
-    {
+    void windowAtStart() {
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
         QCOMPARE(f.windowTitle(), QStringLiteral("Построение графиков"));
@@ -36,8 +35,7 @@ private slots:
         QVERIFY(!f.Drag_Active);
     }
 
-    void visibilityBeforeAndAfterTheSplash()
-    {
+    void visibilityBeforeAndAfterTheSplash() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         QVERIFY(f.Image1->isVisible());
@@ -59,13 +57,13 @@ private slots:
         QVERIFY(f.MainMenu1->isVisible());
     }
 
-    void controls_data()
-    {
+    void controls_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("expected");
         auto row = [](const char* name, const char* prop, const QString& value) {
-            QTest::newRow(qPrintable(QStringLiteral("%1.%2").arg(QString::fromUtf8(name), QString::fromLatin1(prop))))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1.%2").arg(QString::fromUtf8(name), QString::fromLatin1(prop))))
                 << QString::fromUtf8(name) << QString::fromLatin1(prop) << value;
         };
         row("SpeedButton2", "toolTip", QStringLiteral("Сузить поле графика"));
@@ -74,10 +72,13 @@ private slots:
         row("Соединить", "text", QStringLiteral("Соединить"));
         row("СохрВBMP", "text", QStringLiteral("->Сохранить график в файл bmp"));
         row("СохрКопиюБазы", "text", QStringLiteral("-->Сохранить копию файла БД"));
-        row("MenuItem_save_1_v_bd", "text", QStringLiteral("Сохранить данные 1-го произвольного графика в БД"));
-        row("MenuItem_save_2_v_bd", "text", QStringLiteral("Сохранить данные 2-го произвольного графика в БД"));
+        row("MenuItem_save_1_v_bd", "text",
+            QStringLiteral("Сохранить данные 1-го произвольного графика в БД"));
+        row("MenuItem_save_2_v_bd", "text",
+            QStringLiteral("Сохранить данные 2-го произвольного графика в БД"));
         row("MenuItem_save_formula_v_bd", "text", QStringLiteral("Сохранить данные графика по формуле в БД"));
-        row("СохрВWordПроизв", "text", QStringLiteral("  Сохранить данные произвольных графиков в файл word"));
+        row("СохрВWordПроизв", "text",
+            QStringLiteral("  Сохранить данные произвольных графиков в файл word"));
         row("СохрВWordФормула", "text", QStringLiteral("  Сохранить данные графиков формул в файл word"));
         row("MenuItem_o_prilojenii", "text", QStringLiteral("О приложении"));
         row("MenuItem_versii", "text", QStringLiteral("Версии приложения"));
@@ -99,7 +100,8 @@ private slots:
         row("ОсьХ", "text", QStringLiteral("Ось Х"));
         row("ОсьY", "text", QStringLiteral("Ось Y"));
         row("Button7", "text", QStringLiteral("Загрузить картинку за графиком"));
-        row("Label2", "text", QStringLiteral("Выберите сохранённый граф. 1:") + QString(23, u' ') + QStringLiteral("граф. 2:"));
+        row("Label2", "text",
+            QStringLiteral("Выберите сохранённый граф. 1:") + QString(23, u' ') + QStringLiteral("граф. 2:"));
         row("SpeedButton7", "toolTip", QStringLiteral("Удалить график"));
         row("SpeedButton13", "toolTip", QStringLiteral("Удалить график"));
         row("ВклВыклТочкиПроизв", "text", QStringLiteral("Вкл/Выкл цифры точек на графиках"));
@@ -144,8 +146,7 @@ private slots:
         row("NE_ШагУгла", "text", QStringLiteral("1.00"));
         row("Text1", "text", QStringLiteral("Построение графиков"));
     }
-    void controls()
-    {
+    void controls() {
         QFETCH(QString, name);
         QFETCH(QString, property);
         QFETCH(QString, expected);
@@ -158,8 +159,7 @@ private slots:
         QCOMPARE(v.toString(), expected);
     }
 
-    void seriesAndTabs()
-    {
+    void seriesAndTabs() {
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
         QVERIFY(f.findChild<QCPCurve*>(QStringLiteral("График1")) == f.Chart1->series1());
@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(static_cast<double>(f.NE_РадОснОкр->value()), 44.4010009765625);
         QCOMPARE(f.NumberBox2->maximum(), 100000.0f);
         QCOMPARE(f.NE_X->maximum(), 100.0f);
-        QVERIFY(f.ComboBoxГр1->count() == 0 && f.ComboBoxГр2->count() == 0 && f.ComboBoxГрафФормул->count() == 0);
+        QVERIFY(f.ComboBoxГр1->count() == 0 && f.ComboBoxГр2->count() == 0 &&
+                f.ComboBoxГрафФормул->count() == 0);
         QVERIFY(!f.ВклВыклТочкиПроизв->isChecked() && !f.ВклВыклТочкиФормулы->isChecked());
         QVERIFY(!f.Switch2D_3D->isChecked() && !f.Switch2->isChecked());
         QCOMPARE(f.TrackBar1->floatValue(), 0.0f);
@@ -190,14 +191,12 @@ private slots:
         QVERIFY(f.OpenDialog1->request.filter.startsWith(QStringLiteral("BMP файлы")));
     }
 
-    void tunePlaysOnlyWhenPresent_data()
-    {
+    void tunePlaysOnlyWhenPresent_data() {
         QTest::addColumn<bool>("present");
         QTest::newRow("tune present") << true;
         QTest::newRow("no tune: silent") << false;
     }
-    void tunePlaysOnlyWhenPresent()
-    {
+    void tunePlaysOnlyWhenPresent() {
         QFETCH(bool, present);
         QTemporaryDir dir;
         const QString previous = QDir::currentPath();
@@ -220,8 +219,7 @@ private slots:
         QVERIFY(seams->errors.isEmpty() && seams->messages.isEmpty());
     }
 
-    void escapeMovesTheFocusToTheChart()
-    {
+    void escapeMovesTheFocusToTheChart() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
@@ -234,14 +232,12 @@ private slots:
         QVERIFY(f.Chart1->hasFocus());
     }
 
-    void widthButtons_data()
-    {
+    void widthButtons_data() {
         QTest::addColumn<int>("screen");
         QTest::newRow("1280 wide") << 1280;
         QTest::newRow("1920 wide") << 1920;
     }
-    void widthButtons()
-    {
+    void widthButtons() {
         QFETCH(int, screen);
         WindowFixture fx(true);
         fx.seams->screen = screen;
@@ -257,7 +253,8 @@ private slots:
         QCOMPARE(f.Chart1->width(), screen - 561);
         // the chart stands at the right edge of the window
         QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
-        for (int i = 0; i < 3; ++i) QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561 + 15));
         QVERIFY(fx.seams->errors.isEmpty());
     }

@@ -7,15 +7,15 @@
 struct ReadOnlyMount {
     ReadOnlyMount(const ReadOnlyMount&) = delete;
     ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
-    explicit ReadOnlyMount(const QString& folder) : m_folder(folder)
-    {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) != 0) return;
+    explicit ReadOnlyMount(const QString& folder) : m_folder(folder) {
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) != 0)
+            return;
         m_bound = true;
-        m_readOnly = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"),
-                                                                 folder}) == 0;
+        m_readOnly =
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder}) == 0;
     }
-    ~ReadOnlyMount()
-    {
+    ~ReadOnlyMount() {
         if (m_bound) QProcess::execute(QStringLiteral("umount"), {m_folder});
     }
     bool readOnly() const { return m_readOnly; }

@@ -24,25 +24,21 @@ public:
 
     void showMessage(QWidget*, const QString& text) override { messages << text; }
     void showError(QWidget*, const QString& text) override { errors << text; }
-    bool askYesNo(QWidget*, const QString& text) override
-    {
+    bool askYesNo(QWidget*, const QString& text) override {
         questions << text;
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
-    QString openFileName(QWidget*, const FileDialogRequest& r) override
-    {
+    QString openFileName(QWidget*, const FileDialogRequest& r) override {
         openRequests << r;
         return openFiles.isEmpty() ? QString() : openFiles.takeFirst();
     }
-    QString saveFileName(QWidget*, const FileDialogRequest& r) override
-    {
+    QString saveFileName(QWidget*, const FileDialogRequest& r) override {
         saveRequests << r;
         return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
     }
     int screenWidth(const QWidget*) const override { return screen; }
     void playTune(QObject*, const QString& path) override { tunes << path; }
-    bool openDocument(const QString& path, QString* reason) override
-    {
+    bool openDocument(const QString& path, QString* reason) override {
         documents << path;
         if (!documentOpens && reason) *reason = QStringLiteral("нет программы для документов");
         return documentOpens;

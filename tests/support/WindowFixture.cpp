@@ -4,8 +4,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-WindowFixture::WindowFixture(bool show)
-{
+WindowFixture::WindowFixture(bool show) {
     previousDir = QDir::currentPath();
     QDir::setCurrent(dir.path());
     form = std::make_unique<TForm_Glavn>(seams);
@@ -15,27 +14,24 @@ WindowFixture::WindowFixture(bool show)
     }
 }
 
-WindowFixture::~WindowFixture()
-{
+WindowFixture::~WindowFixture() {
     form.reset();
     QDir::setCurrent(previousDir);
 }
 
-void WindowFixture::revealPanel()
-{
+void WindowFixture::revealPanel() {
     form->Закладки->show();
     form->Chart1->show();
 }
 
-QList<double> listXs(const PointList& list)
-{
+QList<double> listXs(const PointList& list) {
     QList<double> out;
-    for (int i = 0; i < list.count(); ++i) out << list.at(i)->Koordin_X;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.at(i)->Koordin_X;
     return out;
 }
 
-void verifySeriesMatchLists(const TForm_Glavn& f)
-{
+void verifySeriesMatchLists(const TForm_Glavn& f) {
     const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, f.Chart1->series1()},
                                                                {&f.List_Grafiki_2, f.Chart1->series2()}};
     for (auto [list, series] : pairs) {

@@ -18,7 +18,6 @@ public:
     void setValue(float value);
     float minimum() const { return m_min; }
     float maximum() const { return m_max; }
-    int decimals() const { return m_decimals; }
     // The text as shown for a value.
     QString textFor(float value) const;
 

@@ -1,6 +1,6 @@
 #include "app/Unit_Glavn.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -14,10 +14,14 @@
 #include <QTimer>
 
 TForm_Glavn::TForm_Glavn(std::shared_ptr<UiSeams> seams, QWidget* parent)
-    : QMainWindow(parent), m_seams(seams ? std::move(seams) : std::make_shared<DesktopSeams>()) {
+    : QMainWindow(parent), Selected_Point(m_document.selectedPoint()),
+      Selected_Index(m_document.selectedIndex()), Drag_Active(m_document.dragActive()),
+      List_Grafiki_1(m_document.list(GraphSlot::Graph1)), List_Grafiki_2(m_document.list(GraphSlot::Graph2)),
+      m_seams(seams ? std::move(seams) : std::make_shared<DesktopSeams>()) {
     setObjectName(QStringLiteral("Form_Glavn"));
     FormCreate();
     buildLayout();
+    Chart1->follow(&m_document);
     connectHandlers();
     Timer1->start();
     qApp->installEventFilter(this);
@@ -97,9 +101,6 @@ void TForm_Glavn::SpeedButton15Click() {
 }
 
 void TForm_Glavn::reportError(const std::exception& e) {
-    // Whatever the failed handler had changed stays changed, but the chart must show it.
-    RedrawGrafik1();
-    RedrawGrafik2();
     const auto* own = dynamic_cast<const GrafikiError*>(&e);
     QString text;
     if (own)

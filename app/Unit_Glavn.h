@@ -2,16 +2,19 @@
 
 // The main window. Data flow:
 //  1. a handler reads its controls;
-//  2. it changes List_Grafiki_1 or List_Grafiki_2 (the model) through the rooms below app/;
-//  3. it rebuilds the matching series from its list (RedrawGrafik1/2), which repaints Chart1;
+//  2. it calls one operation of the graph document (model/GraphDocument.h), which changes the
+//     graphs and announces what changed;
+//  3. the chart follows the document and redraws what changed;
 //  4. messages, questions and errors reach the user through the seams.
 // Handlers are plain members with the names the user-facing design gives them, connected with
-// pointer-to-member connects through guarded(), which reports any escaping error.
+// pointer-to-member connects through guarded(), which reports any escaping error. The lists and
+// the selection keep their names here as read-only views of the document.
 
 #include "app/Controls.h"
 #include "app/UiSeams.h"
+#include "chart/GrafikChart.h"
 #include "db/GraphDatabase.h"
-#include "model/GrafikChart.h"
+#include "model/GraphDocument.h"
 #include "model/PointList.h"
 
 #include <QMainWindow>
@@ -38,18 +41,24 @@ class TForm_o_prilojenii;
 
 class TForm_Glavn : public QMainWindow {
     Q_OBJECT
+    // First, so that the views below it are made after it.
+    GraphDocument m_document;
+
 public:
     explicit TForm_Glavn(std::shared_ptr<UiSeams> seams = nullptr, QWidget* parent = nullptr);
     ~TForm_Glavn() override;
 
     UiSeams& seams() const { return *m_seams; }
 
-    // The model and the selection picked on the chart.
-    TPointG* Selected_Point = nullptr;
-    qint32 Selected_Index = 0;
-    bool Drag_Active = false;
-    PointList List_Grafiki_1{&Selected_Point};
-    PointList List_Grafiki_2{&Selected_Point};
+    GraphDocument& document() { return m_document; }
+    const GraphDocument& document() const { return m_document; }
+
+    // The model and the selection picked on the chart, as the document holds them.
+    const PointRef& Selected_Point;
+    const qint32& Selected_Index;
+    const bool& Drag_Active;
+    const PointList& List_Grafiki_1;
+    const PointList& List_Grafiki_2;
     QString App_Dir;
 
     // Start-up, splash, Esc and the width buttons.
@@ -118,11 +127,10 @@ public:
     // Graph 1's own delete, bound to SpeedButton7.
     void SpeedButton7Гр1Click();
     void SpeedButton13Click();
-    // The graph last loaded through the list of a kind (1, 2, 3), kept for the report.
-    struct LoadedGraph {
+    // The graph last loaded through the list of a kind (1, 2, 3), kept for the report. It shares
+    // its points with the list it was loaded into.
+    struct LoadedGraph : StoredGraph {
         bool loaded = false;
-        MasterRow master;
-        std::vector<StoredPoint> points;
     };
     const LoadedGraph& loadedGraph(int kind) const { return m_loadedGraphs.at(std::size_t(kind - 1)); }
     GraphDatabase& database() { return m_database; }
@@ -294,14 +302,14 @@ private:
     void buildArbitraryTab();
     void buildFormulaTab();
     void connectHandlers();
-    void addPoint(PointList& list, float x, float y);
-    void deleteSelectedPoint(PointList& list);
-    void clearGraph(PointList& list);
-    void redraw(const PointList& list);
+    void addPoint(GraphSlot slot, float x, float y);
+    void deleteSelectedPoint(GraphSlot slot);
+    void clearGraph(GraphSlot slot);
     void connectPointHandlers();
     void connectCaptionHandlers();
     void reportTextIfChanged(QObject* control, const QString& text);
     void showPointsAndMarks(bool on);
+    void setLineWidth(std::initializer_list<GraphSlot> targets, double width);
     void connectDatabaseHandlers();
     void connectInfoHandlers();
     void connectExportHandlers();
@@ -322,17 +330,26 @@ private:
     float m_chartWidth = 592.0f;
     bool m_shown = false;
 
+    // What belongs to each slot among the controls.
+    struct SlotControls {
+        QComboBox* names;
+        QLineEdit* name;
+        QPlainTextEdit* description;
+        ColorComboBox* colour;
+    };
+    SlotControls controls(GraphSlot slot) const;
+
     // Database (Unit_Glavn_db.cpp).
-    QComboBox* nameList(int kind) const;
-    void saveGraph(int kind);
-    void loadGraph(int kind);
-    void deleteSelectedGraph(QComboBox* list, int clearedGraph, std::initializer_list<int> refreshedKinds);
+    QComboBox* nameList(int kind) const { return controls(slotOfKind(kind)).names; }
+    void saveGraph(GraphSlot slot);
+    void loadGraph(GraphSlot slot);
+    void deleteSelectedGraph(GraphSlot slot, GraphSlot cleared, std::initializer_list<int> refreshedKinds);
     GraphDatabase m_database;
     std::array<LoadedGraph, GraphDatabase::kKinds> m_loadedGraphs;
 
     // Report document (Unit_Glavn_report.cpp).
-    const LoadedGraph* selectedLoadedGraph(int kind) const;
+    const LoadedGraph* selectedLoadedGraph(GraphSlot slot) const;
     void writeReport(const QStringList& paragraphs);
-    // The arbitrary graph (1 or 2) whose list was chosen last: the report takes its date.
-    int m_reportDateKind = 1;
+    // The arbitrary graph whose list was chosen last: the report takes its date.
+    GraphSlot m_reportDateSlot = GraphSlot::Graph1;
 };

@@ -1,6 +1,6 @@
 #include "app/Unit_Glavn.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,52 +18,80 @@ constexpr const char* kReported = "reportedText";
 using Handler = void (TForm_Glavn::*)();
 } // namespace
 
+namespace {
+// Sets one field of the headers of the slots an edit serves.
+void editHeaders(GraphDocument& document, std::initializer_list<GraphSlot> targets,
+                 QString GraphHeader::*field, const QString& text) {
+    for (GraphSlot slot : targets) {
+        GraphHeader h = document.header(slot);
+        h.*field = text;
+        document.setHeader(slot, h);
+    }
+}
+
+constexpr std::initializer_list<GraphSlot> kArbitrary = {GraphSlot::Graph1, GraphSlot::Graph2};
+} // namespace
+
 void TForm_Glavn::НазвГраф1Change() {
+    editHeaders(m_document, kArbitrary, &GraphHeader::name, НазвГраф1->text());
     Chart1->setTitleLines({НазвГраф1->text()});
 }
 
 void TForm_Glavn::EditНазГрафФорChange() {
+    editHeaders(m_document, {GraphSlot::Formula}, &GraphHeader::name, EditНазГрафФор->text());
     Chart1->setTitleLines({EditНазГрафФор->text()});
 }
 
 void TForm_Glavn::ПояснениеГраф1Change() {
+    editHeaders(m_document, kArbitrary, &GraphHeader::description, ПояснениеГраф1->toPlainText());
     Chart1->setFootLines({ПояснениеГраф1->toPlainText()});
 }
 
 void TForm_Glavn::ПояснКГрафФорChange() {
+    editHeaders(m_document, {GraphSlot::Formula}, &GraphHeader::description, ПояснКГрафФор->toPlainText());
     Chart1->setFootLines({ПояснКГрафФор->toPlainText()});
 }
 
 void TForm_Glavn::ОсьХChange() {
+    editHeaders(m_document, kArbitrary, &GraphHeader::axisX, ОсьХ->text());
     Chart1->setBottomAxisTitle(ОсьХ->text());
 }
 
 void TForm_Glavn::ОсьYChange() {
+    editHeaders(m_document, kArbitrary, &GraphHeader::axisY, ОсьY->text());
     Chart1->setLeftAxisTitle(ОсьY->text());
 }
 
+void TForm_Glavn::setLineWidth(std::initializer_list<GraphSlot> targets, double width) {
+    for (GraphSlot slot : targets) {
+        GraphLook look = m_document.look(slot);
+        look.lineWidth = width;
+        m_document.setLook(slot, look);
+    }
+}
+
 void TForm_Glavn::TrackBar1Change() {
-    const double width = TrackBar1->floatValue();
-    Chart1->series1()->setLineWidth(width);
-    Chart1->series2()->setLineWidth(width);
+    setLineWidth(kArbitrary, TrackBar1->floatValue());
 }
 
 void TForm_Glavn::TrackBar2Change() {
-    Chart1->series1()->setLineWidth(TrackBar2->floatValue());
+    setLineWidth({GraphSlot::Formula}, TrackBar2->floatValue());
 }
 
 void TForm_Glavn::Switch2D_3DSwitch() {
-    Chart1->setView3D(Switch2D_3D->isChecked());
+    m_document.setView3D(Switch2D_3D->isChecked());
 }
 
 void TForm_Glavn::Switch2Switch() {
-    Chart1->setView3D(Switch2->isChecked());
+    m_document.setView3D(Switch2->isChecked());
 }
 
 void TForm_Glavn::showPointsAndMarks(bool on) {
-    for (GraphSeries* s : {Chart1->series1(), Chart1->series2()}) {
-        s->setPointerVisible(on);
-        s->setMarksVisible(on);
+    for (GraphSlot slot : kArbitrary) {
+        GraphLook look = m_document.look(slot);
+        look.circles = on;
+        look.marks = on;
+        m_document.setLook(slot, look);
     }
 }
 
@@ -76,7 +104,9 @@ void TForm_Glavn::ВклВыклТочкиФормулыClick() {
 }
 
 void TForm_Glavn::ColorComboBox1Change() {
-    Chart1->series1()->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(ColorComboBox1->color())));
+    GraphLook look = m_document.look(GraphSlot::Graph1);
+    look.color = ColorComboBox1->color();
+    m_document.setLook(GraphSlot::Graph1, look);
 }
 
 void TForm_Glavn::Button7Click() {
@@ -98,7 +128,7 @@ void TForm_Glavn::Button7Click() {
         throw GrafikiError(QStringLiteral("Не удалось загрузить картинку из файла «%1»: файл пуст, повреждён "
                                           "или не является изображением.")
                                .arg(name));
-    Chart1->setBackWallPicture(picture);
+    m_document.setPicture(file, picture);
 }
 
 void TForm_Glavn::setEditText(QLineEdit* edit, const QString& text) {

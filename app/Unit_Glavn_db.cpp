@@ -1,6 +1,6 @@
 #include "app/Unit_Glavn.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,15 +26,16 @@ qint64 selectedId(const QComboBox* list) {
 }
 } // namespace
 
-QComboBox* TForm_Glavn::nameList(int kind) const {
-    switch (kind) {
-    case 1:
-        return ComboBoxГр1;
-    case 2:
-        return ComboBoxГр2;
-    default:
-        return ComboBoxГрафФормул;
+TForm_Glavn::SlotControls TForm_Glavn::controls(GraphSlot slot) const {
+    switch (slot) {
+    case GraphSlot::Graph1:
+        return {ComboBoxГр1, НазвГраф1, ПояснениеГраф1, ColorComboBox1};
+    case GraphSlot::Graph2:
+        return {ComboBoxГр2, НазвГраф1, ПояснениеГраф1, ColorComboBox1};
+    case GraphSlot::Formula:
+        break;
     }
+    return {ComboBoxГрафФормул, EditНазГрафФор, ПояснКГрафФор, ColorComboBox2};
 }
 
 void TForm_Glavn::СоединитьClick() {
@@ -77,31 +78,19 @@ void TForm_Glavn::FillNameList(int n) {
     list->setCurrentIndex(-1);
 }
 
-void TForm_Glavn::saveGraph(int kind) {
-    const PointList& source = kind == 2 ? List_Grafiki_2 : List_Grafiki_1;
+void TForm_Glavn::saveGraph(GraphSlot slot) {
+    const PointList& source = m_document.list(slot);
     if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
 
-    const TPointG* first = source.at(0);
-    MasterRow row;
-    row.Opisanie = first->Opisanie;
-    row.Dat = first->Dat;
-    row.Name_Grafika = first->Name_Grafika;
-    if (kind == 3) {
-        row.Formula = first->Формула;
-    } else {
+    MasterRow row = m_document.masterToSave(slot);
+    if (slot != GraphSlot::Formula) {
         row.Название_X = ОсьХ->text();
         row.Название_Y = ОсьY->text();
     }
-    row.НомерГрафика = kind;
-    std::vector<StoredPoint> points;
-    points.reserve(static_cast<std::size_t>(source.count()));
-    for (int i = 0; i < source.count(); ++i) {
-        const TPointG* p = source.at(i);
-        points.push_back({p->Koordin_X, p->Koordin_Y, p->Cvet});
-    }
-    m_database.saveGraph(row, points);
+    m_database.saveGraph(row, source.coordinates());
 
-    if (kind == 3) {
+    const int kind = databaseKind(slot);
+    if (slot == GraphSlot::Formula) {
         FillNameList(kind);
         seams().showMessage(this, kSaved);
     } else {
@@ -111,41 +100,34 @@ void TForm_Glavn::saveGraph(int kind) {
 }
 
 void TForm_Glavn::MenuItem_save_1_v_bdClick() {
-    saveGraph(1);
+    saveGraph(GraphSlot::Graph1);
 }
 
 void TForm_Glavn::MenuItem_save_2_v_bdClick() {
-    saveGraph(2);
+    saveGraph(GraphSlot::Graph2);
 }
 
 void TForm_Glavn::MenuItem_save_formula_v_bdClick() {
-    saveGraph(3);
+    saveGraph(GraphSlot::Formula);
 }
 
-void TForm_Glavn::loadGraph(int kind) {
-    QComboBox* list = nameList(kind);
+void TForm_Glavn::loadGraph(GraphSlot slot) {
+    const int kind = databaseKind(slot);
+    QComboBox* list = controls(slot).names;
     const bool chosen = list->currentIndex() >= 0;
-    MasterRow row;
+    LoadedGraph graph;
     bool found = false;
-    std::vector<StoredPoint> points;
     // Everything is read before the window changes, so a failed read leaves it as it was.
     if (chosen) {
-        found = m_database.master(selectedId(list), &row);
-        if (found) points = m_database.loadPoints(kind, row.ID);
+        found = m_database.master(selectedId(list), &graph.master);
+        if (found) graph.points = m_database.loadPoints(kind, graph.master.ID);
     }
 
-    PointList& target = kind == 2 ? List_Grafiki_2 : List_Grafiki_1;
-    target.clear();
-    if (kind == 3) List_Grafiki_2.clear();
+    m_document.clear(slot);
+    // The formula graph is drawn alone.
+    if (slot == GraphSlot::Formula) m_document.clear(GraphSlot::Graph2);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
-    if (kind == 2) {
-        RedrawGrafik2();
-    } else {
-        RedrawGrafik1();
-        if (kind == 3) RedrawGrafik2();
-    }
-    Selected_Point = nullptr;
     if (!chosen) return;
     if (!found) {
         // Deleted by another program since the list was filled.
@@ -153,48 +135,40 @@ void TForm_Glavn::loadGraph(int kind) {
         return seams().showMessage(this, QStringLiteral("Этого графика уже нет в базе данных."));
     }
 
+    const MasterRow& row = graph.master;
     Chart1->setTitleLines({row.Name_Grafika + QStringLiteral(" от ") + row.Dat});
     Chart1->setFootLines({row.Opisanie});
-    QPlainTextEdit* memo = kind == 3 ? ПояснКГрафФор : ПояснениеГраф1;
-    setEditText(kind == 3 ? EditНазГрафФор : НазвГраф1, row.Name_Grafika);
+    const SlotControls c = controls(slot);
+    setEditText(c.name, row.Name_Grafika);
     {
         // The memo's own change handling waits for the user; a line added here does not run it.
-        const QSignalBlocker blocker(memo);
-        memo->appendPlainText(row.Opisanie);
+        const QSignalBlocker blocker(c.description);
+        c.description->appendPlainText(row.Opisanie);
     }
-    if (kind != 3) {
+    if (slot != GraphSlot::Formula) {
         setEditText(ОсьХ, row.Название_X);
         setEditText(ОсьY, row.Название_Y);
     }
-    target.reserve(static_cast<int>(points.size()));
-    for (const StoredPoint& p : points) {
-        auto point = std::make_unique<TPointG>();
-        point->Koordin_X = p.Koordin_X;
-        point->Koordin_Y = p.Koordin_Y;
-        point->Cvet = p.Cvet;
-        target.append(std::move(point));
-    }
-    if (kind == 2)
-        RedrawGrafik2();
-    else
-        RedrawGrafik1();
-    m_loadedGraphs.at(std::size_t(kind - 1)) = {true, std::move(row), std::move(points)};
+    m_document.loadStored(slot, graph);
+    graph.loaded = true;
+    m_loadedGraphs.at(std::size_t(kind - 1)) = std::move(graph);
 }
 
 void TForm_Glavn::ComboBoxГр1Change() {
-    loadGraph(1);
+    loadGraph(GraphSlot::Graph1);
 }
 
 void TForm_Glavn::ComboBoxГр2Change() {
-    loadGraph(2);
+    loadGraph(GraphSlot::Graph2);
 }
 
 void TForm_Glavn::ComboBoxГрафФормулChange() {
-    loadGraph(3);
+    loadGraph(GraphSlot::Formula);
 }
 
-void TForm_Glavn::deleteSelectedGraph(QComboBox* list, int clearedGraph,
+void TForm_Glavn::deleteSelectedGraph(GraphSlot slot, GraphSlot cleared,
                                       std::initializer_list<int> refreshedKinds) {
+    QComboBox* list = controls(slot).names;
     if (list->currentIndex() < 0) return seams().showMessage(this, kNotSelected);
     if (!seams().askYesNo(this, kDeleteQuestion)) return;
     const qint64 id = selectedId(list);
@@ -202,14 +176,9 @@ void TForm_Glavn::deleteSelectedGraph(QComboBox* list, int clearedGraph,
     for (LoadedGraph& kept : m_loadedGraphs)
         if (kept.loaded && kept.master.ID == id) kept = LoadedGraph{};
 
-    (clearedGraph == 2 ? List_Grafiki_2 : List_Grafiki_1).clear();
+    m_document.clear(cleared);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
-    if (clearedGraph == 2)
-        RedrawGrafik2();
-    else
-        RedrawGrafik1();
-    Selected_Point = nullptr;
     for (int kind : refreshedKinds)
         FillNameList(kind);
     seams().showMessage(this, kDeleted);
@@ -218,15 +187,15 @@ void TForm_Glavn::deleteSelectedGraph(QComboBox* list, int clearedGraph,
 }
 
 void TForm_Glavn::SpeedButton13Click() {
-    deleteSelectedGraph(ComboBoxГр2, 2, {1, 2});
+    deleteSelectedGraph(GraphSlot::Graph2, GraphSlot::Graph2, {1, 2});
 }
 
 void TForm_Glavn::SpeedButton7Гр1Click() {
-    deleteSelectedGraph(ComboBoxГр1, 1, {1, 2});
+    deleteSelectedGraph(GraphSlot::Graph1, GraphSlot::Graph1, {1, 2});
 }
 
 void TForm_Glavn::SpeedButton7Click() {
-    deleteSelectedGraph(ComboBoxГрафФормул, 1, {3});
+    deleteSelectedGraph(GraphSlot::Formula, GraphSlot::Formula, {3});
 }
 
 void TForm_Glavn::connectDatabaseHandlers() {

@@ -2,7 +2,7 @@
 
 #include "export/BackupCopy.h"
 #include "export/BitmapExport.h"
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -19,22 +19,28 @@ void TForm_Glavn::SpeedButton1Click() {
     if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
 
     const int n = formulas::parseWholeNumber(NE_Колич->text());
-    for (int i = 0; i <= n; ++i) {
-        auto point = std::make_unique<TPointG>();
-        const float x = NE_X->value();
-        point->Koordin_X = x;
-        if (index == formulas::kHyperbola && NE_K->value() == 0.0f)
-            return seams().showMessage(this, QStringLiteral("Коэф. К не может быть =0"));
-        point->Koordin_Y = formulas::evaluate(index, x, NE_K->value());
-        point->Dat = nowText();
-        point->Name_Grafika = EditНазГрафФор->text();
-        point->Opisanie = ПояснКГрафФор->toPlainText();
-        point->Cvet = ColorComboBox2->color();
-        const int at = FindInsertIndex1(point->Koordin_X);
-        List_Grafiki_1.insert(at, std::move(point));
-        NE_X->setValue(formulas::advance(x, NE_Приращение->value(), NE_X->minimum(), NE_X->maximum()));
+    // Points made by one build share their texts.
+    PointTexts texts;
+    texts.Dat = nowText();
+    texts.Name_Grafika = EditНазГрафФор->text();
+    texts.Opisanie = ПояснКГрафФор->toPlainText();
+    const qint32 colour = ColorComboBox2->color();
+    std::vector<StoredPoint> points;
+    points.reserve(std::size_t(std::max(n, -1) + 1));
+    try {
+        for (int i = 0; i <= n; ++i) {
+            const float x = NE_X->value();
+            if (index == formulas::kHyperbola && NE_K->value() == 0.0f)
+                return seams().showMessage(this, QStringLiteral("Коэф. К не может быть =0"));
+            points.push_back({x, formulas::evaluate(index, x, NE_K->value()), colour});
+            NE_X->setValue(formulas::advance(x, NE_Приращение->value(), NE_X->minimum(), NE_X->maximum()));
+        }
+    } catch (...) {
+        // The points made before a failure stay in the graph, as when each went in as it was made.
+        m_document.insertPoints(GraphSlot::Formula, points, texts);
+        throw;
     }
-    RedrawGrafik1();
+    m_document.insertPoints(GraphSlot::Formula, points, texts);
 }
 
 void TForm_Glavn::ComboBoxFunChange() {
@@ -46,19 +52,17 @@ void TForm_Glavn::ПостроитьЭвольвентуClick() {
     if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
 
     const int n = formulas::parseWholeNumber(NE_количТочЭв->text());
-    const auto points = formulas::involutePoints(static_cast<double>(NE_РадОснОкр->value()), n,
-                                                 static_cast<double>(NE_ШагУгла->value()));
-    for (const QPointF& p : points) {
-        auto point = std::make_unique<TPointG>();
-        point->Koordin_X = p.x();
-        point->Koordin_Y = p.y();
-        point->Dat = nowText();
-        point->Name_Grafika = EditНазГрафФор->text();
-        point->Формула = ComboBoxFun->currentText();
-        point->Opisanie = ПояснКГрафФор->toPlainText();
-        point->Cvet = ColorComboBox2->color();
-        const int at = FindInsertIndex1(point->Koordin_X);
-        List_Grafiki_1.insert(at, std::move(point));
-    }
-    RedrawGrafik1();
+    const auto curve = formulas::involutePoints(static_cast<double>(NE_РадОснОкр->value()), n,
+                                                static_cast<double>(NE_ШагУгла->value()));
+    PointTexts texts;
+    texts.Dat = nowText();
+    texts.Name_Grafika = EditНазГрафФор->text();
+    texts.Формула = ComboBoxFun->currentText();
+    texts.Opisanie = ПояснКГрафФор->toPlainText();
+    const qint32 colour = ColorComboBox2->color();
+    std::vector<StoredPoint> points;
+    points.reserve(curve.size());
+    for (const QPointF& p : curve)
+        points.push_back({p.x(), p.y(), colour});
+    m_document.insertPoints(GraphSlot::Formula, points, texts);
 }

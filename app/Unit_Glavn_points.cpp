@@ -12,118 +12,82 @@ int TForm_Glavn::FindInsertIndex2(double x) const {
     return findInsertIndex(List_Grafiki_2, x);
 }
 
+// The chart follows every change of the document by itself; these show a list again on demand.
 void TForm_Glavn::RedrawGrafik1() {
-    Chart1->series1()->setPoints(List_Grafiki_1);
-    Chart1->refresh();
+    Chart1->redraw(GraphSlot::Graph1);
 }
 
 void TForm_Glavn::RedrawGrafik2() {
-    Chart1->series2()->setPoints(List_Grafiki_2);
-    Chart1->refresh();
+    Chart1->redraw(GraphSlot::Graph2);
 }
 
-void TForm_Glavn::redraw(const PointList& list) {
-    &list == &List_Grafiki_1 ? RedrawGrafik1() : RedrawGrafik2();
-}
-
-void TForm_Glavn::addPoint(PointList& list, float x, float y) {
-    auto point = std::make_unique<TPointG>();
-    point->Koordin_X = x;
-    point->Koordin_Y = y;
-    point->Dat = nowText();
-    point->Name_Grafika = НазвГраф1->text();
-    point->Opisanie = ПояснениеГраф1->toPlainText();
-    point->Cvet = ColorComboBox1->color();
-    point->X = ОсьХ->text();
-    point->Y = ОсьY->text();
-    const int at = findInsertIndex(list, point->Koordin_X);
-    list.insert(at, std::move(point));
-    redraw(list);
+void TForm_Glavn::addPoint(GraphSlot slot, float x, float y) {
+    PointTexts texts;
+    texts.Dat = nowText();
+    texts.Name_Grafika = НазвГраф1->text();
+    texts.Opisanie = ПояснениеГраф1->toPlainText();
+    texts.X = ОсьХ->text();
+    texts.Y = ОсьY->text();
+    m_document.insertPoint(slot, {x, y, ColorComboBox1->color()}, texts);
 }
 
 void TForm_Glavn::SpeedButton3Click() {
-    addPoint(List_Grafiki_1, NumberBox2->value(), NumberBox3->value());
+    addPoint(GraphSlot::Graph1, NumberBox2->value(), NumberBox3->value());
 }
 
 void TForm_Glavn::SpeedButton10Click() {
-    addPoint(List_Grafiki_2, NE_X2->value(), NE_Y2->value());
+    addPoint(GraphSlot::Graph2, NE_X2->value(), NE_Y2->value());
 }
 
-void TForm_Glavn::deleteSelectedPoint(PointList& list) {
+void TForm_Glavn::deleteSelectedPoint(GraphSlot slot) {
     // A selection that belongs to the other graph is not this button's business: nothing is asked.
-    if (!Selected_Point || list.indexOf(Selected_Point) < 0) return;
+    if (!Selected_Point || m_document.list(slot).indexOf(Selected_Point) < 0) return;
     if (!seams().askYesNo(this, QStringLiteral("Удалить точку?"))) return;
-    list.remove(Selected_Point);
-    redraw(list);
+    m_document.removeSelectedPoint(slot);
 }
 
 void TForm_Glavn::SpeedButton6Click() {
-    deleteSelectedPoint(List_Grafiki_1);
+    deleteSelectedPoint(GraphSlot::Graph1);
 }
 
 void TForm_Glavn::SpeedButton16Click() {
-    deleteSelectedPoint(List_Grafiki_1);
+    deleteSelectedPoint(GraphSlot::Formula);
 }
 
 void TForm_Glavn::SpeedButton11Click() {
-    deleteSelectedPoint(List_Grafiki_2);
+    deleteSelectedPoint(GraphSlot::Graph2);
 }
 
-void TForm_Glavn::clearGraph(PointList& list) {
-    list.clear();
-    (&list == &List_Grafiki_1 ? Chart1->series1() : Chart1->series2())->clearValues();
+void TForm_Glavn::clearGraph(GraphSlot slot) {
+    m_document.clear(slot);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
-    redraw(list);
-    Selected_Point = nullptr;
 }
 
 void TForm_Glavn::SpeedButton4Click() {
-    clearGraph(List_Grafiki_1);
+    clearGraph(GraphSlot::Graph1);
 }
 
 void TForm_Glavn::SpeedButton17Click() {
-    clearGraph(List_Grafiki_1);
+    clearGraph(GraphSlot::Formula);
 }
 
 void TForm_Glavn::SpeedButton12Click() {
-    clearGraph(List_Grafiki_2);
+    clearGraph(GraphSlot::Graph2);
 }
 
 void TForm_Glavn::Chart1ClickSeries(GraphSeries* series, int valueIndex) {
-    const PointList& list = series == Chart1->series1() ? List_Grafiki_1 : List_Grafiki_2;
-    Selected_Index = valueIndex;
-    Selected_Point = valueIndex >= 0 && valueIndex < list.count() ? list.at(valueIndex) : nullptr;
-    Drag_Active = true;
+    m_document.pick(Chart1->slotOf(series), valueIndex);
 }
 
 void TForm_Glavn::Chart1MouseMove(const QPointF& pixel) {
     if (!Selected_Point || !Drag_Active) return;
-    // The series of the drag is the one whose list holds the record; its place is normally the
-    // value index picked, so the full search is only a fallback.
-    GraphSeries* series = nullptr;
-    for (auto [list, s] :
-         {std::pair{&List_Grafiki_1, Chart1->series1()}, std::pair{&List_Grafiki_2, Chart1->series2()}}) {
-        const bool atIndex = Selected_Index >= 0 && Selected_Index < list->count() &&
-                             list->at(Selected_Index) == Selected_Point;
-        const int at = atIndex ? Selected_Index : list->indexOf(Selected_Point);
-        if (at >= 0) {
-            // A command run while the button is held may have moved the record in its list.
-            Selected_Index = at;
-            series = s;
-            break;
-        }
-    }
-    if (!series) return;
-    const QPointF value = series->pixelToValue(pixel);
-    series->setValue(Selected_Index, value.x(), value.y());
-    Selected_Point->Koordin_X = value.x();
-    Selected_Point->Koordin_Y = value.y();
-    Chart1->refreshValues(series);
+    const QPointF value = Chart1->series(m_document.selectionSlot())->pixelToValue(pixel);
+    m_document.dragTo(value.x(), value.y());
 }
 
 void TForm_Glavn::Chart1MouseUp() {
-    Drag_Active = false;
+    m_document.endDrag();
 }
 
 void TForm_Glavn::connectPointHandlers() {

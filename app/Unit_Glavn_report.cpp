@@ -1,7 +1,7 @@
 #include "app/Unit_Glavn.h"
 
 #include "export/ReportWriter.h"
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,9 +17,9 @@ const QString kFailure = QStringLiteral("!Ошибка:\t");
 const QString kNoWordProcessor = QStringLiteral("!Ошибка:\t Word не установлен. ");
 } // namespace
 
-const TForm_Glavn::LoadedGraph* TForm_Glavn::selectedLoadedGraph(int kind) const {
-    const QComboBox* list = nameList(kind);
-    const LoadedGraph& kept = loadedGraph(kind);
+const TForm_Glavn::LoadedGraph* TForm_Glavn::selectedLoadedGraph(GraphSlot slot) const {
+    const QComboBox* list = controls(slot).names;
+    const LoadedGraph& kept = loadedGraph(databaseKind(slot));
     // A list whose selection is not the graph last loaded (its load failed) has nothing to report.
     if (list->currentIndex() < 0 || !kept.loaded || list->currentData().toLongLong() != kept.master.ID)
         return nullptr;
@@ -52,12 +52,12 @@ void TForm_Glavn::СохрВWordПроизвClick() {
     input.description = ПояснениеГраф1->toPlainText();
     input.axisX = ОсьХ->text();
     input.axisY = ОсьY->text();
-    const LoadedGraph* graph1 = selectedLoadedGraph(1);
-    const LoadedGraph* graph2 = selectedLoadedGraph(2);
+    const LoadedGraph* graph1 = selectedLoadedGraph(GraphSlot::Graph1);
+    const LoadedGraph* graph2 = selectedLoadedGraph(GraphSlot::Graph2);
     if (graph1) input.graph1 = graph1->points;
     if (graph2) input.graph2 = graph2->points;
     const LoadedGraph* dated =
-        m_reportDateKind == 2 ? (graph2 ? graph2 : graph1) : (graph1 ? graph1 : graph2);
+        m_reportDateSlot == GraphSlot::Graph2 ? (graph2 ? graph2 : graph1) : (graph1 ? graph1 : graph2);
     if (dated) input.date = dated->master.Dat;
     writeReport(reportParagraphs(input));
 }
@@ -69,7 +69,7 @@ void TForm_Glavn::СохрВWordФормулаClick() {
     input.kind = ReportKind::Formula;
     input.name = EditНазГрафФор->text();
     input.description = ПояснКГрафФор->toPlainText();
-    if (const LoadedGraph* graph = selectedLoadedGraph(3)) {
+    if (const LoadedGraph* graph = selectedLoadedGraph(GraphSlot::Formula)) {
         input.graph1 = graph->points;
         input.date = graph->master.Dat;
     }
@@ -80,9 +80,9 @@ void TForm_Glavn::connectReportHandlers() {
     bind(СохрВWordПроизв, &QAction::triggered, &TForm_Glavn::СохрВWordПроизвClick);
     bind(СохрВWordФормула, &QAction::triggered, &TForm_Glavn::СохрВWordФормулаClick);
     connect(ComboBoxГр1, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0) m_reportDateKind = 1;
+        if (i >= 0) m_reportDateSlot = GraphSlot::Graph1;
     });
     connect(ComboBoxГр2, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0) m_reportDateKind = 2;
+        if (i >= 0) m_reportDateSlot = GraphSlot::Graph2;
     });
 }

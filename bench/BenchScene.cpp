@@ -20,13 +20,17 @@ std::vector<QPointF> recordedPoints(int n) {
 
 void fillList(PointList& list, const std::vector<QPointF>& points, qint32 colour) {
     list.reserve(list.count() + int(points.size()));
-    for (const QPointF& p : points) {
-        auto point = std::make_unique<TPointG>();
-        point->Koordin_X = p.x();
-        point->Koordin_Y = p.y();
-        point->Cvet = colour;
-        list.append(std::move(point));
-    }
+    const int run = list.addTexts(PointTexts());
+    for (const QPointF& p : points)
+        list.insert(list.count(), {p.x(), p.y(), colour}, run);
+}
+
+void fillGraph1(TForm_Glavn& form, const std::vector<QPointF>& points, qint32 colour) {
+    std::vector<StoredPoint> stored;
+    stored.reserve(points.size());
+    for (const QPointF& p : points)
+        stored.push_back({p.x(), p.y(), colour});
+    form.document().insertPoints(GraphSlot::Graph1, stored, PointTexts());
 }
 
 void showAtFullSize(TForm_Glavn& form) {

@@ -12,6 +12,8 @@ std::vector<QPointF> recordedPoints(int n);
 
 // Fills a list with the points, each in the given colour, as a load from the database does.
 void fillList(PointList& list, const std::vector<QPointF>& points, qint32 colour = qint32(0xFFDC143Cu));
+// The same into graph 1 of a window, through its document.
+void fillGraph1(TForm_Glavn& form, const std::vector<QPointF>& points, qint32 colour = qint32(0xFFDC143Cu));
 
 // A main window laid out at 1280×1024 with its panel and chart shown, as after connecting the database.
 void showAtFullSize(TForm_Glavn& form);

@@ -38,7 +38,7 @@ struct WindowScene {
     explicit WindowScene(int n) {
         QDir::setCurrent(dir.path());
         form = std::make_unique<TForm_Glavn>(seams);
-        fillList(form->List_Grafiki_1, recordedPoints(n));
+        fillGraph1(*form, recordedPoints(n));
         form->RedrawGrafik1();
         showAtFullSize(*form);
         form->Chart1->installEventFilter(&counter);

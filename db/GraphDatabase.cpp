@@ -1,6 +1,6 @@
 #include "db/GraphDatabase.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QDir>
 #include <QFile>

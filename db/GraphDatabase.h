@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/StoredGraph.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -9,31 +11,6 @@
 
 class QSqlDatabase;
 class QSqlError;
-
-// A saved graph's master row in Tab_Glav_Grafiki.
-struct MasterRow {
-    qint64 ID = 0;
-    QString Name_Grafika;
-    QString Dat;
-    QString Opisanie;
-    QString Название_X;
-    QString Название_Y;
-    QString Formula;
-    int НомерГрафика = 0; // 1, 2: the arbitrary graphs; 3: formula or involute
-};
-
-// One point row: what a point table keeps of a graph's point.
-struct StoredPoint {
-    double Koordin_X = 0.0;
-    double Koordin_Y = 0.0;
-    qint32 Cvet = 0;
-};
-
-// One entry of a name list: the name shown and the master row it stands for.
-struct NameEntry {
-    qint64 ID = 0;
-    QString name;
-};
 
 // The graph database file DB_Grafiki.mdb (SQLite) on a named connection that this object owns.
 // Every failure throws GrafikiError with a Russian text naming the file and the reason; a failed

@@ -1,6 +1,6 @@
 #include "export/BackupCopy.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "export/BitmapExport.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QDir>
 #include <QPixmap>

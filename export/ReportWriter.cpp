@@ -1,6 +1,6 @@
 #include "export/ReportWriter.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/GraphDatabase.h"
+#include "model/StoredGraph.h"
 
 #include <QByteArray>
 #include <QLocale>

@@ -4,7 +4,7 @@
 // A template it refuses leaves nothing in the output folder.
 
 #include "export/ReportWriter.h"
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 #include "support/RtfText.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "generators/Formulas.h"
 
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <algorithm>
 #include <cfenv>

@@ -2,49 +2,160 @@
 
 #include <algorithm>
 
-TPointG* PointList::insert(int index, std::unique_ptr<TPointG> point) {
-    index = std::clamp(index, 0, count());
-    return m_items.insert(m_items.begin() + index, std::move(point))->get();
+const std::vector<StoredPoint> PointList::kNone;
+
+int PointRef::index() const {
+    if (!m_list) return -1;
+    m_hint = m_list->indexOf(*this);
+    return m_hint;
 }
 
-TPointG* PointList::append(std::unique_ptr<TPointG> point) {
-    m_items.push_back(std::move(point));
-    return m_items.back().get();
+TPointG PointRef::value() const {
+    const int i = index();
+    return i < 0 ? TPointG() : m_list->value(i);
 }
 
-int PointList::indexOf(const TPointG* point) const {
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].get() == point) return static_cast<int>(i);
-    return -1;
+TPointG PointList::value(int i) const {
+    TPointG p;
+    static_cast<PointTexts&>(p) = texts(i);
+    const StoredPoint& c = coords()[std::size_t(i)];
+    p.Koordin_X = c.Koordin_X;
+    p.Koordin_Y = c.Koordin_Y;
+    p.Cvet = c.Cvet;
+    return p;
 }
 
-bool PointList::remove(const TPointG* point) {
+const PointTexts& PointList::texts(int i) const {
+    static const PointTexts none;
+    const int run = runAt(i);
+    return run < int(m_runs.size()) ? m_runs[std::size_t(run)] : none;
+}
+
+StoredPoints PointList::sharedCoordinates() const {
+    return m_coords ? StoredPoints(m_coords) : StoredPoints();
+}
+
+std::vector<StoredPoint>& PointList::writableCoords() {
+    if (!m_coords || !m_ownCoords || m_coords.use_count() > 1) {
+        m_coords = m_coords ? std::make_shared<std::vector<StoredPoint>>(*m_coords)
+                            : std::make_shared<std::vector<StoredPoint>>();
+        m_ownCoords = true;
+    }
+    // Made just above as a mutable vector and held by nobody else: the const only keeps other
+    // holders from writing while it is shared.
+    return const_cast<std::vector<StoredPoint>&>(*m_coords);
+}
+
+int PointList::addTexts(const PointTexts& texts) {
+    m_runs.push_back(texts);
+    m_lastRun = int(m_runs.size()) - 1;
+    return m_lastRun;
+}
+
+PointRef PointList::insert(int index, const TPointG& point) {
+    const int run = m_lastRun >= 0 && m_runs[std::size_t(m_lastRun)] == point ? m_lastRun : addTexts(point);
+    return insert(index, {point.Koordin_X, point.Koordin_Y, point.Cvet}, run);
+}
+
+PointRef PointList::insert(int index, const StoredPoint& point, int textsRun) {
+    const int n = count();
+    index = std::clamp(index, 0, n);
+    if (n == 0) {
+        m_ids.clear();
+        m_firstId = m_nextId;
+        m_runOf.clear();
+        m_soleRun = textsRun;
+    }
+    if (!m_ids.empty() || index != n || m_nextId != m_firstId + quint32(n)) spellOutIds();
+    if (!m_runOf.empty() || textsRun != m_soleRun) spellOutRuns();
+    auto& c = writableCoords();
+    c.insert(c.begin() + index, point);
+    const quint32 id = m_nextId++;
+    if (!m_ids.empty()) m_ids.insert(m_ids.begin() + index, id);
+    if (!m_runOf.empty()) m_runOf.insert(m_runOf.begin() + index, quint32(textsRun));
+    m_lastRun = textsRun;
+    return {this, id, index};
+}
+
+void PointList::spellOutIds() {
+    if (!m_ids.empty() || isEmpty()) return;
+    m_ids.resize(coords().size());
+    for (std::size_t i = 0; i < m_ids.size(); ++i)
+        m_ids[i] = m_firstId + quint32(i);
+}
+
+void PointList::spellOutRuns() {
+    if (!m_runOf.empty() || isEmpty()) return;
+    m_runOf.assign(coords().size(), quint32(m_soleRun));
+}
+
+int PointList::indexOf(const PointRef& point) const {
+    if (point.m_list != this) return -1;
+    const int n = count();
+    if (point.m_hint >= 0 && point.m_hint < n && idAt(point.m_hint) == point.m_id) return point.m_hint;
+    if (m_ids.empty()) {
+        const qint64 i = qint64(point.m_id) - qint64(m_firstId);
+        return i >= 0 && i < n ? int(i) : -1;
+    }
+    const auto it = std::find(m_ids.begin(), m_ids.end(), point.m_id);
+    return it == m_ids.end() ? -1 : int(it - m_ids.begin());
+}
+
+bool PointList::remove(const PointRef& point) {
     const int i = indexOf(point);
     if (i < 0) return false;
-    forget(point);
-    m_items.erase(m_items.begin() + i);
+    removeAt(i);
     return true;
 }
 
-void PointList::clear() {
-    if (m_selection && *m_selection) {
-        for (const auto& p : m_items)
-            if (p.get() == *m_selection) {
-                *m_selection = nullptr;
-                break;
-            }
-    }
-    m_items.clear();
+void PointList::removeAt(int index) {
+    forget(idAt(index));
+    spellOutIds();
+    spellOutRuns();
+    auto& c = writableCoords();
+    c.erase(c.begin() + index);
+    m_ids.erase(m_ids.begin() + index);
+    m_runOf.erase(m_runOf.begin() + index);
 }
 
-void PointList::forget(const TPointG* point) {
-    if (m_selection && *m_selection == point) *m_selection = nullptr;
+void PointList::setValue(int index, double x, double y) {
+    StoredPoint& p = writableCoords()[std::size_t(index)];
+    p.Koordin_X = x;
+    p.Koordin_Y = y;
+}
+
+void PointList::clear() {
+    if (m_selection && m_selection->m_list == this) *m_selection = nullptr;
+    m_coords.reset();
+    m_ids.clear();
+    m_firstId = m_nextId;
+    m_runOf.clear();
+    m_runs.clear();
+    m_soleRun = 0;
+    m_lastRun = -1;
+}
+
+void PointList::assign(const StoredPoints& points, const PointTexts& texts) {
+    clear();
+    m_coords = points.shared();
+    m_ownCoords = false;
+    m_nextId = m_firstId + quint32(points.size());
+    m_soleRun = addTexts(texts);
+}
+
+void PointList::reserve(int n) {
+    writableCoords().reserve(std::size_t(n));
+}
+
+void PointList::forget(quint32 id) {
+    if (m_selection && m_selection->m_list == this && m_selection->m_id == id) *m_selection = nullptr;
 }
 
 int findInsertIndex(const PointList& list, double x) {
     // Scanning from the end finds the last qualifying entry first, which is the same answer as a
     // full forward scan and costs one step when points arrive in rising X.
-    for (int i = list.count() - 1; i >= 0; --i)
-        if (x >= list.at(i)->Koordin_X) return i + 1;
+    const auto c = list.coordinates();
+    for (int i = int(c.size()) - 1; i >= 0; --i)
+        if (x >= c[std::size_t(i)].Koordin_X) return i + 1;
     return 0;
 }

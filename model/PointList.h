@@ -1,37 +1,113 @@
 #pragma once
 
+#include "model/StoredGraph.h"
 #include "model/TPointG.h"
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
-// An ordered list of points that owns its records. List order is drawing order; nothing sorts it.
-// When a record is released, a selection that refers to it becomes none.
+class PointList;
+
+// A point of a list by identity: it follows its record through inserts and removals around it,
+// and reads as that record while the record is in the list (a default record once it is gone).
+class PointRef {
+public:
+    PointRef() = default;
+    PointRef(std::nullptr_t) {}
+
+    explicit operator bool() const { return m_list != nullptr; }
+    bool operator==(const PointRef& o) const { return m_list == o.m_list && m_id == o.m_id; }
+    bool operator==(std::nullptr_t) const { return m_list == nullptr; }
+
+    const PointList* list() const { return m_list; }
+    // The record's place in its list; -1 when it is no longer there.
+    int index() const;
+    TPointG value() const;
+
+    struct Arrow {
+        TPointG record;
+        const TPointG* operator->() const { return &record; }
+    };
+    Arrow operator->() const { return {value()}; }
+
+private:
+    friend class PointList;
+    PointRef(const PointList* list, quint32 id, int hint) : m_list(list), m_id(id), m_hint(hint) {}
+
+    const PointList* m_list = nullptr;
+    quint32 m_id = 0;
+    mutable int m_hint = -1;
+};
+
+// An ordered list of points. List order is drawing order; nothing sorts it. When a record is
+// removed, a selection that refers to it becomes none.
+//
+// A million-point graph must stay small, so the list keeps the coordinates and colours in one
+// array (shareable with a stored graph until the first change) and the texts once per run of
+// points made together. Identities and runs cost nothing until the list is edited out of order.
 class PointList {
 public:
-    explicit PointList(TPointG** selection = nullptr) : m_selection(selection) {}
-    ~PointList() { clear(); }
+    explicit PointList(PointRef* selection = nullptr) : m_selection(selection) {}
     PointList(const PointList&) = delete;
     PointList& operator=(const PointList&) = delete;
 
-    int count() const { return static_cast<int>(m_items.size()); }
-    bool isEmpty() const { return m_items.empty(); }
-    TPointG* at(int i) const { return m_items[static_cast<std::size_t>(i)].get(); }
-    TPointG* operator[](int i) const { return at(i); }
+    int count() const { return static_cast<int>(coords().size()); }
+    bool isEmpty() const { return coords().empty(); }
+    PointRef at(int i) const { return {this, idAt(i), i}; }
+    TPointG value(int i) const;
+    double x(int i) const { return coords()[std::size_t(i)].Koordin_X; }
+    double y(int i) const { return coords()[std::size_t(i)].Koordin_Y; }
+    qint32 color(int i) const { return coords()[std::size_t(i)].Cvet; }
+    const PointTexts& texts(int i) const;
+    // The run of texts the entry belongs to (see addTexts).
+    int textsRunAt(int i) const { return runAt(i); }
+    // Coordinates and colours in list order.
+    std::span<const StoredPoint> coordinates() const { return coords(); }
+    // The same, as a value that shares them; the list copies them before its next change.
+    StoredPoints sharedCoordinates() const;
 
-    TPointG* insert(int index, std::unique_ptr<TPointG> point);
-    TPointG* append(std::unique_ptr<TPointG> point);
-    int indexOf(const TPointG* point) const;
-    // Removes and releases the entry; false when the record is not in this list.
-    bool remove(const TPointG* point);
+    // The run of texts that points inserted with it share.
+    int addTexts(const PointTexts& texts);
+    PointRef insert(int index, const StoredPoint& point, int textsRun);
+    // Inserts a whole record; its texts join the run last used when they are the same.
+    PointRef insert(int index, const TPointG& point);
+    PointRef append(const TPointG& point) { return insert(count(), point); }
+    int indexOf(const PointRef& point) const;
+    // Removes the entry; false when the record is not in this list.
+    bool remove(const PointRef& point);
+    void removeAt(int index);
+    void setValue(int index, double x, double y);
     void clear();
-    void reserve(int n) { m_items.reserve(static_cast<std::size_t>(n)); }
+    // Makes the list exactly these points, all with the same texts, without copying them.
+    void assign(const StoredPoints& points, const PointTexts& texts);
+    void reserve(int n);
 
 private:
-    void forget(const TPointG* point);
+    friend class PointRef;
+    const std::vector<StoredPoint>& coords() const { return m_coords ? *m_coords : kNone; }
+    std::vector<StoredPoint>& writableCoords();
+    quint32 idAt(int i) const { return m_ids.empty() ? m_firstId + quint32(i) : m_ids[std::size_t(i)]; }
+    int runAt(int i) const { return m_runOf.empty() ? m_soleRun : int(m_runOf[std::size_t(i)]); }
+    void spellOutIds();
+    void spellOutRuns();
+    void forget(quint32 id);
 
-    std::vector<std::unique_ptr<TPointG>> m_items;
-    TPointG** m_selection;
+    static const std::vector<StoredPoint> kNone;
+    std::shared_ptr<const std::vector<StoredPoint>> m_coords;
+    // Empty while the identities are m_firstId, m_firstId + 1, ... in list order.
+    std::vector<quint32> m_ids;
+    quint32 m_firstId = 1;
+    quint32 m_nextId = 1;
+    // Empty while every point is of m_soleRun.
+    std::vector<quint32> m_runOf;
+    int m_soleRun = 0;
+    std::vector<PointTexts> m_runs;
+    int m_lastRun = -1;
+    // False while m_coords came from outside: it is copied before the first change.
+    bool m_ownCoords = false;
+    PointRef* m_selection;
 };
 
 // One past the last entry, by list position, whose Koordin_X is <= x; 0 when there is none.

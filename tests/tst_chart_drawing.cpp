@@ -1,6 +1,6 @@
 // What the chart draws when many points share a pixel, the bounds the axes fit to after values
 // move in place, and the picture after a drag step, which repaints only the dragged series.
-#include "model/GrafikChart.h"
+#include "chart/GrafikChart.h"
 #include "support/WindowFixture.h"
 
 #include <QtTest>
@@ -10,14 +10,21 @@ constexpr qint32 kRed = qint32(0xFFFF0000u);
 constexpr qint32 kBlue = qint32(0xFF0000FFu);
 const QSize kSize(400, 300);
 
-void fill(PointList& list, const QList<QPointF>& points, qint32 colour = kRed) {
+std::vector<TPointG> records(const QList<QPointF>& points, qint32 colour = kRed) {
+    std::vector<TPointG> out;
     for (const QPointF& p : points) {
-        auto point = std::make_unique<TPointG>();
-        point->Koordin_X = p.x();
-        point->Koordin_Y = p.y();
-        point->Cvet = colour;
-        list.append(std::move(point));
+        TPointG point;
+        point.Koordin_X = p.x();
+        point.Koordin_Y = p.y();
+        point.Cvet = colour;
+        out.push_back(point);
     }
+    return out;
+}
+
+void fill(PointList& list, const QList<QPointF>& points, qint32 colour = kRed) {
+    for (const TPointG& p : records(points, colour))
+        list.append(p);
 }
 
 QImage render(GrafikChart& chart) {
@@ -145,8 +152,9 @@ private slots:
         WindowFixture fx(true);
         fx.revealPanel();
         TForm_Glavn& f = *fx.form;
-        PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
-        fill(list, {QPointF(0, 0), QPointF(5, 5), QPointF(10, 0)});
+        const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        f.document().replacePoints(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2,
+                                   records({QPointF(0, 0), QPointF(5, 5), QPointF(10, 0)}));
         graph == 1 ? f.RedrawGrafik1() : f.RedrawGrafik2();
         GraphSeries* series = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
         f.Chart1ClickSeries(series, 1);

@@ -1,6 +1,6 @@
 // The graph database on real SQLite files in temporary folders.
 #include "db/GraphDatabase.h"
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 
 #include <QCryptographicHash>
 #include <QFile>

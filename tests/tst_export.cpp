@@ -15,16 +15,15 @@ QStringList entries(const QString& folder) {
 
 // Two graphs and a title, so that the picture has something of its own to show.
 void drawSomething(TForm_Glavn& f) {
+    std::vector<TPointG> one(5), two(5);
     for (int i = 0; i < 5; ++i) {
-        auto p = std::make_unique<TPointG>();
-        p->Koordin_X = i;
-        p->Koordin_Y = i * i;
-        f.List_Grafiki_1.append(std::move(p));
-        auto q = std::make_unique<TPointG>();
-        q->Koordin_X = i;
-        q->Koordin_Y = 10 - i;
-        f.List_Grafiki_2.append(std::move(q));
+        one[std::size_t(i)].Koordin_X = i;
+        one[std::size_t(i)].Koordin_Y = i * i;
+        two[std::size_t(i)].Koordin_X = i;
+        two[std::size_t(i)].Koordin_Y = 10 - i;
     }
+    f.document().replacePoints(GraphSlot::Graph1, one);
+    f.document().replacePoints(GraphSlot::Graph2, two);
     f.RedrawGrafik1();
     f.RedrawGrafik2();
     f.Chart1->setTitleLines({QStringLiteral("Проверка")});

@@ -86,17 +86,17 @@ QStringList items(const QComboBox* box) {
 }
 
 void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy) {
-    PointList& list = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
-    list.clear();
+    std::vector<TPointG> points;
     for (const QPointF& p : xy) {
-        auto point = std::make_unique<TPointG>();
-        point->Koordin_X = p.x();
-        point->Koordin_Y = p.y();
-        point->Name_Grafika = name;
-        point->Dat = QStringLiteral("03.04.2024 05:06:07");
-        point->Opisanie = QStringLiteral("описание ") + name;
-        list.append(std::move(point));
+        TPointG point;
+        point.Koordin_X = p.x();
+        point.Koordin_Y = p.y();
+        point.Name_Grafika = name;
+        point.Dat = QStringLiteral("03.04.2024 05:06:07");
+        point.Opisanie = QStringLiteral("описание ") + name;
+        points.push_back(point);
     }
+    f.document().replacePoints(slotOfKind(kind), points);
     kind == 2 ? f.RedrawGrafik2() : f.RedrawGrafik1();
 }
 

@@ -139,14 +139,13 @@ private slots:
         f.Соединить->trigger();
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         auto fill = [&](const QString& name, int n) {
-            f.List_Grafiki_1.clear();
+            std::vector<TPointG> points(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
-                auto p = std::make_unique<TPointG>();
-                p->Koordin_X = i;
-                p->Koordin_Y = -i;
-                p->Name_Grafika = name;
-                f.List_Grafiki_1.append(std::move(p));
+                points[std::size_t(i)].Koordin_X = i;
+                points[std::size_t(i)].Koordin_Y = -i;
+                points[std::size_t(i)].Name_Grafika = name;
             }
+            f.document().replacePoints(GraphSlot::Graph1, points);
             f.RedrawGrafik1();
         };
         fill(QStringLiteral("до копии"), 3000);

@@ -1,15 +1,14 @@
-// The point lists, the insertion position by X and the rebuild of a series from its list.
-#include "model/GrafikChart.h"
+// The point lists: the insertion position by X, identities, shared texts and shared coordinates.
 #include "model/PointList.h"
 
 #include <QtTest>
 
 namespace {
-std::unique_ptr<TPointG> point(double x, double y = 0.0, qint32 colour = 0) {
-    auto p = std::make_unique<TPointG>();
-    p->Koordin_X = x;
-    p->Koordin_Y = y;
-    p->Cvet = colour;
+TPointG point(double x, double y = 0.0, qint32 colour = 0) {
+    TPointG p;
+    p.Koordin_X = x;
+    p.Koordin_Y = y;
+    p.Cvet = colour;
     return p;
 }
 } // namespace
@@ -45,18 +44,18 @@ private slots:
 
     void insertKeepsOrderOfEqualX() {
         PointList list;
-        TPointG* first = list.insert(findInsertIndex(list, 2.0), point(2.0, 1));
-        TPointG* second = list.insert(findInsertIndex(list, 2.0), point(2.0, 2));
+        const PointRef first = list.insert(findInsertIndex(list, 2.0), point(2.0, 1));
+        const PointRef second = list.insert(findInsertIndex(list, 2.0), point(2.0, 2));
         list.insert(findInsertIndex(list, 1.0), point(1.0));
         QCOMPARE(list.indexOf(first), 1);
         QCOMPARE(list.indexOf(second), 2);
     }
 
     void removingTheSelectedRecordDropsTheSelection() {
-        TPointG* selected = nullptr;
+        PointRef selected;
         PointList list(&selected);
         list.append(point(1));
-        TPointG* b = list.append(point(2));
+        const PointRef b = list.append(point(2));
         selected = b;
         QVERIFY(list.remove(b));
         QCOMPARE(list.count(), 1);
@@ -65,17 +64,17 @@ private slots:
     }
 
     void removingAnotherRecordKeepsTheSelection() {
-        TPointG* selected = nullptr;
+        PointRef selected;
         PointList list(&selected);
-        TPointG* a = list.append(point(1));
+        const PointRef a = list.append(point(1));
         selected = list.append(point(2));
-        TPointG* keep = selected;
+        const PointRef keep = selected;
         list.remove(a);
         QCOMPARE(selected, keep);
     }
 
     void clearingDropsASelectionOnlyWhenItWasInTheList() {
-        TPointG* selected = nullptr;
+        PointRef selected;
         PointList one(&selected), two(&selected);
         selected = one.append(point(1));
         two.append(point(2));
@@ -86,85 +85,65 @@ private slots:
         QCOMPARE(one.count(), 0);
     }
 
-    void redrawShowsExactlyTheList() {
-        GrafikChart chart;
+    void aRecordKeepsItsIdentityThroughInsertsAndRemovals() {
         PointList list;
-        list.append(point(3.5, -1.25, static_cast<qint32>(0xFFDC143C)));
-        list.append(point(1.0, 2.0, static_cast<qint32>(0xFF00FFFF)));
-        list.append(point(2.0, 7.0, 0x11223344));
-        GraphSeries* s = chart.series1();
-        s->setPoints(list);
-        QCOMPARE(s->count(), 3);
-        for (int i = 0; i < list.count(); ++i) {
-            QCOMPARE(s->xValue(i), list.at(i)->Koordin_X); // never sorted by X
-            QCOMPARE(s->yValue(i), list.at(i)->Koordin_Y);
-            QCOMPARE(static_cast<qint32>(s->valueColor(i)), list.at(i)->Cvet);
-        }
+        const PointRef a = list.append(point(1));
+        const PointRef b = list.append(point(2));
+        list.insert(0, point(0));
+        QCOMPARE(list.indexOf(b), 2);
+        QCOMPARE(b->Koordin_X, 2.0);
+        list.remove(a);
+        QCOMPARE(list.indexOf(b), 1);
+        QVERIFY(b == list.at(1));
+        QVERIFY(!(a == list.at(0)));
+        QCOMPARE(list.indexOf(a), -1);
+        // A record gone reads as none; a cleared list never gives its identities back.
+        QCOMPARE(a->Koordin_X, 0.0);
         list.clear();
-        s->setPoints(list);
-        QCOMPARE(s->count(), 0);
-        QVERIFY(s->data()->isEmpty());
+        const PointRef c = list.append(point(5));
+        QCOMPARE(list.indexOf(b), -1);
+        QVERIFY(!(c == b));
+        PointList other;
+        QCOMPARE(other.indexOf(c), -1);
     }
 
-    void redrawKeepsTheSeriesLook() {
-        GrafikChart chart;
-        GraphSeries* s = chart.series2();
-        s->setLineWidth(4.5);
-        s->setMarksVisible(true);
+    void textsAreKeptPerRunAndReadPerPoint() {
         PointList list;
-        list.append(point(1, 1));
-        s->setPoints(list);
-        QCOMPARE(s->lineWidth(), 4.5);
-        QVERIFY(s->marksVisible());
-        QVERIFY(s->pointerVisible());
+        TPointG p = point(1);
+        p.Name_Grafika = QStringLiteral("первый");
+        p.Dat = QStringLiteral("01.02.2024 10:00:00");
+        list.append(p);
+        p.Koordin_X = 2;
+        list.append(p); // same texts: the same run
+        p.Name_Grafika = QStringLiteral("второй");
+        list.insert(1, p);
+        QCOMPARE(list.at(0)->Name_Grafika, QStringLiteral("первый"));
+        QCOMPARE(list.at(1)->Name_Grafika, QStringLiteral("второй"));
+        QCOMPARE(list.at(2)->Name_Grafika, QStringLiteral("первый"));
+        QCOMPARE(list.at(2)->Dat, QStringLiteral("01.02.2024 10:00:00"));
+        QCOMPARE(list.textsRunAt(0), list.textsRunAt(2));
+        QVERIFY(list.textsRunAt(0) != list.textsRunAt(1));
+        list.removeAt(1);
+        QCOMPARE(list.at(1)->Name_Grafika, QStringLiteral("первый"));
+        QCOMPARE(list.at(1)->Koordin_X, 2.0);
     }
 
-    void movingOneValueLeavesTheOthers() {
-        GrafikChart chart;
+    void assignedPointsAreSharedUntilTheFirstChange() {
+        const StoredPoints stored(std::vector<StoredPoint>{{1, 2, 3}, {4, 5, 6}});
         PointList list;
-        for (int i = 0; i < 5; ++i)
-            list.append(point(i, i * 10));
-        GraphSeries* s = chart.series1();
-        s->setPoints(list);
-        s->setValue(2, -4.0, 99.0);
-        QCOMPARE(s->xValue(2), -4.0);
-        QCOMPARE(s->yValue(2), 99.0);
-        QCOMPARE(s->xValue(1), 1.0); // keeps its place although its X passed the neighbours
-        QCOMPARE(s->xValue(3), 3.0);
-    }
-
-    void seriesOrderAndNames() {
-        GrafikChart chart;
-        QCOMPARE(chart.plottable(0)->objectName(), QStringLiteral("График2"));
-        QCOMPARE(chart.plottable(1)->objectName(), QStringLiteral("График1"));
-        QCOMPARE(chart.series1()->name(), QStringLiteral("График1"));
-        QVERIFY(chart.series2()->name().isEmpty());
-    }
-
-    void chartStartsWithItsOwnCaptions() {
-        GrafikChart chart;
-        QCOMPARE(chart.titleLines(), QStringList{QStringLiteral("График....")});
-        QCOMPARE(chart.footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
-        QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Ось X"));
-        QCOMPARE(chart.leftAxisTitle(), QStringLiteral("Ось Y"));
-    }
-
-    void paintingEveryLookDoesNotFail() {
-        // Draws each series with circles, marks, wide lines and coordinates far off the screen.
-        GrafikChart chart;
-        chart.resize(640, 480);
-        PointList list;
-        for (int i = 0; i < 200; ++i)
-            list.append(point(i, (i % 7) * 1e9, static_cast<qint32>(0xFF000000u | (i * 997u))));
-        list.append(point(1e300, -1e300));
-        chart.series1()->setPoints(list);
-        chart.series1()->setMarksVisible(true);
-        chart.series1()->setLineWidth(10);
-        chart.xAxis->setRange(0, 100);
-        chart.yAxis->setRange(0, 10);
-        const QPixmap shot = chart.toPixmap(640, 480);
-        QVERIFY(!shot.isNull());
-        QCOMPARE(shot.size(), QSize(640, 480));
+        list.assign(stored, PointTexts());
+        QCOMPARE(list.coordinates().data(), stored.span().data());
+        QCOMPARE(list.count(), 2);
+        const PointRef second = list.at(1);
+        list.setValue(1, 40, 50);
+        // The list has its own copy now; the stored value is as it was.
+        QVERIFY(list.coordinates().data() != stored.span().data());
+        QCOMPARE(stored[1].Koordin_X, 4.0);
+        QCOMPARE(second->Koordin_X, 40.0);
+        QCOMPARE(second->Cvet, 6);
+        list.insert(0, point(0));
+        QCOMPARE(list.indexOf(second), 2);
+        QCOMPARE(stored.size(), std::size_t(2));
     }
 };
 

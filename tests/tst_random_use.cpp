@@ -112,6 +112,13 @@ public:
         QSqlDatabase checker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kChecker);
         checker.setDatabaseName(f.database().path());
         if (!checker.open()) return QStringLiteral("checker cannot open the database");
+        // Whatever way a graph is chosen (to load or to delete it), its name is what saving the
+        // points it left unchanged in front writes again.
+        for (int kind = 1; kind <= 3; ++kind)
+            QObject::connect(nameList(kind), &QComboBox::currentIndexChanged, [this, kind](int i) {
+                const qint64 id = i < 0 ? 0 : nameList(kind)->itemData(i).toLongLong();
+                m_loadedName[kind == 2 ? 1 : 0] = m_saved.value(id).name;
+            });
 
         const std::vector<std::pair<int, std::function<void()>>> actions = {
             {14, [this] { addPoint(1); }},       {10, [this] { addPoint(2); }},
@@ -238,7 +245,7 @@ private:
 
     void addPoint(int graph) {
         TForm_Glavn& f = form();
-        PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         // Small graphs mostly, so the database checks stay cheap; a clear now and then.
         if (list.count() > 60 && chance(3)) return clearGraph();
         if (chance(5)) pickColour(f.ColorComboBox1);
@@ -358,8 +365,8 @@ private:
         TForm_Glavn& f = form();
         QToolButton* const buttons[] = {f.SpeedButton6, f.SpeedButton9, f.SpeedButton16, f.SpeedButton11};
         QToolButton* b = buttons[upTo(3)];
-        PointList& list = b == f.SpeedButton11 ? f.List_Grafiki_2 : f.List_Grafiki_1;
-        const TPointG* selected = f.Selected_Point;
+        const PointList& list = b == f.SpeedButton11 ? f.List_Grafiki_2 : f.List_Grafiki_1;
+        const PointRef selected = f.Selected_Point;
         const bool mine = selected && list.indexOf(selected) >= 0;
         const int before = list.count();
         b->click();
@@ -404,7 +411,10 @@ private:
         const int kind = 1 + upTo(2);
         const PointList& list = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
         const std::vector<StoredPoint> points = pointsOf(list);
-        const QString name = list.isEmpty() ? QString() : list.at(0)->Name_Grafika;
+        // A point made in the window always has a date; one without came from a stored graph.
+        const QString name = list.isEmpty()              ? QString()
+                             : list.at(0)->Dat.isEmpty() ? m_loadedName[kind == 2 ? 1 : 0]
+                                                         : list.at(0)->Name_Grafika;
         const QList<qint64> before = masterIds();
         saveCommand(kind)->trigger();
         note(QStringLiteral("save as kind %1 (%2 points, name '%3')").arg(kind).arg(points.size()).arg(name));
@@ -660,6 +670,8 @@ private:
     QString m_failure;
     bool m_mayFail = false;
     QMap<qint64, SavedGraph> m_saved;
+    // Per list: the name of the stored graph last chosen into it.
+    QString m_loadedName[2];
     QElapsedTimer m_clock;
 };
 } // namespace

@@ -1,6 +1,6 @@
 // The report document: its texts and their order, RTF escaping, and the template's checks.
 #include "export/ReportWriter.h"
-#include "generators/GrafikiError.h"
+#include "model/GrafikiError.h"
 #include "support/RtfText.h"
 
 #include <QCryptographicHash>

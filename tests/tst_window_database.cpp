@@ -55,7 +55,7 @@ void connectDb(WindowFixture& fx) {
     fx.seams->questions.clear();
 }
 
-PointList& sourceList(TForm_Glavn& f, int kind) {
+const PointList& sourceList(TForm_Glavn& f, int kind) {
     return kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
 }
 
@@ -71,19 +71,19 @@ QAction* saveCommand(TForm_Glavn& f, int kind) {
 
 // Puts a graph into the list of a kind as the point-entry commands would, in the given order.
 void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy) {
-    PointList& list = sourceList(f, kind);
-    list.clear();
+    std::vector<TPointG> points;
     for (int i = 0; i < xy.size(); ++i) {
-        auto p = std::make_unique<TPointG>();
-        p->Koordin_X = xy[i].x();
-        p->Koordin_Y = xy[i].y();
-        p->Cvet = qint32(0xFF102030u + quint32(i));
-        p->Name_Grafika = name;
-        p->Dat = QStringLiteral("03.04.2024 05:06:07");
-        p->Opisanie = QStringLiteral("описание ") + name;
-        p->Формула = QStringLiteral("Синус");
-        list.append(std::move(p));
+        TPointG p;
+        p.Koordin_X = xy[i].x();
+        p.Koordin_Y = xy[i].y();
+        p.Cvet = qint32(0xFF102030u + quint32(i));
+        p.Name_Grafika = name;
+        p.Dat = QStringLiteral("03.04.2024 05:06:07");
+        p.Opisanie = QStringLiteral("описание ") + name;
+        p.Формула = QStringLiteral("Синус");
+        points.push_back(p);
     }
+    f.document().replacePoints(slotOfKind(kind), points);
     kind == 2 ? f.RedrawGrafik2() : f.RedrawGrafik1();
 }
 
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(points(sourceList(f, kind)), xy); // the source list is left as it was
 
         if (kind == 3) makeGraph(f, 2, QStringLiteral("второй"), ramp(3));
-        sourceList(f, kind).clear();
+        f.document().clear(slotOfKind(kind));
         f.ОсьХ->setText(QString());
         f.ОсьY->setText(QString());
         f.ПояснениеГраф1->setPlainText(QStringLiteral("было"));

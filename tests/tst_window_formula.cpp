@@ -75,7 +75,7 @@ private slots:
         f.ColorComboBox2->setColorName(QStringLiteral("gold"));
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), 2);
-        const TPointG* p = f.List_Grafiki_1.at(1);
+        const PointRef p = f.List_Grafiki_1.at(1);
         QCOMPARE(p->Koordin_X, 1.0);
         QCOMPARE(p->Koordin_Y, std::sin(1.0));
         QCOMPARE(p->Name_Grafika, QStringLiteral("Кривая"));

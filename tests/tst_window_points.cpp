@@ -67,7 +67,7 @@ private slots:
         add(f, 2, 0.1f, 3);
         QCOMPARE(f.List_Grafiki_1.count(), 1);
         QCOMPARE(f.Chart1->series1()->count(), 1);
-        const TPointG* p = f.List_Grafiki_2.at(0);
+        const PointRef p = f.List_Grafiki_2.at(0);
         QCOMPARE(p->Koordin_X, 0.100000001490116119384765625);
         QCOMPARE(p->Name_Grafika, QStringLiteral("Давление"));
         QCOMPARE(p->Opisanie, QStringLiteral("утро\nвечер"));
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(fx.seams->questions.isEmpty());
 
         QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series1(), 1));
-        TPointG* picked = f.List_Grafiki_1.at(1);
+        const PointRef picked = f.List_Grafiki_1.at(1);
         QCOMPARE(f.Selected_Point, picked);
         fx.seams->answers = {false};
         b->click();
@@ -168,7 +168,7 @@ private slots:
         GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
         GraphSeries* other = graph == 1 ? f.Chart1->series2() : f.Chart1->series1();
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
-        TPointG* record = list.at(2);
+        const PointRef record = list.at(2);
         const QCPRange xRange = f.Chart1->xAxis->range();
         const QList<double> otherBefore = {other->xValue(0), other->yValue(0), other->xValue(3)};
 
@@ -209,7 +209,7 @@ private slots:
         GraphSeries* s = f.Chart1->series1();
         const QPoint start = fx.pixelOf(s, 2);
         QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
-        TPointG* record = f.List_Grafiki_1.at(2);
+        const PointRef record = f.List_Grafiki_1.at(2);
         QCOMPARE(f.Selected_Point, record);
         f.NumberBox2->setValue(0.5f);
         f.NumberBox3->setValue(1);

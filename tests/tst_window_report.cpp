@@ -29,17 +29,17 @@ QByteArray readAll(const QString& path) {
 // Saves a graph of a kind (1, 2, 3) through the window's save command.
 void save(WindowFixture& fx, int kind, const QString& name, const QString& date, const QList<QPointF>& xy) {
     TForm_Glavn& f = *fx.form;
-    PointList& list = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
-    list.clear();
+    std::vector<TPointG> points;
     for (const QPointF& xyi : xy) {
-        auto p = std::make_unique<TPointG>();
-        p->Koordin_X = xyi.x();
-        p->Koordin_Y = xyi.y();
-        p->Name_Grafika = name;
-        p->Dat = date;
-        p->Opisanie = QStringLiteral("сохранённое описание");
-        list.append(std::move(p));
+        TPointG p;
+        p.Koordin_X = xyi.x();
+        p.Koordin_Y = xyi.y();
+        p.Name_Grafika = name;
+        p.Dat = date;
+        p.Opisanie = QStringLiteral("сохранённое описание");
+        points.push_back(p);
     }
+    f.document().replacePoints(slotOfKind(kind), points);
     (kind == 1   ? f.MenuItem_save_1_v_bd
      : kind == 2 ? f.MenuItem_save_2_v_bd
                  : f.MenuItem_save_formula_v_bd)

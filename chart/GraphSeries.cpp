@@ -1,4 +1,4 @@
-#include "model/GraphSeries.h"
+#include "chart/GraphSeries.h"
 
 #include <QLocale>
 
@@ -19,16 +19,17 @@ GraphSeries::GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxi
 }
 
 void GraphSeries::setPoints(const PointList& list) {
-    const int n = list.count();
+    const std::span<const StoredPoint> points = list.coordinates();
+    const int n = int(points.size());
     QVector<QCPCurveData> data(n);
     m_colors.resize(static_cast<std::size_t>(n));
     QCPCurveData* out = data.data();
     Bounds b;
     for (int i = 0; i < n; ++i) {
-        const TPointG* p = list.at(i);
-        out[i] = QCPCurveData(i, p->Koordin_X, p->Koordin_Y);
-        m_colors[static_cast<std::size_t>(i)] = static_cast<QRgb>(p->Cvet);
-        b.add(p->Koordin_X, p->Koordin_Y);
+        const StoredPoint& p = points[std::size_t(i)];
+        out[i] = QCPCurveData(i, p.Koordin_X, p.Koordin_Y);
+        m_colors[static_cast<std::size_t>(i)] = static_cast<QRgb>(p.Cvet);
+        b.add(p.Koordin_X, p.Koordin_Y);
     }
     mDataContainer->set(data, true);
     m_bounds = b;

@@ -1,6 +1,6 @@
-#include "model/ChartDecor.h"
+#include "chart/ChartDecor.h"
 
-#include "model/GrafikChart.h"
+#include "chart/GrafikChart.h"
 
 #include <QLocale>
 

@@ -58,7 +58,6 @@ public:
     QPointF pixelShift() const { return m_shift; }
     void setPixelShift(const QPointF& shift) { m_shift = shift; }
     // The depth of the ribbon the series is drawn as in a three-dimensional look; none when flat.
-    QPointF ribbonDepth() const { return m_depth; }
     void setRibbonDepth(const QPointF& depth) { m_depth = depth; }
     // The frame colour of the value marks.
     void setMarkFrameColor(const QColor& c) { m_markFrame = c; }

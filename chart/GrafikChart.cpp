@@ -1,4 +1,4 @@
-#include "model/GrafikChart.h"
+#include "chart/GrafikChart.h"
 
 #include <cmath>
 #include <limits>
@@ -87,6 +87,38 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
 
     for (GraphSeries* s : {m_series1, m_series2})
         connect(s, &GraphSeries::changed, this, [this] { replot(rpQueuedReplot); });
+}
+
+void GrafikChart::follow(const GraphDocument* document) {
+    m_document = document;
+    connect(document, &GraphDocument::changed, this, &GrafikChart::documentChanged);
+}
+
+void GrafikChart::redraw(GraphSlot slot) {
+    series(slot)->setPoints(m_document->list(slot));
+    refresh();
+}
+
+void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, int index) {
+    GraphSeries* s = series(slot);
+    const PointList& list = m_document->list(slot);
+    if (what & GraphDocument::Points) redraw(slot);
+    if (what & GraphDocument::Value) {
+        s->setValue(index, list.x(index), list.y(index));
+        refreshValues(s);
+    }
+    if (what & GraphDocument::Look) {
+        const GraphLook& look = m_document->look(slot);
+        s->setLineWidth(look.lineWidth);
+        s->setPointerVisible(look.circles);
+        s->setMarksVisible(look.marks);
+        if (look.color) s->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(*look.color)));
+    }
+    if (what & GraphDocument::Scene) {
+        if (m_document->view3D() != m_view3D) setView3D(m_document->view3D());
+        if (m_document->picture().cacheKey() != m_picture.cacheKey())
+            setBackWallPicture(m_document->picture());
+    }
 }
 
 void GrafikChart::setTitleLines(const QStringList& lines) {

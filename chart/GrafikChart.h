@@ -1,7 +1,8 @@
 #pragma once
 
-#include "model/ChartDecor.h"
-#include "model/GraphSeries.h"
+#include "chart/ChartDecor.h"
+#include "chart/GraphSeries.h"
+#include "model/GraphDocument.h"
 
 #include <qcustomplot.h>
 
@@ -14,6 +15,17 @@ public:
 
     GraphSeries* series1() const { return m_series1; }
     GraphSeries* series2() const { return m_series2; }
+    // Series 1 shows graph 1 and the formula graph, which share a list; series 2 graph 2.
+    GraphSeries* series(GraphSlot slot) const { return listIndex(slot) == 1 ? m_series2 : m_series1; }
+    GraphSlot slotOf(const GraphSeries* series) const {
+        return series == m_series2 ? GraphSlot::Graph2 : GraphSlot::Graph1;
+    }
+
+    // From here on the series show the document's lists and looks, and the walls its 3D switch
+    // and picture, following each change it announces.
+    void follow(const GraphDocument* document);
+    // Rebuilds the slot's series from its list and refits the axes.
+    void redraw(GraphSlot slot);
 
     QStringList titleLines() const { return m_titleLines; }
     void setTitleLines(const QStringList& lines);
@@ -55,7 +67,9 @@ protected:
 
 private:
     void replotChangedLayers();
+    void documentChanged(GraphSlot slot, GraphDocument::Changes what, int index);
 
+    const GraphDocument* m_document = nullptr;
     QList<QCPLayer*> m_changedLayers;
     bool m_layerReplotQueued = false;
     GraphSeries* m_series1 = nullptr;

@@ -1,0 +1,168 @@
+#include "model/GraphDocument.h"
+
+int databaseKind(GraphSlot slot) {
+    return int(slot) + 1;
+}
+
+GraphSlot slotOfKind(int kind) {
+    return kind == 2 ? GraphSlot::Graph2 : kind == 3 ? GraphSlot::Formula : GraphSlot::Graph1;
+}
+
+int listIndex(GraphSlot slot) {
+    return slot == GraphSlot::Graph2 ? 1 : 0;
+}
+
+GraphDocument::GraphDocument(QObject* parent) : QObject(parent) {}
+
+void GraphDocument::emitChange(GraphSlot slot, Changes what, int index) {
+    emit changed(slot, what, index);
+}
+
+PointRef GraphDocument::insertPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts) {
+    PointList& l = writable(slot);
+    const PointRef added = l.insert(findInsertIndex(l, point.Koordin_X), point, l.addTexts(texts));
+    emitChange(slot, Points);
+    return added;
+}
+
+void GraphDocument::insertPoints(GraphSlot slot, std::span<const StoredPoint> points,
+                                 const PointTexts& texts) {
+    if (points.empty()) return;
+    PointList& l = writable(slot);
+    try {
+        const int run = l.addTexts(texts);
+        l.reserve(l.count() + int(points.size()));
+        for (const StoredPoint& p : points)
+            l.insert(findInsertIndex(l, p.Koordin_X), p, run);
+    } catch (...) {
+        // Whatever went in before a failure is announced all the same.
+        emitChange(slot, Points);
+        throw;
+    }
+    emitChange(slot, Points);
+}
+
+void GraphDocument::replacePoints(GraphSlot slot, std::span<const TPointG> points) {
+    PointList& l = writable(slot);
+    l.clear();
+    m_origins[std::size_t(listIndex(slot))] = {};
+    try {
+        l.reserve(int(points.size()));
+        for (const TPointG& p : points)
+            l.append(p);
+    } catch (...) {
+        emitChange(slot, Points | Selection);
+        throw;
+    }
+    emitChange(slot, Points | Selection);
+}
+
+bool GraphDocument::removeSelectedPoint(GraphSlot slot) {
+    PointList& l = writable(slot);
+    if (!l.remove(m_selected)) return false;
+    emitChange(slot, Points | Selection);
+    return true;
+}
+
+void GraphDocument::clear(GraphSlot slot) {
+    writable(slot).clear();
+    m_origins[std::size_t(listIndex(slot))] = {};
+    // A selection in the other list goes too: the chart has nothing picked after a clear.
+    m_selected = nullptr;
+    emitChange(slot, Points | Selection);
+}
+
+void GraphDocument::movePoint(GraphSlot slot, int index, double x, double y) {
+    writable(slot).setValue(index, x, y);
+    emitChange(slot, Value, index);
+}
+
+void GraphDocument::loadStored(GraphSlot slot, const StoredGraph& graph) {
+    PointList& l = writable(slot);
+    l.assign(graph.points, PointTexts());
+    m_selected = nullptr;
+    m_origins[std::size_t(listIndex(slot))] = {l.isEmpty() ? -1 : l.textsRunAt(0), graph.master};
+    const MasterRow& m = graph.master;
+    GraphHeader& h = m_headers[std::size_t(slot)];
+    h.name = m.Name_Grafika;
+    h.date = m.Dat;
+    h.description = m.Opisanie;
+    h.formula = m.Formula;
+    if (slot != GraphSlot::Formula) {
+        h.axisX = m.Название_X;
+        h.axisY = m.Название_Y;
+    }
+    emitChange(slot, Points | Header | Selection);
+}
+
+MasterRow GraphDocument::masterToSave(GraphSlot slot) const {
+    MasterRow row;
+    row.НомерГрафика = databaseKind(slot);
+    const PointList& l = list(slot);
+    if (l.isEmpty()) return row;
+    const Origin& origin = m_origins[std::size_t(listIndex(slot))];
+    if (origin.run >= 0 && l.textsRunAt(0) == origin.run) {
+        row.Name_Grafika = origin.master.Name_Grafika;
+        row.Dat = origin.master.Dat;
+        row.Opisanie = origin.master.Opisanie;
+        if (slot == GraphSlot::Formula) row.Formula = origin.master.Formula;
+    } else {
+        const PointTexts& t = l.texts(0);
+        row.Name_Grafika = t.Name_Grafika;
+        row.Dat = t.Dat;
+        row.Opisanie = t.Opisanie;
+        if (slot == GraphSlot::Formula) row.Formula = t.Формула;
+    }
+    return row;
+}
+
+void GraphDocument::setHeader(GraphSlot slot, const GraphHeader& header) {
+    if (m_headers[std::size_t(slot)] == header) return;
+    m_headers[std::size_t(slot)] = header;
+    emitChange(slot, Header);
+}
+
+void GraphDocument::setLook(GraphSlot slot, const GraphLook& look) {
+    GraphLook& kept = m_looks[std::size_t(listIndex(slot))];
+    if (kept == look) return;
+    kept = look;
+    emitChange(slot, Look);
+}
+
+void GraphDocument::setView3D(bool on) {
+    if (m_view3D == on) return;
+    m_view3D = on;
+    emitChange(GraphSlot::Graph1, Scene);
+}
+
+void GraphDocument::setPicture(const QString& path, const QImage& picture) {
+    m_picturePath = path;
+    m_picture = picture;
+    emitChange(GraphSlot::Graph1, Scene);
+}
+
+void GraphDocument::pick(GraphSlot slot, int valueIndex) {
+    const PointList& l = list(slot);
+    m_selectedIndex = valueIndex;
+    m_selected = valueIndex >= 0 && valueIndex < l.count() ? l.at(valueIndex) : PointRef();
+    m_dragActive = true;
+    emitChange(slot, Selection);
+}
+
+bool GraphDocument::dragTo(double x, double y) {
+    if (!m_selected || !m_dragActive) return false;
+    // A command run while the button is held may have moved the record in its list.
+    const int at = m_selected.index();
+    if (at < 0) return false;
+    m_selectedIndex = at;
+    movePoint(selectionSlot(), at, x, y);
+    return true;
+}
+
+GraphSlot GraphDocument::selectionSlot() const {
+    return m_selected.list() == &m_lists[1] ? GraphSlot::Graph2 : GraphSlot::Graph1;
+}
+
+void GraphDocument::endDrag() {
+    m_dragActive = false;
+}

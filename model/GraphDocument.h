@@ -1,0 +1,139 @@
+#pragma once
+
+// The graphs on screen, apart from any widget.
+//
+//  1. A handler of the window reads its controls and calls one operation below.
+//  2. The document changes its lists, headers or look and emits changed(slot, what).
+//  3. The chart (and whatever else shows the graphs) follows that signal: it rebuilds a series
+//     for Points, moves one value for Value, restyles for Look.
+//  4. Nobody else changes a list: the window and the tests see them only as const references.
+//
+// Graph 1 and the formula graph share one list, as the formula tab builds into graph 1; they keep
+// a header and a look each. The selection is a point of either list, picked on the chart.
+
+#include "model/PointList.h"
+#include "model/StoredGraph.h"
+
+#include <QFlags>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <span>
+
+enum class GraphSlot { Graph1, Graph2, Formula };
+inline constexpr std::array<GraphSlot, 3> kGraphSlots{GraphSlot::Graph1, GraphSlot::Graph2,
+                                                      GraphSlot::Formula};
+
+// The kind a slot's graphs are saved under (1, 2, 3), and back.
+int databaseKind(GraphSlot slot);
+GraphSlot slotOfKind(int kind);
+// 0 for the list of graph 1 and the formula graph, 1 for graph 2.
+int listIndex(GraphSlot slot);
+
+struct GraphHeader {
+    QString name;
+    QString date;
+    QString description;
+    QString axisX;
+    QString axisY;
+    QString formula;
+    bool operator==(const GraphHeader&) const = default;
+};
+
+struct GraphLook {
+    double lineWidth = 1.0;
+    std::optional<qint32> color; // none: the chart's own
+    bool circles = true;
+    bool marks = false;
+    bool operator==(const GraphLook&) const = default;
+};
+
+class GraphDocument : public QObject {
+    Q_OBJECT
+public:
+    enum Change {
+        Points = 0x1, // the slot's list changed as a whole: inserted, removed, cleared, replaced
+        Value = 0x2,  // one point moved in place; the signal names its index
+        Header = 0x4,
+        Look = 0x8,
+        Scene = 0x10,    // the 3D switch or the background picture (for every slot)
+        Selection = 0x20 // the selected point or the drag state
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+
+    explicit GraphDocument(QObject* parent = nullptr);
+
+    const PointList& list(GraphSlot slot) const { return m_lists[std::size_t(listIndex(slot))]; }
+    const GraphHeader& header(GraphSlot slot) const { return m_headers[std::size_t(slot)]; }
+    // Graph 1 and the formula graph share one series, so they share its look too.
+    const GraphLook& look(GraphSlot slot) const { return m_looks[std::size_t(listIndex(slot))]; }
+    bool view3D() const { return m_view3D; }
+    const QString& picturePath() const { return m_picturePath; }
+    const QImage& picture() const { return m_picture; }
+
+    // The point picked on the chart, its value index at the press, and whether the button is
+    // still held on it.
+    const PointRef& selectedPoint() const { return m_selected; }
+    const qint32& selectedIndex() const { return m_selectedIndex; }
+    const bool& dragActive() const { return m_dragActive; }
+    // The arbitrary graph whose list holds the selection (graph 1 for the shared list).
+    GraphSlot selectionSlot() const;
+
+    // Inserts the point after the last one whose X is not larger; returns it.
+    PointRef insertPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
+    // Inserts each point so, in the order given, all with the same texts: one change.
+    void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts);
+    // Makes the slot's list exactly these records, in this order: one change.
+    void replacePoints(GraphSlot slot, std::span<const TPointG> points);
+    // Removes the selected point when it belongs to the slot's list; false when it does not.
+    bool removeSelectedPoint(GraphSlot slot);
+    void clear(GraphSlot slot);
+    void movePoint(GraphSlot slot, int index, double x, double y);
+    // Makes the slot's list the stored graph's points, which carry no texts of their own, and
+    // its header the graph's. The list shares the points with the value passed.
+    void loadStored(GraphSlot slot, const StoredGraph& graph);
+    // What saving the slot's list writes: the texts of its first point, or the header of the
+    // stored graph that point was loaded from. Of kinds 1 and 2 the axis captions are the
+    // caller's, as they are the edits' at the time of saving.
+    MasterRow masterToSave(GraphSlot slot) const;
+
+    void setHeader(GraphSlot slot, const GraphHeader& header);
+    void setLook(GraphSlot slot, const GraphLook& look);
+    void setView3D(bool on);
+    void setPicture(const QString& path, const QImage& picture);
+
+    // A press on a value of the slot's series (-1: on none) picks its point and starts a drag.
+    void pick(GraphSlot slot, int valueIndex);
+    // Moves the picked point while the drag lasts; false when there is nothing to move.
+    bool dragTo(double x, double y);
+    void endDrag();
+
+signals:
+    // index is the moved point for Value, -1 otherwise.
+    void changed(GraphSlot slot, GraphDocument::Changes what, int index);
+
+private:
+    PointList& writable(GraphSlot slot) { return m_lists[std::size_t(listIndex(slot))]; }
+    void emitChange(GraphSlot slot, Changes what, int index = -1);
+
+    PointRef m_selected;
+    qint32 m_selectedIndex = 0;
+    bool m_dragActive = false;
+    std::array<PointList, 2> m_lists{PointList(&m_selected), PointList(&m_selected)};
+    std::array<GraphHeader, 3> m_headers;
+    std::array<GraphLook, 2> m_looks;
+    // Per list: the run of texts its stored graph was loaded as, and that graph's header.
+    struct Origin {
+        int run = -1;
+        MasterRow master;
+    };
+    std::array<Origin, 2> m_origins;
+    bool m_view3D = false;
+    QString m_picturePath;
+    QImage m_picture;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(GraphDocument::Changes)

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+// What a point table keeps of a graph's point; also how a list keeps its coordinates.
+struct StoredPoint {
+    double Koordin_X = 0.0;
+    double Koordin_Y = 0.0;
+    qint32 Cvet = 0; // ARGB bit for bit, so opaque colours are negative
+};
+
+// A saved graph's master row in Tab_Glav_Grafiki.
+struct MasterRow {
+    qint64 ID = 0;
+    QString Name_Grafika;
+    QString Dat;
+    QString Opisanie;
+    QString Название_X;
+    QString Название_Y;
+    QString Formula;
+    int НомерГрафика = 0; // 1, 2: the arbitrary graphs; 3: formula or involute
+};
+
+// One entry of a name list: the name shown and the master row it stands for.
+struct NameEntry {
+    qint64 ID = 0;
+    QString name;
+};
+
+// A graph's points that several holders read without copying: a list made from a stored graph
+// shares them with the copy kept for the report until the list is first changed.
+class StoredPoints {
+public:
+    StoredPoints() = default;
+    StoredPoints(std::vector<StoredPoint> points)
+        : m_points(std::make_shared<std::vector<StoredPoint>>(std::move(points))) {}
+    explicit StoredPoints(std::shared_ptr<const std::vector<StoredPoint>> points)
+        : m_points(std::move(points)) {}
+
+    std::size_t size() const { return m_points ? m_points->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const StoredPoint& operator[](std::size_t i) const { return (*m_points)[i]; }
+    std::span<const StoredPoint> span() const {
+        return m_points ? std::span(*m_points) : std::span<const StoredPoint>();
+    }
+    operator std::span<const StoredPoint>() const { return span(); }
+    const StoredPoint* begin() const { return span().data(); }
+    const StoredPoint* end() const { return begin() + size(); }
+    const std::shared_ptr<const std::vector<StoredPoint>>& shared() const { return m_points; }
+
+private:
+    std::shared_ptr<const std::vector<StoredPoint>> m_points;
+};
+
+// A graph as the database keeps it.
+struct StoredGraph {
+    MasterRow master;
+    StoredPoints points;
+};

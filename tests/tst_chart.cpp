@@ -1,0 +1,113 @@
+// The chart without the window: a series shows exactly the list it was given, keeps its look
+// and order, and every look paints.
+#include "chart/GrafikChart.h"
+
+#include <QSet>
+#include <QtTest>
+
+namespace {
+TPointG point(double x, double y = 0.0, qint32 colour = 0) {
+    TPointG p;
+    p.Koordin_X = x;
+    p.Koordin_Y = y;
+    p.Cvet = colour;
+    return p;
+}
+} // namespace
+
+class ChartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void redrawShowsExactlyTheList() {
+        GrafikChart chart;
+        PointList list;
+        list.append(point(3.5, -1.25, static_cast<qint32>(0xFFDC143C)));
+        list.append(point(1.0, 2.0, static_cast<qint32>(0xFF00FFFF)));
+        list.append(point(2.0, 7.0, 0x11223344));
+        GraphSeries* s = chart.series1();
+        s->setPoints(list);
+        QCOMPARE(s->count(), 3);
+        for (int i = 0; i < list.count(); ++i) {
+            QCOMPARE(s->xValue(i), list.at(i)->Koordin_X); // never sorted by X
+            QCOMPARE(s->yValue(i), list.at(i)->Koordin_Y);
+            QCOMPARE(static_cast<qint32>(s->valueColor(i)), list.at(i)->Cvet);
+        }
+        list.clear();
+        s->setPoints(list);
+        QCOMPARE(s->count(), 0);
+        QVERIFY(s->data()->isEmpty());
+    }
+
+    void redrawKeepsTheSeriesLook() {
+        GrafikChart chart;
+        GraphSeries* s = chart.series2();
+        s->setLineWidth(4.5);
+        s->setMarksVisible(true);
+        PointList list;
+        list.append(point(1, 1));
+        s->setPoints(list);
+        QCOMPARE(s->lineWidth(), 4.5);
+        QVERIFY(s->marksVisible());
+        QVERIFY(s->pointerVisible());
+    }
+
+    void movingOneValueLeavesTheOthers() {
+        GrafikChart chart;
+        PointList list;
+        for (int i = 0; i < 5; ++i)
+            list.append(point(i, i * 10));
+        GraphSeries* s = chart.series1();
+        s->setPoints(list);
+        s->setValue(2, -4.0, 99.0);
+        QCOMPARE(s->xValue(2), -4.0);
+        QCOMPARE(s->yValue(2), 99.0);
+        QCOMPARE(s->xValue(1), 1.0); // keeps its place although its X passed the neighbours
+        QCOMPARE(s->xValue(3), 3.0);
+    }
+
+    void seriesOrderAndNames() {
+        GrafikChart chart;
+        QCOMPARE(chart.plottable(0)->objectName(), QStringLiteral("График2"));
+        QCOMPARE(chart.plottable(1)->objectName(), QStringLiteral("График1"));
+        QCOMPARE(chart.series1()->name(), QStringLiteral("График1"));
+        QVERIFY(chart.series2()->name().isEmpty());
+    }
+
+    void chartStartsWithItsOwnCaptions() {
+        GrafikChart chart;
+        QCOMPARE(chart.titleLines(), QStringList{QStringLiteral("График....")});
+        QCOMPARE(chart.footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
+        QCOMPARE(chart.bottomAxisTitle(), QStringLiteral("Ось X"));
+        QCOMPARE(chart.leftAxisTitle(), QStringLiteral("Ось Y"));
+    }
+
+    void paintingEveryLookDoesNotFail() {
+        // Draws each series with circles, marks, wide lines and coordinates far off the screen.
+        GrafikChart chart;
+        chart.resize(640, 480);
+        PointList list;
+        for (int i = 0; i < 200; ++i)
+            list.append(point(i, (i % 7) * 1e9, static_cast<qint32>(0xFF000000u | (i * 997u))));
+        list.append(point(1e300, -1e300));
+        chart.series1()->setPoints(list);
+        chart.series1()->setMarksVisible(true);
+        chart.series1()->setLineWidth(10);
+        chart.xAxis->setRange(0, 100);
+        chart.yAxis->setRange(0, 10);
+        const QImage shot = chart.toPixmap(640, 480).toImage();
+        QCOMPARE(shot.size(), QSize(640, 480));
+        // The segments leading to the points on the X axis are drawn in those points' colours,
+        // though their neighbours lie a billion times off the plot.
+        QSet<QRgb> onAxis;
+        for (int i = 0; i <= 100; i += 7)
+            onAxis.insert(0xFF000000u | (i * 997u));
+        int drawn = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                drawn += onAxis.contains(shot.pixel(x, y));
+        QVERIFY2(drawn > 100, qPrintable(QString::number(drawn)));
+    }
+};
+
+QTEST_MAIN(ChartTest)
+#include "tst_chart.moc"

@@ -1,8 +1,8 @@
 // The database file failing under the window: locked, read-only, full, removed, replaced or
 // corrupted. Each case checks the message the user gets and that no saved graph, point row or
 // list entry was lost or half-written.
+#include "support/DatabaseScenes.h"
 #include "support/ReadOnlyMount.h"
-#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,17 +29,9 @@ const QString kBusy = QStringLiteral("занят другой программо
 const QString kReadOnly = QStringLiteral("только для чтения");
 const QString kCorrupt = QStringLiteral("повреждён");
 
-QString dbFile(const WindowFixture& fx) {
-    return fx.dir.filePath(QStringLiteral("DB_Grafiki.mdb"));
-}
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray fileHash(const QString& path) {
-    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
 }
 
 bool overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
@@ -67,17 +59,6 @@ bool bumpChangeCounter(const QString& path) {
     return overwrite(path, 24, counter);
 }
 
-QList<QPointF> ramp(int n, double shift = 0) {
-    QList<QPointF> out;
-    for (int i = 0; i < n; ++i)
-        out << QPointF(shift + (i % 2 ? -i : i), i * 1.5);
-    return out;
-}
-
-QComboBox* nameList(TForm_Glavn& f, int kind) {
-    return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
-}
-
 QStringList items(const QComboBox* box) {
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
@@ -85,50 +66,19 @@ QStringList items(const QComboBox* box) {
     return out;
 }
 
-void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy) {
-    std::vector<TPointG> points;
-    for (const QPointF& p : xy) {
-        TPointG point;
-        point.Koordin_X = p.x();
-        point.Koordin_Y = p.y();
-        point.Name_Grafika = name;
-        point.Dat = QStringLiteral("03.04.2024 05:06:07");
-        point.Opisanie = QStringLiteral("описание ") + name;
-        points.push_back(point);
-    }
-    f.document().replacePoints(slotOfKind(kind), points);
-    kind == 2 ? f.RedrawGrafik2() : f.RedrawGrafik1();
-}
-
-QAction* saveCommand(TForm_Glavn& f, int kind) {
-    return kind == 1   ? f.MenuItem_save_1_v_bd
-           : kind == 2 ? f.MenuItem_save_2_v_bd
-                       : f.MenuItem_save_formula_v_bd;
-}
-
-void connectDb(WindowFixture& fx) {
-    fx.seams->answers << true;
-    fx.form->Соединить->trigger();
-    QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
-    fx.seams->answers.clear();
-    fx.seams->questions.clear();
-    fx.seams->messages.clear();
-}
-
-void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>& xy) {
-    makeGraph(*fx.form, kind, name, xy);
-    saveCommand(*fx.form, kind)->trigger();
-    QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+// Saves through the window and forgets the message, so that a case sees only its own.
+void saveQuietly(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>& xy) {
+    save(fx, kind, name, xy);
     fx.seams->messages.clear();
 }
 
 // A connected window with graphs of every kind; the large one spreads its points over many pages.
 void prepare(WindowFixture& fx) {
     connectDb(fx);
-    save(fx, 1, QStringLiteral("первый"), ramp(3));
-    save(fx, 1, QStringLiteral("большой"), ramp(3000, 0.25));
-    save(fx, 2, QStringLiteral("второй"), ramp(4, 1));
-    save(fx, 3, QStringLiteral("формула"), ramp(5, 2));
+    saveQuietly(fx, 1, QStringLiteral("первый"), ramp(3));
+    saveQuietly(fx, 1, QStringLiteral("большой"), ramp(3000, 0.25));
+    saveQuietly(fx, 2, QStringLiteral("второй"), ramp(4, 1));
+    saveQuietly(fx, 3, QStringLiteral("формула"), ramp(5, 2));
 }
 
 // Every saved graph read through a connection of its own, one line each in the order of saving:

@@ -1,5 +1,5 @@
 // Connecting, saving, loading and deleting graphs through the window's commands.
-#include "support/WindowFixture.h"
+#include "support/DatabaseScenes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,16 +24,6 @@ const QString kNotSelected = QStringLiteral("Вы не выбрали графи
 const QString kDeleteQuestion = QStringLiteral("Удалить график из базы?");
 const QString kDeleted = QStringLiteral("График удалён!");
 
-QString dbFile(const WindowFixture& fx) {
-    return fx.dir.filePath(QStringLiteral("DB_Grafiki.mdb"));
-}
-
-QByteArray fileHash(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 qint64 scalar(const QString& sql) {
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false));
     if (!q.exec(sql) || !q.next()) return -1;
@@ -45,59 +35,8 @@ qint64 allPointRows() {
                                  "Tab_DB_Grafiki_2) + (SELECT COUNT(*) FROM Tab_DB_Grafiki_Formula)"));
 }
 
-// Chooses the connect command; a missing file is created.
-void connectDb(WindowFixture& fx) {
-    fx.seams->answers << true;
-    fx.form->Соединить->trigger();
-    QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
-    fx.seams->answers.clear();
-    fx.seams->messages.clear();
-    fx.seams->questions.clear();
-}
-
 const PointList& sourceList(TForm_Glavn& f, int kind) {
     return kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
-}
-
-QComboBox* nameList(TForm_Glavn& f, int kind) {
-    return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
-}
-
-QAction* saveCommand(TForm_Glavn& f, int kind) {
-    return kind == 1   ? f.MenuItem_save_1_v_bd
-           : kind == 2 ? f.MenuItem_save_2_v_bd
-                       : f.MenuItem_save_formula_v_bd;
-}
-
-// Puts a graph into the list of a kind as the point-entry commands would, in the given order.
-void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPointF>& xy) {
-    std::vector<TPointG> points;
-    for (int i = 0; i < xy.size(); ++i) {
-        TPointG p;
-        p.Koordin_X = xy[i].x();
-        p.Koordin_Y = xy[i].y();
-        p.Cvet = qint32(0xFF102030u + quint32(i));
-        p.Name_Grafika = name;
-        p.Dat = QStringLiteral("03.04.2024 05:06:07");
-        p.Opisanie = QStringLiteral("описание ") + name;
-        p.Формула = QStringLiteral("Синус");
-        points.push_back(p);
-    }
-    f.document().replacePoints(slotOfKind(kind), points);
-    kind == 2 ? f.RedrawGrafik2() : f.RedrawGrafik1();
-}
-
-void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>& xy) {
-    makeGraph(*fx.form, kind, name, xy);
-    saveCommand(*fx.form, kind)->trigger();
-    QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
-}
-
-QList<QPointF> ramp(int n, double shift = 0) {
-    QList<QPointF> out;
-    for (int i = 0; i < n; ++i)
-        out << QPointF(shift + (i % 2 ? -i : i), i * 1.5);
-    return out;
 }
 
 QList<QPointF> points(const PointList& list) {
@@ -321,6 +260,30 @@ private slots:
         QVERIFY(fx.seams->errors.isEmpty());
         QCOMPARE(f.List_Grafiki_2.count(), 2 + chosen);
         QCOMPARE(f.loadedGraph(2).master.Name_Grafika, names[chosen]);
+    }
+
+    void aLoadedGraphSavedAgainKeepsItsNameDateAndDescription_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("graph 1") << 1;
+        QTest::newRow("graph 2") << 2;
+        QTest::newRow("formula graph") << 3;
+    }
+    void aLoadedGraphSavedAgainKeepsItsNameDateAndDescription() {
+        QFETCH(int, kind);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        save(fx, kind, QStringLiteral("Кривая"), ramp(4));
+        f.document().clear(slotOfKind(kind));
+        nameList(f, kind)->setCurrentIndex(0);
+        fx.seams->messages.clear();
+        saveCommand(f, kind)->trigger();
+        QCOMPARE(fx.seams->messages, QStringList{kSaved});
+        QVERIFY(fx.seams->errors.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tab_Glav_Grafiki WHERE Name_Grafika = 'Кривая' "
+                                       "AND Dat = '03.04.2024 05:06:07' AND Opisanie = 'описание Кривая'")),
+                 qint64(2));
+        QCOMPARE(items(nameList(f, kind)), (QStringList{"Кривая", "Кривая"}));
     }
 
     void emptyGraphIsNotSaved_data() {

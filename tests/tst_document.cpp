@@ -1,0 +1,225 @@
+// The graph document alone, without a widget: each operation, what it announces, the selection
+// it keeps or drops, and what saving a graph loaded from the database writes again.
+#include "db/GraphDatabase.h"
+#include "model/GraphDocument.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(GraphSlot)
+Q_DECLARE_METATYPE(GraphDocument::Changes)
+
+namespace {
+struct Announced {
+    GraphSlot slot;
+    GraphDocument::Changes what;
+    int index;
+};
+
+QList<Announced> announced(const QSignalSpy& spy) {
+    QList<Announced> out;
+    for (const QList<QVariant>& args : spy)
+        out.push_back(
+            {args.at(0).value<GraphSlot>(), args.at(1).value<GraphDocument::Changes>(), args.at(2).toInt()});
+    return out;
+}
+
+QList<double> xs(const PointList& list) {
+    QList<double> out;
+    for (const StoredPoint& p : list.coordinates())
+        out << p.Koordin_X;
+    return out;
+}
+
+PointTexts texts(const QString& name) {
+    PointTexts t;
+    t.Name_Grafika = name;
+    t.Dat = QStringLiteral("05.06.2024 07:08:09");
+    t.Opisanie = QStringLiteral("описание ") + name;
+    t.Формула = QStringLiteral("Синус");
+    return t;
+}
+} // namespace
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void insertPutsEachPointAfterItsEqualsAndAnnouncesOnce_data() {
+        QTest::addColumn<GraphSlot>("slot");
+        QTest::addColumn<int>("list");
+        QTest::newRow("graph 1") << GraphSlot::Graph1 << 0;
+        QTest::newRow("graph 2") << GraphSlot::Graph2 << 1;
+        QTest::newRow("formula graph, in graph 1's list") << GraphSlot::Formula << 0;
+    }
+    void insertPutsEachPointAfterItsEqualsAndAnnouncesOnce() {
+        QFETCH(GraphSlot, slot);
+        QFETCH(int, list);
+        GraphDocument doc;
+        QSignalSpy spy(&doc, &GraphDocument::changed);
+        doc.insertPoint(slot, {2, 20, 1}, texts("a"));
+        const StoredPoint build[] = {{3, 30, 2}, {1, 10, 2}, {2, 21, 2}};
+        doc.insertPoints(slot, build, texts("b"));
+        const PointList& l = doc.list(slot);
+        QCOMPARE(xs(l), (QList<double>{1, 2, 2, 3}));
+        QCOMPARE(l.y(2), 21.0); // after the equal X already there
+        QCOMPARE(l.at(0)->Name_Grafika, QStringLiteral("b"));
+        QCOMPARE(l.at(1)->Name_Grafika, QStringLiteral("a"));
+        QCOMPARE(&doc.list(list == 0 ? GraphSlot::Graph1 : GraphSlot::Graph2), &l);
+        QCOMPARE(doc.list(list == 0 ? GraphSlot::Graph2 : GraphSlot::Graph1).count(), 0);
+        const QList<Announced> a = announced(spy);
+        QCOMPARE(a.size(), 2); // one for the point, one for the whole build
+        for (const Announced& e : a) {
+            QCOMPARE(e.slot, slot);
+            QCOMPARE(e.what, GraphDocument::Changes(GraphDocument::Points));
+        }
+    }
+
+    void removeActsOnlyOnTheSelectionsOwnList() {
+        GraphDocument doc;
+        const StoredPoint pts[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
+        doc.insertPoints(GraphSlot::Graph1, pts, {});
+        doc.insertPoints(GraphSlot::Graph2, pts, {});
+        doc.pick(GraphSlot::Graph2, 1);
+        QVERIFY(doc.selectedPoint() == doc.list(GraphSlot::Graph2).at(1));
+        QVERIFY(doc.dragActive());
+        QSignalSpy spy(&doc, &GraphDocument::changed);
+        QVERIFY(!doc.removeSelectedPoint(GraphSlot::Graph1));
+        QVERIFY(spy.isEmpty());
+        QVERIFY(doc.removeSelectedPoint(GraphSlot::Graph2));
+        QCOMPARE(xs(doc.list(GraphSlot::Graph2)), (QList<double>{1, 3}));
+        QVERIFY(doc.selectedPoint() == nullptr);
+        QCOMPARE(announced(spy).first().what, GraphDocument::Points | GraphDocument::Selection);
+    }
+
+    void clearDropsAnySelection() {
+        GraphDocument doc;
+        const StoredPoint pts[] = {{1, 1, 0}, {2, 2, 0}};
+        doc.insertPoints(GraphSlot::Graph1, pts, {});
+        doc.insertPoints(GraphSlot::Graph2, pts, {});
+        doc.pick(GraphSlot::Graph1, 0);
+        QSignalSpy spy(&doc, &GraphDocument::changed);
+        doc.clear(GraphSlot::Graph2);
+        QCOMPARE(doc.list(GraphSlot::Graph2).count(), 0);
+        QCOMPARE(doc.list(GraphSlot::Graph1).count(), 2);
+        QVERIFY(doc.selectedPoint() == nullptr);
+        QCOMPARE(announced(spy).first().slot, GraphSlot::Graph2);
+    }
+
+    void aDragMovesThePickedRecordWhereverItNowStands() {
+        GraphDocument doc;
+        const StoredPoint pts[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
+        doc.insertPoints(GraphSlot::Graph2, pts, {});
+        doc.pick(GraphSlot::Graph2, 1);
+        doc.insertPoint(GraphSlot::Graph2, {0, 0, 0}, {}); // in front of it, while the button is held
+        QSignalSpy spy(&doc, &GraphDocument::changed);
+        QVERIFY(doc.dragTo(7, -7));
+        QCOMPARE(doc.selectedIndex(), 2);
+        const PointList& l = doc.list(GraphSlot::Graph2);
+        QCOMPARE(l.x(2), 7.0);
+        QCOMPARE(l.y(2), -7.0);
+        QCOMPARE(l.x(1), 1.0);
+        const Announced a = announced(spy).first();
+        QCOMPARE(a.slot, GraphSlot::Graph2);
+        QCOMPARE(a.what, GraphDocument::Changes(GraphDocument::Value));
+        QCOMPARE(a.index, 2);
+        doc.endDrag();
+        QVERIFY(!doc.dragTo(8, 8));
+        QCOMPARE(l.x(2), 7.0);
+        // A press beside every point picks nothing, and nothing moves.
+        doc.pick(GraphSlot::Graph2, -1);
+        QVERIFY(!doc.dragTo(9, 9));
+    }
+
+    void headerLookAndSceneAnnounceOnlyRealChanges() {
+        GraphDocument doc;
+        QSignalSpy spy(&doc, &GraphDocument::changed);
+        GraphHeader h;
+        h.name = QStringLiteral("Давление");
+        doc.setHeader(GraphSlot::Formula, h);
+        doc.setHeader(GraphSlot::Formula, h);
+        GraphLook look;
+        look.lineWidth = 4.5;
+        doc.setLook(GraphSlot::Formula, look);
+        doc.setLook(GraphSlot::Graph1, look); // the same series: nothing new
+        doc.setView3D(true);
+        doc.setView3D(true);
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(doc.header(GraphSlot::Formula).name, QStringLiteral("Давление"));
+        QVERIFY(doc.header(GraphSlot::Graph1).name.isEmpty());
+        QCOMPARE(doc.look(GraphSlot::Graph1).lineWidth, 4.5);
+        QCOMPARE(doc.look(GraphSlot::Graph2).lineWidth, 1.0);
+        QVERIFY(doc.view3D());
+    }
+
+    void aLoadedGraphIsSavedAgainUnderItsOwnHeader_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("graph 1") << 1;
+        QTest::newRow("graph 2") << 2;
+        QTest::newRow("formula graph") << 3;
+    }
+    void aLoadedGraphIsSavedAgainUnderItsOwnHeader() {
+        QFETCH(int, kind);
+        const GraphSlot slot = slotOfKind(kind);
+        QTemporaryDir dir;
+        GraphDatabase db(QStringLiteral("document test"));
+        db.open(dir.filePath(GraphDatabase::fileName()), true);
+        GraphDocument doc;
+        const StoredPoint pts[] = {{1, 1, 11}, {2, 4, 12}, {3, 9, 13}};
+        doc.insertPoints(slot, pts, texts(QStringLiteral("Кривая")));
+        MasterRow first = doc.masterToSave(slot);
+        QCOMPARE(first.Name_Grafika, QStringLiteral("Кривая"));
+        const qint64 id = db.saveGraph(first, doc.list(slot).coordinates());
+
+        StoredGraph stored;
+        QVERIFY(db.master(id, &stored.master));
+        stored.points = db.loadPoints(kind, id);
+        doc.clear(slot);
+        QSignalSpy spy(&doc, &GraphDocument::changed);
+        doc.loadStored(slot, stored);
+        QCOMPARE(announced(spy).first().what,
+                 GraphDocument::Points | GraphDocument::Header | GraphDocument::Selection);
+        // The points themselves carry no texts, and share the stored value until changed.
+        QVERIFY(doc.list(slot).at(0)->Name_Grafika.isEmpty());
+        QCOMPARE(doc.list(slot).coordinates().data(), stored.points.span().data());
+        QCOMPARE(doc.header(slot).name, QStringLiteral("Кривая"));
+
+        const qint64 again = db.saveGraph(doc.masterToSave(slot), doc.list(slot).coordinates());
+        MasterRow row;
+        QVERIFY(db.master(again, &row));
+        QCOMPARE(row.Name_Grafika, QStringLiteral("Кривая"));
+        QCOMPARE(row.Dat, QStringLiteral("05.06.2024 07:08:09"));
+        QCOMPARE(row.Opisanie, QStringLiteral("описание Кривая"));
+        QCOMPARE(row.Formula, kind == 3 ? QStringLiteral("Синус") : QString());
+        QCOMPARE(db.loadPoints(kind, again).size(), std::size_t(3));
+
+        // A point added in front is the graph's first now: its texts are what is saved.
+        doc.insertPoint(slot, {0, 0, 0}, texts(QStringLiteral("новая")));
+        QCOMPARE(doc.masterToSave(slot).Name_Grafika, QStringLiteral("новая"));
+        // Dragging a loaded point leaves the stored copy as it was.
+        doc.movePoint(slot, 1, 50, 50);
+        QCOMPARE(stored.points[0].Koordin_X, 1.0);
+        // Cleared, the list forgets where it came from.
+        doc.clear(slot);
+        const StoredPoint plain[] = {{5, 5, 0}};
+        doc.insertPoints(slot, plain, PointTexts());
+        QVERIFY(doc.masterToSave(slot).Name_Grafika.isEmpty());
+    }
+
+    void replaceKeepsTheOrderGiven() {
+        GraphDocument doc;
+        std::vector<TPointG> records(3);
+        records[0].Koordin_X = 5;
+        records[1].Koordin_X = 1;
+        records[2].Koordin_X = 3;
+        records[1].Name_Grafika = QStringLiteral("второй");
+        doc.pick(GraphSlot::Graph1, -1);
+        doc.replacePoints(GraphSlot::Graph1, records);
+        QCOMPARE(xs(doc.list(GraphSlot::Graph1)), (QList<double>{5, 1, 3}));
+        QCOMPARE(doc.list(GraphSlot::Graph1).at(1)->Name_Grafika, QStringLiteral("второй"));
+        QVERIFY(doc.list(GraphSlot::Graph1).at(2)->Name_Grafika.isEmpty());
+    }
+};
+
+QTEST_MAIN(DocumentTest)
+#include "tst_document.moc"

@@ -100,10 +100,10 @@ void printTable(const std::map<std::string, Result>& results) {
     if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {
         const double bytes = memory->counters.at("bytes_per_point");
         std::printf(
-            "| memory per loaded point (1 000 000 points) | %.0f bytes | — | — | — | ≤ 256 bytes | %s |\n",
-            bytes, bytes <= 256 ? "yes" : "NO");
+            "| memory per loaded point (1 000 000 points) | %.0f bytes | — | — | — | ≤ 64 bytes | %s |\n",
+            bytes, bytes <= 64 ? "yes" : "NO");
     } else {
-        std::printf("| memory per loaded point (1 000 000 points) | %s | — | — | — | ≤ 256 bytes | — |\n",
+        std::printf("| memory per loaded point (1 000 000 points) | %s | — | — | — | ≤ 64 bytes | — |\n",
                     milliseconds(memory).c_str());
     }
     std::fflush(stdout);

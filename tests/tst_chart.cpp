@@ -1,19 +1,10 @@
 // The chart without the window: a series shows exactly the list it was given, keeps its look
 // and order, and every look paints.
 #include "chart/GrafikChart.h"
+#include "support/PointRecords.h"
 
 #include <QSet>
 #include <QtTest>
-
-namespace {
-TPointG point(double x, double y = 0.0, qint32 colour = 0) {
-    TPointG p;
-    p.Koordin_X = x;
-    p.Koordin_Y = y;
-    p.Cvet = colour;
-    return p;
-}
-} // namespace
 
 class ChartTest : public QObject {
     Q_OBJECT

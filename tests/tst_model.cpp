@@ -1,17 +1,8 @@
 // The point lists: the insertion position by X, identities, shared texts and shared coordinates.
 #include "model/PointList.h"
+#include "support/PointRecords.h"
 
 #include <QtTest>
-
-namespace {
-TPointG point(double x, double y = 0.0, qint32 colour = 0) {
-    TPointG p;
-    p.Koordin_X = x;
-    p.Koordin_Y = y;
-    p.Cvet = colour;
-    return p;
-}
-} // namespace
 
 Q_DECLARE_METATYPE(QList<double>)
 

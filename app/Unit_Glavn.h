@@ -32,6 +32,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -195,6 +196,8 @@ public:
     DialogSettings* OpenDialog2 = nullptr;
     DialogSettings* SaveDialog_Word = nullptr;
     QTabWidget* Закладки = nullptr;
+    // Holds the panel; shown and hidden with it.
+    QScrollArea* ПрокруткаПанели = nullptr;
 
     QMenu* MenuItem_DB = nullptr;
     QAction* Соединить = nullptr;

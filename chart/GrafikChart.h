@@ -61,12 +61,15 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void replotChangedLayers();
+    void fitCaptions();
     void documentChanged(GraphSlot slot, GraphDocument::Changes what, int index);
 
     const GraphDocument* m_document = nullptr;

@@ -144,6 +144,10 @@ void GrafikChart::fitCaptions() {
     const int room = width() - 40;
     m_title->setText(fitText(m_titleLines.join(u'\n'), m_title->font(), room, 3));
     m_foot->setText(fitText(m_footLines.join(u'\n'), m_foot->font(), room, 4));
+    // Axis captions stay within the plot's sides, clear of the list of values beside it.
+    const int plot = std::max(60, width() - 230);
+    xAxis->setLabel(fitText(m_bottomTitle, xAxis->labelFont(), plot, 2));
+    yAxis->setLabel(fitText(m_leftTitle, yAxis->labelFont(), std::max(60, height() - 160), 2));
 }
 
 void GrafikChart::resizeEvent(QResizeEvent* event) {
@@ -170,12 +174,14 @@ bool GrafikChart::event(QEvent* event) {
 }
 
 void GrafikChart::setBottomAxisTitle(const QString& text) {
-    xAxis->setLabel(text);
+    m_bottomTitle = text;
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
 void GrafikChart::setLeftAxisTitle(const QString& text) {
-    yAxis->setLabel(text);
+    m_leftTitle = text;
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 

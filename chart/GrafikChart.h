@@ -32,9 +32,9 @@ public:
     QStringList footLines() const { return m_footLines; }
     void setFootLines(const QStringList& lines);
 
-    QString bottomAxisTitle() const { return xAxis->label(); }
+    QString bottomAxisTitle() const { return m_bottomTitle; }
     void setBottomAxisTitle(const QString& text);
-    QString leftAxisTitle() const { return yAxis->label(); }
+    QString leftAxisTitle() const { return m_leftTitle; }
     void setLeftAxisTitle(const QString& text);
 
     bool view3D() const { return m_view3D; }
@@ -80,6 +80,8 @@ private:
     QCPTextElement* m_title = nullptr;
     QCPTextElement* m_foot = nullptr;
     QStringList m_titleLines;
+    QString m_bottomTitle;
+    QString m_leftTitle;
     QStringList m_footLines;
     bool m_view3D = false;
     QImage m_picture;

@@ -136,11 +136,24 @@ private slots:
         const QStringList lines = {QStringLiteral("очень длинное название графика ").repeated(10)};
         chart.setTitleLines(lines);
         chart.replot();
+        const QString axis = QStringLiteral("время от начала наблюдения, часы ").repeated(4);
+        chart.setBottomAxisTitle(axis);
+        chart.replot();
+        QCOMPARE(chart.bottomAxisTitle(), axis);
+        // Drawn, the caption stays within the plot's width, clear of the list of values.
+        const QFontMetrics fm(chart.xAxis->labelFont());
+        for (const QString& line : chart.xAxis->label().split(u'\n'))
+            QVERIFY2(fm.horizontalAdvance(line) <= chart.axisRect()->width(), qPrintable(line));
         QCOMPARE(chart.titleLines(), lines); // what the chart holds is the whole text
         QVERIFY(chart.axisRect()->width() > 200);
         for (const QCPLayoutElement* e :
              {static_cast<QCPLayoutElement*>(chart.axisRect()), chart.plotLayout()->element(0, 0)})
-            QVERIFY2(QRect(QPoint(), chart.size()).contains(e->outerRect()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(e->outerRect().x()).arg(e->outerRect().y()).arg(e->outerRect().width()).arg(e->outerRect().height())));
+            QVERIFY2(QRect(QPoint(), chart.size()).contains(e->outerRect()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(e->outerRect().x())
+                                    .arg(e->outerRect().y())
+                                    .arg(e->outerRect().width())
+                                    .arg(e->outerRect().height())));
     }
 };
 

@@ -141,7 +141,8 @@ void GrafikChart::setFootLines(const QStringList& lines) {
 void GrafikChart::fitCaptions() {
     // A caption wider than the chart would widen the layout and lose both its ends: it wraps,
     // and what still does not fit is elided, the whole text shown as a tooltip.
-    const int room = width() - 40;
+    // Both share the plot's column; the list of values stands beside them.
+    const int room = std::max(60, width() - 190);
     m_title->setText(fitText(m_titleLines.join(u'\n'), m_title->font(), room, 3));
     m_foot->setText(fitText(m_footLines.join(u'\n'), m_foot->font(), room, 4));
     // Axis captions stay within the plot's sides, clear of the list of values beside it.

@@ -1,3 +1,4 @@
+#include "app/Translations.h"
 #include "app/Unit_Glavn.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Построение графиков"));
+    installQtTranslation(app);
     TForm_Glavn Form_Glavn;
     Form_Glavn.show();
     return app.exec();

@@ -471,4 +471,5 @@ void TForm_Glavn::connectHandlers() {
     connectInfoHandlers();
     connectExportHandlers();
     connectReportHandlers();
+    addKeysAndFeedback();
 }

@@ -491,4 +491,5 @@ void TForm_Glavn::connectHandlers() {
     connectExportHandlers();
     connectReportHandlers();
     connectViewHandlers();
+    addKeysAndFeedback();
 }

@@ -491,5 +491,4 @@ void TForm_Glavn::connectHandlers() {
     connectExportHandlers();
     connectReportHandlers();
     connectViewHandlers();
-    addKeysAndFeedback();
 }

@@ -490,5 +490,4 @@ void TForm_Glavn::connectHandlers() {
     connectInfoHandlers();
     connectExportHandlers();
     connectReportHandlers();
-    connectViewHandlers();
 }

@@ -14,9 +14,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Построение графиков"));
     QMainWindow window;
     window.setCentralWidget(new QCustomPlot);
+    // Sized and placed as TForm_Glavn::buildLayout does it.
     window.resize(1145, 900);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.resize(screen->availableGeometry().size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        window.resize(free.size() * 0.9);
+        window.move(free.center() - window.rect().center());
+    }
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
     startup::quitAfterFirstPaintIfAsked(&window);
     window.show();

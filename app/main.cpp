@@ -1,3 +1,4 @@
+#include "app/QuitAfterFirstPaint.h"
 #include "app/Translations.h"
 #include "app/Unit_Glavn.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Построение графиков"));
     installQtTranslation(app);
     TForm_Glavn Form_Glavn;
+    startup::quitAfterFirstPaintIfAsked(&Form_Glavn);
     Form_Glavn.show();
     return app.exec();
 }

@@ -1,5 +1,11 @@
 #include "chart/GrafikChart.h"
 
+#include "chart/SelectionRing.h"
+#include "chart/TextFit.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -52,6 +58,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     addLayer(QStringLiteral("values"), layer(QStringLiteral("front")), limAbove);
     for (const char* name : {"graph2", "front", "values"})
         layer(QLatin1String(name))->setMode(QCPLayer::lmBuffered);
+    // The zoom rectangle is drawn over everything.
+    moveLayer(layer(QStringLiteral("overlay")), layer(QStringLiteral("values")), limAbove);
     m_series2->setLayer(QStringLiteral("graph2"));
     m_series1->setLayer(QStringLiteral("front"));
 
@@ -73,6 +81,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     m_series2->setMarkFrameColor(QColor(0x08, 0x08, 0x09));
 
     new ChartWalls(this);
+    new SelectionRing(this);
+    m_navigation = new ChartNavigation(this);
     auto* values = new ValuesLegend(this);
     values->setLayer(QStringLiteral("values"));
     plotLayout()->addElement(1, 1, values);
@@ -114,6 +124,7 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
         s->setMarksVisible(look.marks);
         if (look.color) s->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(*look.color)));
     }
+    if (what & GraphDocument::Selection) replotLayers({layer(QStringLiteral("values"))});
     if (what & GraphDocument::Scene) {
         if (m_document->view3D() != m_view3D) setView3D(m_document->view3D());
         if (m_document->picture().cacheKey() != m_picture.cacheKey())
@@ -123,23 +134,61 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
 
 void GrafikChart::setTitleLines(const QStringList& lines) {
     m_titleLines = lines;
-    m_title->setText(lines.join(u'\n'));
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
 void GrafikChart::setFootLines(const QStringList& lines) {
     m_footLines = lines;
-    m_foot->setText(lines.join(u'\n'));
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
+void GrafikChart::fitCaptions() {
+    // A caption wider than the chart would widen the layout and lose both its ends: it wraps,
+    // and what still does not fit is elided, the whole text shown as a tooltip.
+    // Both share the plot's column; the list of values stands beside them.
+    const int room = std::max(60, width() - 190);
+    m_title->setText(fitText(m_titleLines.join(u'\n'), m_title->font(), room, 3));
+    m_foot->setText(fitText(m_footLines.join(u'\n'), m_foot->font(), room, 4));
+    // Axis captions stay within the plot's sides, clear of the list of values beside it.
+    const int plot = std::max(60, width() - 230);
+    xAxis->setLabel(fitText(m_bottomTitle, xAxis->labelFont(), plot, 2));
+    yAxis->setLabel(fitText(m_leftTitle, yAxis->labelFont(), std::max(60, height() - 160), 2));
+}
+
+void GrafikChart::resizeEvent(QResizeEvent* event) {
+    fitCaptions();
+    QCustomPlot::resizeEvent(event);
+}
+
+bool GrafikChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (auto [element, lines] : {std::pair{m_title, &m_titleLines}, std::pair{m_foot, &m_footLines}}) {
+            if (!element->outerRect().contains(help->pos())) continue;
+            const QString whole = lines->join(u'\n');
+            if (element->text() != whole) {
+                QToolTip::showText(help->globalPos(), whole, this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QCustomPlot::event(event);
+}
+
 void GrafikChart::setBottomAxisTitle(const QString& text) {
-    xAxis->setLabel(text);
+    m_bottomTitle = text;
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
 void GrafikChart::setLeftAxisTitle(const QString& text) {
-    yAxis->setLabel(text);
+    m_leftTitle = text;
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
@@ -199,12 +248,16 @@ void GrafikChart::fitAxesToData() {
 }
 
 void GrafikChart::refresh() {
-    fitAxesToData();
+    if (m_navigation->fitsData()) fitAxesToData();
     replot(rpQueuedReplot);
 }
 
 void GrafikChart::refreshValues(GraphSeries* series) {
-    for (QCPLayer* l : {series->layer(), layer(QStringLiteral("values"))})
+    replotLayers({series->layer(), layer(QStringLiteral("values"))});
+}
+
+void GrafikChart::replotLayers(std::initializer_list<QCPLayer*> layers) {
+    for (QCPLayer* l : layers)
         if (!m_changedLayers.contains(l)) m_changedLayers << l;
     if (m_layerReplotQueued) return;
     m_layerReplotQueued = true;
@@ -221,6 +274,7 @@ void GrafikChart::replotChangedLayers() {
 }
 
 void GrafikChart::mousePressEvent(QMouseEvent* event) {
+    if (m_navigation->press(event)) return;
     // Graph 1 is drawn over graph 2, so it is the one under the pointer where both are.
     for (GraphSeries* s : {m_series1, m_series2}) {
         const int index = s->indexAt(event->position());
@@ -230,15 +284,30 @@ void GrafikChart::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
+    if (m_navigation->pressOnNothing(event)) return;
     QCustomPlot::mousePressEvent(event);
 }
 
 void GrafikChart::mouseMoveEvent(QMouseEvent* event) {
     emit pointerMoved(event->position());
+    if (m_navigation->move(event)) return;
     QCustomPlot::mouseMoveEvent(event);
 }
 
 void GrafikChart::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseReleased();
+    if (m_navigation->release(event)) return;
     QCustomPlot::mouseReleaseEvent(event);
+}
+
+void GrafikChart::wheelEvent(QWheelEvent* event) {
+    // QCustomPlot zooms about the pointer; the navigation records it.
+    const ChartNavigation::View before = m_navigation->view();
+    QCustomPlot::wheelEvent(event);
+    m_navigation->wheeled(before);
+}
+
+void GrafikChart::leaveEvent(QEvent* event) {
+    QCustomPlot::leaveEvent(event);
+    emit pointerLeft();
 }

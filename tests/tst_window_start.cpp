@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -230,6 +232,36 @@ private slots:
         QCOMPARE(f.НазвГраф1->text(), QStringLiteral("Название графика:ab")); // other keys keep their effect
         QTest::keyClick(f.НазвГраф1, Qt::Key_Escape);
         QVERIFY(f.Chart1->hasFocus());
+    }
+
+    void aLowWindowScrollsThePanelInsteadOfSqueezingIt_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024×600") << QSize(1024, 600);
+        QTest::newRow("1366×768") << QSize(1366, 768);
+    }
+    void aLowWindowScrollsThePanelInsteadOfSqueezingIt() {
+        QFETCH(QSize, size);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(size);
+        fx.revealPanel();
+        QVERIFY(f.ПрокруткаПанели->isVisible());
+        QTRY_VERIFY(f.ПрокруткаПанели->verticalScrollBar()->maximum() > 0);
+        // Each control of the first page keeps its own rows: none lies over the next one.
+        const QList<QWidget*> column = {f.НазвГраф1, f.ПояснениеГраф1, f.TrackBar1,   f.Switch2D_3D,
+                                        f.ОсьХ,      f.Button7,        f.ComboBoxГр1, f.NumberBox2,
+                                        f.NE_X2,     f.ColorComboBox1};
+        for (int i = 1; i < column.size(); ++i) {
+            const QRect above = QRect(column[i - 1]->mapTo(f.Закладки, QPoint()), column[i - 1]->size());
+            const QRect below = QRect(column[i]->mapTo(f.Закладки, QPoint()), column[i]->size());
+            QVERIFY2(above.bottom() < below.top(), qPrintable(column[i]->objectName()));
+        }
+        // The scroll bar stays inside the panel: the chart at its right is not covered.
+        QVERIFY(f.ПрокруткаПанели->geometry().right() < qRound(f.panelWidth()));
+        // Hidden with the panel.
+        f.Закладки->hide();
+        QVERIFY(!f.ПрокруткаПанели->isVisible());
     }
 
     void widthButtons_data() {

@@ -149,11 +149,6 @@ public:
     void СохрВWordПроизвClick();
     void СохрВWordФормулаClick();
 
-    // Keys, the edit menu, the start hint, removing the picture (Unit_Glavn_keys.cpp).
-    // Delete removes the selected point through the delete button of the selection's graph.
-    void УдалитьТочкуClick();
-    void УбратьКартинкуClick();
-
     // Information windows (Unit_Glavn_info.cpp).
     // Each command shows its window at the right edge of the screen and starts its timer; each
     // tick moves the window 10 to the left until it stands at or just left of the centre.
@@ -164,20 +159,6 @@ public:
     // Created once with the main window, hidden until their command is chosen.
     TForm_o_prilojenii* Form_o_prilojenii = nullptr;
     TForm_Versii* Form_Versii = nullptr;
-
-    // Zoom, pan and the pointer's readout over the chart (Unit_Glavn_view.cpp).
-    void ПоказатьВсёClick();
-    void МасштабНазадClick();
-    void МасштабВперёдClick();
-    void РежимЛупыClick();
-    void Chart1PointerMove(const QPointF& pixel);
-    void Chart1MouseLeave();
-    QMenu* MenuItem_vid = nullptr;
-    QAction* ПоказатьВсё = nullptr;
-    QAction* МасштабНазад = nullptr;
-    QAction* МасштабВперёд = nullptr;
-    QToolButton* РежимЛупы = nullptr;
-    QLabel* КоординатыКурсора = nullptr;
 
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }
@@ -313,15 +294,6 @@ public:
     QToolButton* SpeedButton16 = nullptr;
     QToolButton* SpeedButton17 = nullptr;
 
-    QMenu* MenuItem_Pravka = nullptr;
-    QAction* ДобавитьТочку1 = nullptr;
-    QAction* ДобавитьТочку2 = nullptr;
-    QAction* УдалитьТочку = nullptr;
-    QAction* УбратьКартинку = nullptr;
-    QPushButton* УбратьКартинкуПроизв = nullptr;
-    QPushButton* УбратьКартинкуФормул = nullptr;
-    QLabel* ПодсказкаСоединить = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -345,11 +317,6 @@ private:
     void connectInfoHandlers();
     void connectExportHandlers();
     void connectReportHandlers();
-    void connectViewHandlers();
-    void addKeysAndFeedback();
-    void orderPanelTabs();
-    // Shows what a refused number box takes and returns true when one of them holds a refused text.
-    bool numbersRefused(std::initializer_list<NumberBox*> boxes);
     void layoutClientArea();
     void reportError(const std::exception& e);
     // The date and time a new point carries, in the user's locale.

@@ -490,6 +490,4 @@ void TForm_Glavn::connectHandlers() {
     connectInfoHandlers();
     connectExportHandlers();
     connectReportHandlers();
-    connectViewHandlers();
-    addKeysAndFeedback();
 }

@@ -2,6 +2,7 @@
 
 #include "app/ColourNames.h"
 
+#include <QFocusEvent>
 #include <QIconEngine>
 #include <QLineEdit>
 #include <QLocale>
@@ -22,6 +23,7 @@ NumberBox::NumberBox(QWidget* parent, float minimum, float maximum, int decimals
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { takeTypedText(); });
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { showRefusal(); });
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (m_keepTyped) return;
         commitTypedText();
         lineEdit()->setText(textFor(m_value));
     });
@@ -139,7 +141,16 @@ QValidator::State NumberBox::validate(QString& input, int&) const {
     return parseExact(input, &v) && inRange(v) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
+void NumberBox::focusOutEvent(QFocusEvent* event) {
+    // A menu, a list or a message box takes the focus only for a while: the text stays as typed,
+    // refused or not, until the user leaves the box.
+    m_keepTyped = event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+    QAbstractSpinBox::focusOutEvent(event);
+    m_keepTyped = false;
+}
+
 void NumberBox::fixup(QString& input) const {
+    if (m_keepTyped) return;
     // Leaving the box commits as Enter does: a number beyond the range becomes its limit.
     float v;
     input = textFor(parse(input, &v) ? v : m_value);

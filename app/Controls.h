@@ -42,6 +42,7 @@ signals:
 protected:
     StepEnabled stepEnabled() const override;
     void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool parseExact(const QString& text, double* out) const;
@@ -53,6 +54,7 @@ private:
 
     float m_value = 0.0f;
     bool m_refused = false;
+    bool m_keepTyped = false;
     float m_min;
     float m_max;
     int m_decimals;

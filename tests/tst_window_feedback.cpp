@@ -249,6 +249,41 @@ private slots:
         QCOMPARE(f.List_Grafiki_2.count(), 0);
     }
 
+    void refusedTextOutlastsMenusAndMessages() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.NumberBox2->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.NumberBox2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.NumberBox2, QStringLiteral("-5"));
+
+        // Another window comes to the front (a message box does), then the user comes back.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(f.NumberBox2->text(), QStringLiteral("-5"));
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+
+        // The edit menu opens over the box, and its command adds the point.
+        f.MenuItem_Pravka->popup(f.mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(f.MenuItem_Pravka->isVisible());
+        QCOMPARE(f.NumberBox2->text(), QStringLiteral("-5"));
+        QVERIFY(f.NumberBox2->isRefused());
+        f.MenuItem_Pravka->close();
+        f.ДобавитьТочку1->trigger();
+        QCOMPARE(f.List_Grafiki_1.count(), 0);
+        QCOMPARE(fx.seams->messages.size(), 1);
+
+        // Leaving the box for another control commits it, as before: to the nearest allowed value.
+        f.NumberBox3->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.NumberBox2->text(), f.NumberBox2->textFor(0));
+        QVERIFY(!f.NumberBox2->isRefused());
+    }
+
     void startHint() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

@@ -163,6 +163,10 @@ void TForm_Glavn::addKeysAndFeedback() {
                               {ШагУгла, NE_ШагУгла}})
         label->setBuddy(box);
     orderPanelTabs();
+    // The panel's scroll area is no control of its own: taking the focus on a click anywhere in the
+    // panel, it would commit (or, refused, clamp) a number the user is still typing before the
+    // plus button is pressed, and it would be one more stop for Tab.
+    ПрокруткаПанели->setFocusPolicy(Qt::NoFocus);
 
     const auto updateActions = [this] {
         const bool panel = !Закладки->isHidden();

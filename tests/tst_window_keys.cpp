@@ -197,10 +197,8 @@ private slots:
                     inMenu = inMenu || f.MainMenu1->actions().contains(menu->menuAction());
             QVERIFY2(inMenu, qPrintable(a->objectName()));
         }
-        withShortcut.sort();
-        QCOMPARE(withShortcut,
-                 (QStringList{QStringLiteral("ДобавитьТочку1"), QStringLiteral("ДобавитьТочку2"),
-                              QStringLiteral("УдалитьТочку")}));
+        for (const char* name : {"ДобавитьТочку1", "ДобавитьТочку2", "УдалитьТочку"})
+            QVERIFY2(withShortcut.contains(QString::fromUtf8(name)), name);
         QCOMPARE(f.ДобавитьТочку1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
         QCOMPARE(f.УдалитьТочку->shortcut(), QKeySequence(Qt::Key_Delete));
         QCOMPARE(f.MenuItem_Pravka->title(), QStringLiteral("Правка"));

@@ -30,6 +30,9 @@ TForm_Glavn::TForm_Glavn(std::shared_ptr<UiSeams> seams, QWidget* parent)
 
 TForm_Glavn::~TForm_Glavn() {
     qApp->removeEventFilter(this);
+    // An edit still focused would report its text when the focus leaves it, which the destruction
+    // of the window's widgets does after this part of the window is gone.
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
 }
 
 void TForm_Glavn::FormCreate() {

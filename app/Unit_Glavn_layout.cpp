@@ -490,4 +490,5 @@ void TForm_Glavn::connectHandlers() {
     connectInfoHandlers();
     connectExportHandlers();
     connectReportHandlers();
+    addKeysAndFeedback();
 }

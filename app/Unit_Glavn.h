@@ -165,6 +165,20 @@ public:
     TForm_o_prilojenii* Form_o_prilojenii = nullptr;
     TForm_Versii* Form_Versii = nullptr;
 
+    // Zoom, pan and the pointer's readout over the chart (Unit_Glavn_view.cpp).
+    void ПоказатьВсёClick();
+    void МасштабНазадClick();
+    void МасштабВперёдClick();
+    void РежимЛупыClick();
+    void Chart1PointerMove(const QPointF& pixel);
+    void Chart1MouseLeave();
+    QMenu* MenuItem_vid = nullptr;
+    QAction* ПоказатьВсё = nullptr;
+    QAction* МасштабНазад = nullptr;
+    QAction* МасштабВперёд = nullptr;
+    QToolButton* РежимЛупы = nullptr;
+    QLabel* КоординатыКурсора = nullptr;
+
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }
     float chartWidth() const { return m_chartWidth; }
@@ -331,6 +345,7 @@ private:
     void connectInfoHandlers();
     void connectExportHandlers();
     void connectReportHandlers();
+    void connectViewHandlers();
     void addKeysAndFeedback();
     void orderPanelTabs();
     // Shows what a refused number box takes and returns true when one of them holds a refused text.

@@ -490,5 +490,6 @@ void TForm_Glavn::connectHandlers() {
     connectInfoHandlers();
     connectExportHandlers();
     connectReportHandlers();
+    connectViewHandlers();
     addKeysAndFeedback();
 }

@@ -1,5 +1,6 @@
 #include "chart/GrafikChart.h"
 
+#include "chart/SelectionRing.h"
 #include "chart/TextFit.h"
 
 #include <QHelpEvent>
@@ -57,6 +58,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     addLayer(QStringLiteral("values"), layer(QStringLiteral("front")), limAbove);
     for (const char* name : {"graph2", "front", "values"})
         layer(QLatin1String(name))->setMode(QCPLayer::lmBuffered);
+    // The zoom rectangle is drawn over everything.
+    moveLayer(layer(QStringLiteral("overlay")), layer(QStringLiteral("values")), limAbove);
     m_series2->setLayer(QStringLiteral("graph2"));
     m_series1->setLayer(QStringLiteral("front"));
 
@@ -78,6 +81,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     m_series2->setMarkFrameColor(QColor(0x08, 0x08, 0x09));
 
     new ChartWalls(this);
+    new SelectionRing(this);
+    m_navigation = new ChartNavigation(this);
     auto* values = new ValuesLegend(this);
     values->setLayer(QStringLiteral("values"));
     plotLayout()->addElement(1, 1, values);
@@ -119,6 +124,7 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
         s->setMarksVisible(look.marks);
         if (look.color) s->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(*look.color)));
     }
+    if (what & GraphDocument::Selection) replotLayers({layer(QStringLiteral("values"))});
     if (what & GraphDocument::Scene) {
         if (m_document->view3D() != m_view3D) setView3D(m_document->view3D());
         if (m_document->picture().cacheKey() != m_picture.cacheKey())
@@ -242,12 +248,16 @@ void GrafikChart::fitAxesToData() {
 }
 
 void GrafikChart::refresh() {
-    fitAxesToData();
+    if (m_navigation->fitsData()) fitAxesToData();
     replot(rpQueuedReplot);
 }
 
 void GrafikChart::refreshValues(GraphSeries* series) {
-    for (QCPLayer* l : {series->layer(), layer(QStringLiteral("values"))})
+    replotLayers({series->layer(), layer(QStringLiteral("values"))});
+}
+
+void GrafikChart::replotLayers(std::initializer_list<QCPLayer*> layers) {
+    for (QCPLayer* l : layers)
         if (!m_changedLayers.contains(l)) m_changedLayers << l;
     if (m_layerReplotQueued) return;
     m_layerReplotQueued = true;
@@ -264,6 +274,7 @@ void GrafikChart::replotChangedLayers() {
 }
 
 void GrafikChart::mousePressEvent(QMouseEvent* event) {
+    if (m_navigation->press(event)) return;
     // Graph 1 is drawn over graph 2, so it is the one under the pointer where both are.
     for (GraphSeries* s : {m_series1, m_series2}) {
         const int index = s->indexAt(event->position());
@@ -273,15 +284,30 @@ void GrafikChart::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
+    if (m_navigation->pressOnNothing(event)) return;
     QCustomPlot::mousePressEvent(event);
 }
 
 void GrafikChart::mouseMoveEvent(QMouseEvent* event) {
     emit pointerMoved(event->position());
+    if (m_navigation->move(event)) return;
     QCustomPlot::mouseMoveEvent(event);
 }
 
 void GrafikChart::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseReleased();
+    if (m_navigation->release(event)) return;
     QCustomPlot::mouseReleaseEvent(event);
+}
+
+void GrafikChart::wheelEvent(QWheelEvent* event) {
+    // QCustomPlot zooms about the pointer; the navigation records it.
+    const ChartNavigation::View before = m_navigation->view();
+    QCustomPlot::wheelEvent(event);
+    m_navigation->wheeled(before);
+}
+
+void GrafikChart::leaveEvent(QEvent* event) {
+    QCustomPlot::leaveEvent(event);
+    emit pointerLeft();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartDecor.h"
+#include "chart/ChartNavigation.h"
 #include "chart/GraphSeries.h"
 #include "model/GraphDocument.h"
 
@@ -24,8 +25,11 @@ public:
     // From here on the series show the document's lists and looks, and the walls its 3D switch
     // and picture, following each change it announces.
     void follow(const GraphDocument* document);
-    // Rebuilds the slot's series from its list and refits the axes.
+    const GraphDocument* document() const { return m_document; }
+    // Rebuilds the slot's series from its list and refits the axes (unless the user zoomed).
     void redraw(GraphSlot slot);
+    // Zoom, pan and their history.
+    ChartNavigation* navigation() const { return m_navigation; }
 
     QStringList titleLines() const { return m_titleLines; }
     void setTitleLines(const QStringList& lines);
@@ -47,7 +51,8 @@ public:
 
     // Fits both axes to the values of both series, as the chart's automatic axes do.
     void fitAxesToData();
-    // Fits the axes and repaints once control returns to the event loop.
+    // Fits the axes, unless the user zoomed or panned, and repaints once control returns to the
+    // event loop.
     void refresh();
     // After values of a series moved in place: repaints only that series and the list of values,
     // once control returns to the event loop; the axes stay as they are.
@@ -57,6 +62,7 @@ signals:
     // A press on a point or on the line of a series; the chart neither zooms nor pans for it.
     void seriesPressed(GraphSeries* series, int valueIndex);
     void pointerMoved(const QPointF& pixel);
+    void pointerLeft();
     void mouseReleased();
 
 protected:
@@ -66,13 +72,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    void replotLayers(std::initializer_list<QCPLayer*> layers);
     void replotChangedLayers();
     void fitCaptions();
     void documentChanged(GraphSlot slot, GraphDocument::Changes what, int index);
 
     const GraphDocument* m_document = nullptr;
+    ChartNavigation* m_navigation = nullptr;
     QList<QCPLayer*> m_changedLayers;
     bool m_layerReplotQueued = false;
     GraphSeries* m_series1 = nullptr;

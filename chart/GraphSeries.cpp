@@ -3,19 +3,329 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
+constexpr double kPixelLimit = 1e7;
+
 // Keeps the rasteriser away from coordinates far outside any screen.
 QPointF clampPixel(double x, double y) {
-    constexpr double limit = 1e7;
-    return {std::clamp(x, -limit, limit), std::clamp(y, -limit, limit)};
+    return {std::clamp(x, -kPixelLimit, kPixelLimit), std::clamp(y, -kPixelLimit, kPixelLimit)};
 }
+
+// Pixels of coordinates on the series' axes. On linear axes a coordinate maps to a pixel by one
+// multiply and add, worked out once.
+class PixelMap {
+public:
+    PixelMap(const QCPAxis* keyAxis, const QCPAxis* valueAxis, const QPointF& shift)
+        : m_x(keyAxis, shift.x()), m_y(valueAxis, shift.y()) {}
+    double x(double v) const { return m_x(v); }
+    double y(double v) const { return m_y(v); }
+    QPointF operator()(const QCPCurveData& d) const { return {m_x(d.key), m_y(d.value)}; }
+
+private:
+    struct Axis {
+        Axis(const QCPAxis* axis, double shift) : axis(axis), shift(shift) {
+            const QCPRange r = axis->range();
+            linear = axis->scaleType() == QCPAxis::stLinear && r.size() != 0;
+            if (!linear) return;
+            const double a = axis->coordToPixel(r.lower), b = axis->coordToPixel(r.upper);
+            origin = r.lower;
+            atOrigin = a + shift;
+            scale = (b - a) / (r.upper - r.lower);
+        }
+        double operator()(double v) const {
+            return linear ? atOrigin + (v - origin) * scale : axis->coordToPixel(v) + shift;
+        }
+        const QCPAxis* axis;
+        double shift;
+        bool linear = false;
+        double origin = 0, atOrigin = 0, scale = 0;
+    };
+    Axis m_x, m_y;
+};
+
+// What a block covers in pixels, kept within the limit of clampPixel.
+struct Box {
+    double left, right, top, bottom;
+    Box(const SeriesBlocks::Block& b, const PixelMap& map) {
+        const QPointF a = clampPixel(map.x(b.minX), map.y(b.minY));
+        const QPointF c = clampPixel(map.x(b.maxX), map.y(b.maxY));
+        left = std::min(a.x(), c.x());
+        right = std::max(a.x(), c.x());
+        top = std::min(a.y(), c.y());
+        bottom = std::max(a.y(), c.y());
+    }
+    void add(const QPointF& p) {
+        const QPointF q = clampPixel(p.x(), p.y());
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    }
+    bool meets(const QRectF& r) const {
+        return right >= r.left() && left <= r.right() && bottom >= r.top() && top <= r.bottom();
+    }
+    double distance2(const QPointF& p) const {
+        const double dx = std::max({left - p.x(), 0.0, p.x() - right});
+        const double dy = std::max({top - p.y(), 0.0, p.y() - bottom});
+        return dx * dx + dy * dy;
+    }
+};
 } // namespace
+
+// One pass over the blocks of values, from the top, that gathers what a paint draws: the lines as
+// runs of one colour, the circles and the marks. A block wholly off the visible area adds only its
+// first and last point, which keep the segments into and out of it. A block of one colour inside
+// one pixel column adds the points that change the line there (its first, lowest, highest and
+// last) and its circles by the bands of Y it holds; every other block is walked down to its points.
+class GraphSeries::Walk {
+public:
+    Walk(const GraphSeries& series, const QCPPainter* painter);
+    void run();
+
+    std::vector<Run> runs;
+    std::vector<Circle> circles;
+    std::vector<std::pair<QPointF, int>> marks;
+    bool rasterCircles = false;
+
+private:
+    void block(int level, int index);
+    void point(int i, bool shown);
+    void denseBlock(int level, int index, const SeriesBlocks::Block& k, int begin, int end);
+    void denseCircles(int level, int index);
+    void feed(const QPointF& p, QRgb color);
+    void add(const QPointF& p);
+    void closeColumn();
+    void circle(const QPointF& p, QRgb color);
+    void stamp(int x, int y, QRgb color);
+
+    const GraphSeries& s;
+    const QCPCurveData* d;
+    const QRgb* colors;
+    PixelMap map;
+    QRectF area;       // what reaches into the picture from a point further out than this adds nothing
+    QRectF circleArea; // circles further out than this are not seen
+    bool withCircles = false;
+    bool withMarks = false;
+    bool dense = false; // whether a block inside one pixel column is added as a whole
+
+    // Lines: within a run, the points that fall in one pixel column are drawn as the first, the
+    // lowest, the highest and the last of them, in their order; the line covers the same pixels.
+    struct Ordered {
+        QPointF p;
+        qint64 order;
+    };
+    Run* current = nullptr;
+    bool started = false;
+    bool open = false;
+    double column = 0;
+    qint64 order = 0;
+    QPointF previous;
+    Ordered first{}, low{}, high{}, last{};
+
+    // Circles on a raster: which run last put a circle on each pixel (see m_stamps).
+    QPoint origin;
+    int width = 0, height = 0;
+    quint32 runId = 0;
+    QRgb runColor = 0;
+    // Circles elsewhere: the last one drawn.
+    QPointF lastCircle{-1e9, -1e9};
+    QRgb lastCircleColor = 0;
+};
+
+GraphSeries::Walk::Walk(const GraphSeries& series, const QCPPainter* painter)
+    : s(series), d(series.values()), colors(series.m_colors.data()),
+      map(series.keyAxis(), series.valueAxis(), series.m_shift) {
+    const QPaintDevice* device = painter->device();
+    const bool raster =
+        device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
+        device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
+    withMarks = s.m_marksVisible;
+    withCircles = s.m_pointerVisible;
+    // How far from its point a line end, a circle, a mark or a ribbon reaches.
+    double reach = std::max(s.m_lineWidth / 2 + 2, 6.0) + std::abs(s.m_depth.x()) + std::abs(s.m_depth.y());
+    if (withMarks) reach = std::max(reach, 200.0);
+    area = s.visibleArea(painter, reach);
+    circleArea = s.visibleArea(painter, 4);
+    if (circleArea.isEmpty()) withCircles = false;
+    // A block is added as a whole only where circles go through the stamps and marks are off,
+    // which need every point.
+    rasterCircles = raster && withCircles;
+    dense = raster && !withMarks;
+    if (!rasterCircles) return;
+    origin = QPoint(int(std::floor(circleArea.left())), int(std::floor(circleArea.top())));
+    width = int(std::ceil(circleArea.right())) - origin.x() + 1;
+    height = int(std::ceil(circleArea.bottom())) - origin.y() + 1;
+    const std::size_t cells = std::size_t(width) * std::size_t(height);
+    // Run numbers only grow, so stamps left by earlier paints never match; the map is cleared
+    // only when its size changes or the numbers wrap.
+    if (s.m_stamps.size() != cells || s.m_nextRun > 0xFFFF0000u) {
+        s.m_stamps.assign(cells, 0);
+        s.m_nextRun = 1;
+    }
+}
+
+void GraphSeries::Walk::run() {
+    if (!d || s.m_blocks.isEmpty()) return;
+    block(s.m_blocks.levelCount() - 1, 0);
+    closeColumn();
+}
+
+void GraphSeries::Walk::block(int level, int index) {
+    const SeriesBlocks::Block& k = s.m_blocks.level(level)[std::size_t(index)];
+    const auto [begin, end] = s.m_blocks.range(level, index);
+    const Box box(k, map);
+    if (!box.meets(area)) {
+        point(begin, false);
+        if (end - 1 > begin) point(end - 1, false);
+        return;
+    }
+    if (dense && k.oneColor && std::floor(box.left) == std::floor(box.right))
+        return denseBlock(level, index, k, begin, end);
+    if (level == 0) {
+        for (int i = begin; i < end; ++i)
+            point(i, true);
+        return;
+    }
+    const auto [from, to] = s.m_blocks.children(level, index);
+    for (int c = from; c < to; ++c)
+        block(level - 1, c);
+}
+
+void GraphSeries::Walk::point(int i, bool shown) {
+    const QPointF p = map(d[i]);
+    const QPointF px = clampPixel(p.x(), p.y());
+    feed(px, colors[i]);
+    if (!shown) return;
+    if (withCircles) circle(px, colors[i]);
+    if (withMarks) marks.emplace_back(px, i);
+}
+
+void GraphSeries::Walk::denseBlock(int level, int index, const SeriesBlocks::Block& k, int begin, int end) {
+    const int picks[4] = {begin, std::min(k.lowest, k.highest), std::max(k.lowest, k.highest), end - 1};
+    int previousPick = -1;
+    for (int i : picks) {
+        if (i == previousPick) continue;
+        previousPick = i;
+        const QPointF p = map(d[i]);
+        feed(clampPixel(p.x(), p.y()), k.color);
+    }
+    if (withCircles) denseCircles(level, index);
+}
+
+void GraphSeries::Walk::denseCircles(int level, int index) {
+    const SeriesBlocks::Block& k = s.m_blocks.level(level)[std::size_t(index)];
+    const Box box(k, map);
+    if (!box.meets(circleArea)) return;
+    if (std::lround(box.left) == std::lround(box.right) && box.bottom - box.top <= SeriesBlocks::kBands) {
+        // Each band is at most a pixel high: its circles go on the one or two rows it touches,
+        // between the rows of the lowest and the highest point.
+        const int x = int(std::lround(box.left));
+        const long top = std::lround(box.top), bottom = std::lround(box.bottom);
+        const double band = (k.maxY - k.minY) / SeriesBlocks::kBands;
+        for (quint64 bits = k.bands; bits; bits &= bits - 1) {
+            const int j = std::countr_zero(bits);
+            const double a = map.y(k.minY + j * band), b = map.y(k.minY + (j + 1) * band);
+            const long from = std::max(top, std::lround(std::min(a, b)));
+            const long to = std::min(bottom, std::lround(std::max(a, b)));
+            for (long y = from; y <= to; ++y)
+                stamp(x, int(y), k.color);
+        }
+        return;
+    }
+    if (level == 0) {
+        const auto [begin, end] = s.m_blocks.range(level, index);
+        for (int i = begin; i < end; ++i) {
+            const QPointF p = map(d[i]);
+            circle(clampPixel(p.x(), p.y()), k.color);
+        }
+        return;
+    }
+    const auto [from, to] = s.m_blocks.children(level, index);
+    for (int c = from; c < to; ++c)
+        denseCircles(level - 1, c);
+}
+
+void GraphSeries::Walk::feed(const QPointF& p, QRgb color) {
+    // Segment i, from point i-1 to point i, takes the colour of point i; consecutive segments of
+    // one colour make one run.
+    if (!started) {
+        started = true;
+        previous = p;
+        return;
+    }
+    if (!current || color != current->color) {
+        closeColumn();
+        current = &runs.emplace_back(Run{color, {}});
+        add(previous);
+    }
+    add(p);
+    previous = p;
+}
+
+void GraphSeries::Walk::add(const QPointF& p) {
+    const double c = std::floor(p.x());
+    const Ordered o{p, ++order};
+    if (open && c == column) {
+        if (p.y() < low.p.y()) low = o;
+        if (p.y() > high.p.y()) high = o;
+        last = o;
+        return;
+    }
+    closeColumn();
+    current->points << p;
+    open = true;
+    column = c;
+    first = low = high = last = o;
+}
+
+void GraphSeries::Walk::closeColumn() {
+    if (!open) return;
+    const Ordered& a = low.order < high.order ? low : high;
+    const Ordered& b = low.order < high.order ? high : low;
+    const Ordered* ends[] = {&a, &b, &last};
+    for (const Ordered* o : ends)
+        if (o->order != first.order && !(current->points.size() > 1 && current->points.last() == o->p))
+            current->points << o->p;
+    open = false;
+}
+
+void GraphSeries::Walk::circle(const QPointF& p, QRgb color) {
+    if (rasterCircles) return stamp(int(std::lround(p.x())), int(std::lround(p.y())), color);
+    // Elsewhere every circle is drawn, but one on the pixel of the one just drawn adds nothing.
+    const QPointF step = p - lastCircle;
+    if (!circleArea.contains(p) ||
+        (color == lastCircleColor && std::abs(step.x()) < 0.5 && std::abs(step.y()) < 0.5))
+        return;
+    circles.push_back({p, color});
+    lastCircle = p;
+    lastCircleColor = color;
+}
+
+void GraphSeries::Walk::stamp(int x, int y, QRgb color) {
+    // On a plain raster every circle of a colour is the same small picture, drawn at the point's
+    // pixel; a circle on a pixel that already shows one of the same run adds nothing.
+    if (runId == 0 || color != runColor) {
+        runColor = color;
+        runId = s.m_nextRun++;
+    }
+    const int cx = x - origin.x(), cy = y - origin.y();
+    if (cx < 0 || cy < 0 || cx >= width || cy >= height) return;
+    quint32& st = s.m_stamps[std::size_t(cy) * std::size_t(width) + std::size_t(cx)];
+    if (st == runId) return;
+    st = runId;
+    circles.push_back({QPointF(x, y), color});
+}
 
 GraphSeries::GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxis, valueAxis) {
     setLineStyle(QCPCurve::lsLine);
     setScatterSkip(0);
+}
+
+const QCPCurveData* GraphSeries::values() const {
+    return mDataContainer->isEmpty() ? nullptr : &*mDataContainer->constBegin();
 }
 
 void GraphSeries::setPoints(const PointList& list) {
@@ -24,24 +334,20 @@ void GraphSeries::setPoints(const PointList& list) {
     QVector<QCPCurveData> data(n);
     m_colors.resize(static_cast<std::size_t>(n));
     QCPCurveData* out = data.data();
-    Bounds b;
     for (int i = 0; i < n; ++i) {
         const StoredPoint& p = points[std::size_t(i)];
         out[i] = QCPCurveData(i, p.Koordin_X, p.Koordin_Y);
         m_colors[static_cast<std::size_t>(i)] = static_cast<QRgb>(p.Cvet);
-        b.add(p.Koordin_X, p.Koordin_Y);
     }
     mDataContainer->set(data, true);
-    m_bounds = b;
-    m_boundsKnown = true;
+    m_blocks.build(values(), m_colors.data(), n);
     emit changed();
 }
 
 void GraphSeries::clearValues() {
     mDataContainer->clear();
     m_colors.clear();
-    m_bounds = Bounds();
-    m_boundsKnown = true;
+    m_blocks.clear();
     emit changed();
 }
 
@@ -56,24 +362,15 @@ double GraphSeries::yValue(int i) const {
 void GraphSeries::setValue(int i, double x, double y) {
     if (i < 0 || i >= count()) return;
     auto it = mDataContainer->begin() + i;
-    // A value that stood on the edge of the bounds may have taken the edge with it.
-    if (it->key == m_bounds.minX || it->key == m_bounds.maxX || it->value == m_bounds.minY ||
-        it->value == m_bounds.maxY)
-        m_boundsKnown = false;
     it->key = x;
     it->value = y;
-    if (m_boundsKnown) m_bounds.add(x, y);
+    m_blocks.update(values(), m_colors.data(), i);
 }
 
 GraphSeries::Bounds GraphSeries::bounds() const {
-    if (!m_boundsKnown) {
-        Bounds b;
-        for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it)
-            b.add(it->key, it->value);
-        m_bounds = b;
-        m_boundsKnown = true;
-    }
-    return m_bounds;
+    if (m_blocks.isEmpty()) return {};
+    const SeriesBlocks::Block& top = m_blocks.top();
+    return {top.minX, top.maxX, top.minY, top.maxY};
 }
 
 void GraphSeries::setLineWidth(double width) {
@@ -106,40 +403,75 @@ QPointF GraphSeries::pixelToValue(const QPointF& pixel) const {
     return {keyAxis()->pixelToCoord(p.x()), valueAxis()->pixelToCoord(p.y())};
 }
 
-int GraphSeries::indexAt(const QPointF& pixel) const {
-    const int n = count();
-    if (n == 0 || !keyAxis() || !valueAxis()) return -1;
-    constexpr double pointRadius = 5.0;
-    const double lineReach = std::max(3.0, m_lineWidth / 2 + 2);
-    int best = -1;
-    double bestDistance = pointRadius * pointRadius;
-    int segment = -1;
-    double segmentDistance = lineReach * lineReach;
-    QPointF previous;
-    auto it = mDataContainer->constBegin();
-    for (int i = 0; i < n; ++i, ++it) {
-        const QPointF p = valueToPixel(it->key, it->value);
-        const QPointF d = p - pixel;
-        const double dist = d.x() * d.x() + d.y() * d.y();
-        if (dist <= bestDistance) { // the last of several points on one pixel is the one on top
-            bestDistance = dist;
-            best = i;
-        }
-        if (i > 0 && best < 0) {
-            const QPointF ab = p - previous;
-            const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
-            double t = len2 > 0 ? QPointF::dotProduct(pixel - previous, ab) / len2 : 0.0;
-            t = std::clamp(t, 0.0, 1.0);
-            const QPointF q = previous + t * ab - pixel;
-            const double sd = q.x() * q.x() + q.y() * q.y();
-            if (sd <= segmentDistance) {
-                segmentDistance = sd;
-                segment = t < 0.5 ? i - 1 : i;
+int GraphSeries::nearestIndex(const QPointF& pixel, double radius) const {
+    if (m_blocks.isEmpty() || !keyAxis() || !valueAxis()) return -1;
+    const PixelMap map(keyAxis(), valueAxis(), m_shift);
+    const QCPCurveData* d = values();
+    double best = radius * radius;
+    int found = -1;
+    auto visit = [&](auto& self, int level, int index) -> void {
+        if (Box(m_blocks.level(level)[std::size_t(index)], map).distance2(pixel) > best) return;
+        if (level == 0) {
+            const auto [begin, end] = m_blocks.range(level, index);
+            for (int i = begin; i < end; ++i) {
+                const QPointF v = map(d[i]) - pixel;
+                const double dist = v.x() * v.x() + v.y() * v.y();
+                if (dist <= best) { // the last of several points on one pixel is the one on top
+                    best = dist;
+                    found = i;
+                }
             }
+            return;
         }
-        previous = p;
-    }
-    return best >= 0 ? best : segment;
+        const auto [from, to] = m_blocks.children(level, index);
+        for (int c = from; c < to; ++c)
+            self(self, level - 1, c);
+    };
+    visit(visit, m_blocks.levelCount() - 1, 0);
+    return found;
+}
+
+int GraphSeries::indexAt(const QPointF& pixel) const {
+    if (m_blocks.isEmpty() || !keyAxis() || !valueAxis()) return -1;
+    const int point = nearestIndex(pixel, 5.0);
+    if (point >= 0) return point;
+    const PixelMap map(keyAxis(), valueAxis(), m_shift);
+    const QCPCurveData* d = values();
+    const double lineReach = std::max(3.0, m_lineWidth / 2 + 2);
+    double best = lineReach * lineReach;
+    int segment = -1;
+    // The segments of a block lie within its points and the point before it.
+    auto visit = [&](auto& self, int level, int index) -> void {
+        const auto [begin, end] = m_blocks.range(level, index);
+        Box box(m_blocks.level(level)[std::size_t(index)], map);
+        if (begin > 0) box.add(map(d[begin - 1]));
+        if (box.distance2(pixel) > best) return;
+        if (level == 0) {
+            QPointF previous = begin > 0 ? map(d[begin - 1]) : QPointF();
+            for (int i = begin; i < end; ++i) {
+                const QPointF p = map(d[i]);
+                if (i > 0) {
+                    const QPointF ab = p - previous;
+                    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+                    double t = len2 > 0 ? QPointF::dotProduct(pixel - previous, ab) / len2 : 0.0;
+                    t = std::clamp(t, 0.0, 1.0);
+                    const QPointF q = previous + t * ab - pixel;
+                    const double sd = q.x() * q.x() + q.y() * q.y();
+                    if (sd <= best) {
+                        best = sd;
+                        segment = t < 0.5 ? i - 1 : i;
+                    }
+                }
+                previous = p;
+            }
+            return;
+        }
+        const auto [from, to] = m_blocks.children(level, index);
+        for (int c = from; c < to; ++c)
+            self(self, level - 1, c);
+    };
+    visit(visit, m_blocks.levelCount() - 1, 0);
+    return segment;
 }
 
 QString GraphSeries::markText(double y) {
@@ -154,86 +486,14 @@ QString GraphSeries::markText(double y) {
     return text;
 }
 
-std::vector<QPointF> GraphSeries::pixels() const {
-    const QCPAxis* keyAxis = mKeyAxis.data();
-    const QCPAxis* valueAxis = mValueAxis.data();
-    std::vector<QPointF> px;
-    px.reserve(static_cast<std::size_t>(mDataContainer->size()));
-    // On linear axes a coordinate maps to a pixel by one multiply and add, worked out once.
-    struct Linear {
-        double origin, pixelAtOrigin, scale;
-        bool valid;
-    };
-    auto linear = [](const QCPAxis* axis) {
-        const QCPRange r = axis->range();
-        if (axis->scaleType() != QCPAxis::stLinear || r.size() == 0) return Linear{0, 0, 0, false};
-        const double a = axis->coordToPixel(r.lower), b = axis->coordToPixel(r.upper);
-        return Linear{r.lower, a, (b - a) / (r.upper - r.lower), true};
-    };
-    const Linear kx = linear(keyAxis), vy = linear(valueAxis);
-    for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it) {
-        const double x =
-            kx.valid ? kx.pixelAtOrigin + (it->key - kx.origin) * kx.scale : keyAxis->coordToPixel(it->key);
-        const double y = vy.valid ? vy.pixelAtOrigin + (it->value - vy.origin) * vy.scale
-                                  : valueAxis->coordToPixel(it->value);
-        px.push_back(clampPixel(x + m_shift.x(), y + m_shift.y()));
-    }
-    return px;
-}
-
-std::vector<GraphSeries::Run> GraphSeries::visibleRuns(const std::vector<QPointF>& px) const {
-    // Segment i, from point i-1 to point i, takes the colour of point i; consecutive segments of
-    // one colour make one run. Within a run, the points that fall in one pixel column are drawn
-    // as the first, the lowest, the highest and the last of them, in their order: the line
-    // covers the same pixels as through all of them.
-    std::vector<Run> runs;
-    if (px.size() < 2) return runs;
-    Run* run = nullptr;
-    bool open = false;
-    double column = 0;
-    std::size_t first = 0, low = 0, high = 0, last = 0;
-    auto closeColumn = [&] {
-        if (!open) return;
-        std::size_t a = std::min(low, high), b = std::max(low, high);
-        for (std::size_t i : {a, b, last})
-            if (i != first && !(run->points.size() > 1 && run->points.last() == px[i])) run->points << px[i];
-        open = false;
-    };
-    auto add = [&](std::size_t i) {
-        const double c = std::floor(px[i].x());
-        if (open && c == column) {
-            if (px[i].y() < px[low].y()) low = i;
-            if (px[i].y() > px[high].y()) high = i;
-            last = i;
-            return;
-        }
-        closeColumn();
-        run->points << px[i];
-        open = true;
-        column = c;
-        first = low = high = last = i;
-    };
-    for (std::size_t i = 1; i < px.size(); ++i) {
-        const QRgb c = m_colors[i];
-        if (!run || c != run->color) {
-            closeColumn();
-            run = &runs.emplace_back(Run{c, {}});
-            add(i - 1);
-        }
-        add(i);
-    }
-    closeColumn();
-    return runs;
-}
-
 void GraphSeries::draw(QCPPainter* painter) {
     if (!mKeyAxis || !mValueAxis || mDataContainer->isEmpty()) return;
-    const std::vector<QPointF> px = pixels();
-    const std::vector<Run> runs = visibleRuns(px);
-    if (!m_depth.isNull()) drawRibbon(painter, runs);
-    drawLines(painter, runs);
-    if (m_pointerVisible) drawCircles(painter, px);
-    if (m_marksVisible) drawMarks(painter, px);
+    Walk walk(*this, painter);
+    walk.run();
+    if (!m_depth.isNull()) drawRibbon(painter, walk.runs);
+    drawLines(painter, walk.runs);
+    if (m_pointerVisible) drawCircles(painter, walk.circles, walk.rasterCircles);
+    if (m_marksVisible) drawMarks(painter, walk.marks);
 }
 
 void GraphSeries::drawLines(QCPPainter* painter, const std::vector<Run>& runs) const {
@@ -274,59 +534,24 @@ QRectF GraphSeries::visibleArea(const QCPPainter* painter, double margin) const 
     return area.adjusted(-margin, -margin, margin, margin);
 }
 
-void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const {
-    const QRectF area = visibleArea(painter, 4);
-    // On a plain raster device every circle of a colour is the same small picture, drawn at the
-    // point's pixel; a circle on a pixel that already shows one of the same run adds nothing.
-    const QPaintDevice* device = painter->device();
-    const bool raster =
-        device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
-        device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
-    if (!raster || area.isEmpty()) {
-        QPointF last(-1e9, -1e9);
-        QRgb lastColor = 0;
-        for (std::size_t i = 0; i < px.size(); ++i) {
-            const QRgb c = m_colors[i];
-            const QPointF d = px[i] - last;
-            if (!area.contains(px[i]) || (c == lastColor && std::abs(d.x()) < 0.5 && std::abs(d.y()) < 0.5))
-                continue;
-            const QColor fill = QColor::fromRgba(c);
-            painter->setPen(QPen(fill.darker(160), 1));
-            painter->setBrush(fill);
-            painter->drawEllipse(px[i], 2.5, 2.5);
-            last = px[i];
-            lastColor = c;
+void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<Circle>& circles, bool raster) const {
+    if (raster) {
+        QRgb color = 0;
+        QImage sprite;
+        for (const Circle& c : circles) {
+            if (sprite.isNull() || c.color != color) {
+                color = c.color;
+                sprite = circleSprite(color);
+            }
+            painter->drawImage(QPoint(int(c.at.x()) - kSpriteCentre, int(c.at.y()) - kSpriteCentre), sprite);
         }
         return;
     }
-
-    const QPoint origin(int(std::floor(area.left())), int(std::floor(area.top())));
-    const int width = int(std::ceil(area.right())) - origin.x() + 1;
-    const int height = int(std::ceil(area.bottom())) - origin.y() + 1;
-    const std::size_t cells = std::size_t(width) * std::size_t(height);
-    // Run numbers only grow, so stamps left by earlier paints never match; the map is cleared
-    // only when its size changes or the numbers wrap.
-    if (m_stamps.size() != cells || m_nextRun > 0xFFFF0000u) {
-        m_stamps.assign(cells, 0);
-        m_nextRun = 1;
-    }
-    QRgb spriteColor = 0;
-    QImage sprite;
-    quint32 run = 0;
-    for (std::size_t i = 0; i < px.size(); ++i) {
-        const QRgb c = m_colors[i];
-        if (run == 0 || c != spriteColor) {
-            spriteColor = c;
-            sprite = circleSprite(c);
-            run = m_nextRun++;
-        }
-        const int x = int(std::lround(px[i].x())), y = int(std::lround(px[i].y()));
-        const int cx = x - origin.x(), cy = y - origin.y();
-        if (cx < 0 || cy < 0 || cx >= width || cy >= height) continue;
-        quint32& stamp = m_stamps[std::size_t(cy) * std::size_t(width) + std::size_t(cx)];
-        if (stamp == run) continue;
-        stamp = run;
-        painter->drawImage(QPoint(x - kSpriteCentre, y - kSpriteCentre), sprite);
+    for (const Circle& c : circles) {
+        const QColor fill = QColor::fromRgba(c.color);
+        painter->setPen(QPen(fill.darker(160), 1));
+        painter->setBrush(fill);
+        painter->drawEllipse(c.at, 2.5, 2.5);
     }
 }
 
@@ -346,7 +571,7 @@ QImage GraphSeries::circleSprite(QRgb color) const {
     return sprite;
 }
 
-void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<QPointF>& px) const {
+void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<std::pair<QPointF, int>>& marks) const {
     QFont font = painter->font();
     font.setPixelSize(11);
     painter->setFont(font);
@@ -354,23 +579,23 @@ void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<QPointF>& px)
     const double boxHeight = fm.height() + 2;
     const double narrowest = fm.horizontalAdvance(QStringLiteral("0")) + 6;
     const QRectF area = visibleArea(painter, 200);
+    const QCPCurveData* d = values();
     QRectF previous;
-    auto it = mDataContainer->constBegin();
-    for (std::size_t i = 0; i < px.size(); ++i, ++it) {
-        if (!area.contains(px[i])) continue;
+    for (const auto& [px, i] : marks) {
+        if (!area.contains(px)) continue;
         // A mark hidden under the one drawn just before it would add nothing; most such marks
         // are known to be hidden before their text is made.
-        const QPointF centre = px[i] - QPointF(0, 14 + boxHeight / 2);
+        const QPointF centre = px - QPointF(0, 14 + boxHeight / 2);
         if (!previous.isNull() &&
             std::abs(centre.x() - previous.center().x()) < (previous.width() + narrowest) / 2 &&
             std::abs(centre.y() - previous.center().y()) < boxHeight)
             continue;
-        const QString text = markText(it->value);
+        const QString text = markText(d[i].value);
         QRectF box(0, 0, fm.horizontalAdvance(text) + 6, boxHeight);
         box.moveCenter(centre);
         if (box.intersects(previous)) continue;
         painter->setPen(QPen(m_markFrame, 1));
-        painter->drawLine(px[i], QPointF(px[i].x(), box.bottom()));
+        painter->drawLine(px, QPointF(px.x(), box.bottom()));
         painter->setBrush(QColor(0xFF, 0xFF, 0xE1));
         painter->drawRect(box);
         painter->drawText(box, Qt::AlignCenter, text);

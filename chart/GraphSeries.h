@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/SeriesBlocks.h"
 #include "model/PointList.h"
 
 #include <qcustomplot.h>
@@ -66,6 +67,13 @@ public:
     // The value index under a pixel: a point within a few pixels, else the nearer end of a
     // segment under the pixel; -1 when there is none.
     int indexAt(const QPointF& pixel) const;
+    // The point nearest to the pixel within radius pixels (of several as near, the last, which is
+    // drawn on top); -1 when there is none.
+    int nearestIndex(const QPointF& pixel, double radius) const;
+
+    // The chart picks points itself (indexAt); QCustomPlot's own test would measure the distance to
+    // every point of the series on each press and wheel turn.
+    double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
 
     // The text a value mark shows for a Y value.
     static QString markText(double y);
@@ -83,18 +91,23 @@ private:
         QRgb color;
         QPolygonF points;
     };
-    std::vector<QPointF> pixels() const;
-    std::vector<Run> visibleRuns(const std::vector<QPointF>& px) const;
+    // A circle to draw: at a pixel on a raster, at a point elsewhere.
+    struct Circle {
+        QPointF at;
+        QRgb color;
+    };
+    // One pass over the blocks of values that gathers what a paint draws (GraphSeries.cpp).
+    class Walk;
+    const QCPCurveData* values() const;
     QRectF visibleArea(const QCPPainter* painter, double margin) const;
     QImage circleSprite(QRgb color) const;
     void drawLines(QCPPainter* painter, const std::vector<Run>& runs) const;
     void drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const;
-    void drawCircles(QCPPainter* painter, const std::vector<QPointF>& px) const;
-    void drawMarks(QCPPainter* painter, const std::vector<QPointF>& px) const;
+    void drawCircles(QCPPainter* painter, const std::vector<Circle>& circles, bool raster) const;
+    void drawMarks(QCPPainter* painter, const std::vector<std::pair<QPointF, int>>& marks) const;
 
     std::vector<QRgb> m_colors;
-    mutable Bounds m_bounds;
-    mutable bool m_boundsKnown = true;
+    SeriesBlocks m_blocks;
     double m_lineWidth = 1.0;
     bool m_pointerVisible = true;
     bool m_marksVisible = false;

@@ -195,7 +195,9 @@ void TForm_Glavn::layoutClientArea() {
     const int bar = need > h && pw >= 200 ? ПрокруткаПанели->verticalScrollBar()->sizeHint().width() : 0;
     ПрокруткаПанели->setGeometry(0, 0, pw, h);
     Закладки->resize(pw - bar, std::max(h, need));
-    const int cw = qRound(m_chartWidth);
+    // Widened past the window, the chart would lose its left part, axis and all, off the window's
+    // edge: it stops at the window's width.
+    const int cw = std::min(qRound(m_chartWidth), w);
     Chart1->setGeometry(w - cw, 0, cw, h);
     Image1->move((w - Image1->width()) / 2, (h - Image1->height()) / 2);
     ProgressBar1->move((w - ProgressBar1->width()) / 2, (h - ProgressBar1->height()) / 2);

@@ -282,12 +282,19 @@ private slots:
         QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
         QCOMPARE(f.panelWidth(), 561.0f);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561));
-        QCOMPARE(f.Chart1->width(), screen - 561);
+        // The chart is as wide as asked, but never wider than the window (un-maximised, narrower
+        // than the screen), whose left edge would cut off its axis.
+        QCOMPARE(f.Chart1->width(), std::min(screen - 561, f.Chart1->parentWidget()->width()));
         // the chart stands at the right edge of the window
         QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561 + 15));
+        // Widened past the window, the chart stays whole inside it, its axis on screen.
+        while (f.chartWidth() <= static_cast<float>(f.Chart1->parentWidget()->width()))
+            QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
+        QCOMPARE(f.Chart1->geometry().left(), 0);
+        QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
         QVERIFY(fx.seams->errors.isEmpty());
     }
 };

@@ -188,16 +188,34 @@ void TForm_Glavn::layoutClientArea() {
     if (!m_clientArea || !Закладки) return;
     const int w = m_clientArea->width();
     const int h = m_clientArea->height();
-    // A scroll bar, when the panel needs one, takes its place inside the panel's width, so that
-    // it never covers the chart; a panel folded to a strip has none.
-    const int pw = qRound(m_panelWidth);
-    const int need = Закладки->sizeHint().height();
-    const int bar = need > h && pw >= 200 ? ПрокруткаПанели->verticalScrollBar()->sizeHint().width() : 0;
-    ПрокруткаПанели->setGeometry(0, 0, pw, h);
-    Закладки->resize(pw - bar, std::max(h, need));
+    const int content = qRound(m_panelWidth);
+    int cw = qRound(m_chartWidth);
+    // Its width is reckoned for a window as wide as the screen; beside the panel, an un-maximised
+    // window takes what it lacks off the chart, which would otherwise slide under the panel.
+    if (content >= 200 && ПрокруткаПанели->isVisibleTo(this))
+        cw -= std::max(m_seams->screenWidth(this) - w, 0);
     // Widened past the window, the chart would lose its left part, axis and all, off the window's
     // edge: it stops at the window's width.
-    const int cw = std::min(qRound(m_chartWidth), w);
+    cw = std::clamp(cw, 0, w);
+    // The panel's contents keep their width; on a window too narrow for both (a small screen at a
+    // large scale) the panel shows part of them, scrolling sideways, and the chart keeps at least
+    // half the window.
+    int pw = content;
+    const int chartAtLeast = std::min(w / 2, 400);
+    if (content >= 200 && ПрокруткаПанели->isVisibleTo(this) && w - pw < chartAtLeast) {
+        pw = w - chartAtLeast;
+        cw = std::max(cw, chartAtLeast);
+    }
+    ПрокруткаПанели->setHorizontalScrollBarPolicy(pw < content ? Qt::ScrollBarAsNeeded
+                                                               : Qt::ScrollBarAlwaysOff);
+    // A scroll bar, when the panel needs one, takes its place inside the panel's width, so that
+    // it never covers the chart; a panel folded to a strip has none.
+    const int across = pw < content ? ПрокруткаПанели->horizontalScrollBar()->sizeHint().height() : 0;
+    const int need = Закладки->sizeHint().height();
+    const int bar =
+        need > h - across && content >= 200 ? ПрокруткаПанели->verticalScrollBar()->sizeHint().width() : 0;
+    ПрокруткаПанели->setGeometry(0, 0, pw, h);
+    Закладки->resize(pw < content ? content : content - bar, std::max(h - across, need));
     Chart1->setGeometry(w - cw, 0, cw, h);
     Image1->move((w - Image1->width()) / 2, (h - Image1->height()) / 2);
     ProgressBar1->move((w - ProgressBar1->width()) / 2, (h - ProgressBar1->height()) / 2);
@@ -262,12 +280,13 @@ void TForm_Glavn::buildStatusBar() {
     SpeedButton15 = speedButton(strip, "SpeedButton15", QStringLiteral("Шире график"), artwork::Icon::Widen);
     SpeedButton2 =
         speedButton(strip, "SpeedButton2", QStringLiteral("Сузить поле графика"), artwork::Icon::Forward);
-    l->addSpacing(561);
+    // The spacings give way on a narrow window instead of widening it past the screen.
+    l->addSpacerItem(new QSpacerItem(561, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     l->addWidget(SpeedButton5);
     l->addStretch(1);
     l->addWidget(SpeedButton15);
     l->addWidget(SpeedButton2);
-    l->addSpacing(100);
+    l->addSpacerItem(new QSpacerItem(100, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     StatusBar1->addWidget(strip, 1);
 }
 

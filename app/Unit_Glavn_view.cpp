@@ -58,7 +58,10 @@ void TForm_Glavn::connectViewHandlers() {
     КоординатыКурсора = new QLabel(strip);
     КоординатыКурсора->setObjectName(QStringLiteral("КоординатыКурсора"));
     КоординатыКурсора->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
-    КоординатыКурсора->setMinimumWidth(300);
+    // Room for the pointer's plain X and Y; a longer text (a point's) takes what the bar has.
+    КоординатыКурсора->ensurePolished();
+    КоординатыКурсора->setMinimumWidth(
+        КоординатыКурсора->fontMetrics().horizontalAdvance(QStringLiteral("X = -0,000; Y = -0,000")));
     РежимЛупы = new QToolButton(strip);
     РежимЛупы->setObjectName(QStringLiteral("РежимЛупы"));
     РежимЛупы->setText(QStringLiteral("Лупа"));

@@ -1,4 +1,5 @@
 // Start-up of the main window: its controls, splash, tune, Esc and the width buttons.
+#include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -264,6 +265,44 @@ private slots:
         QVERIFY(!f.ПрокруткаПанели->isVisible());
     }
 
+    void aNarrowWindowKeepsTheChartAndTheStatusBarOnIt_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("screen");
+        // Small screens at a large scale: 1366×768 and 1920×1080 at 200 %.
+        QTest::newRow("683×384") << QSize(683, 384) << 683;
+        QTest::newRow("960×540") << QSize(960, 540) << 960;
+        // Un-maximised on a laptop's screen.
+        QTest::newRow("1229×691 on 1366") << QSize(1229, 691) << 1366;
+    }
+    void aNarrowWindowKeepsTheChartAndTheStatusBarOnIt() {
+        QFETCH(QSize, size);
+        QFETCH(int, screen);
+        WindowFixture fx(true);
+        fx.seams->screen = screen;
+        TForm_Glavn& f = *fx.form;
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(size);
+        connectDb(fx);
+        QTRY_COMPARE(f.size(), size);
+        // Nothing in the window asks for more width than the screen has.
+        QVERIFY(f.minimumSizeHint().width() <= size.width());
+        const int client = f.Chart1->parentWidget()->width();
+        QVERIFY(f.Chart1->geometry().left() >= 0);
+        QCOMPARE(f.Chart1->geometry().right(), client - 1);
+        QVERIFY(f.Chart1->width() >= std::min(client / 2, 400));
+        // The panel gives way (scrolling sideways when narrowed); it does not cover the chart.
+        QVERIFY(f.ПрокруткаПанели->geometry().right() < f.Chart1->geometry().left());
+        if (f.ПрокруткаПанели->width() < qRound(f.panelWidth()))
+            QTRY_VERIFY(f.ПрокруткаПанели->horizontalScrollBar()->maximum() > 0);
+        // The status bar's controls all stand inside the window.
+        for (QWidget* w : f.StatusBar1->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->inherits("QAbstractButton")) continue;
+            const QRect r(w->mapTo(&f, QPoint()), w->size());
+            QVERIFY2(f.rect().contains(r), qPrintable(w->objectName()));
+        }
+        QVERIFY(fx.seams->errors.isEmpty());
+    }
+
     void widthButtons_data() {
         QTest::addColumn<int>("screen");
         QTest::newRow("1280 wide") << 1280;
@@ -282,17 +321,19 @@ private slots:
         QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
         QCOMPARE(f.panelWidth(), 561.0f);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561));
-        // The chart is as wide as asked, but never wider than the window (un-maximised, narrower
-        // than the screen), whose left edge would cut off its axis.
-        QCOMPARE(f.Chart1->width(), std::min(screen - 561, f.Chart1->parentWidget()->width()));
+        // On a window as wide as the screen the chart is as wide as asked; on a narrower one
+        // (un-maximised, as under the tests) it takes what the panel leaves, never sliding under it.
+        if (f.Chart1->parentWidget()->width() == screen) QCOMPARE(f.Chart1->width(), screen - 561);
+        QCOMPARE(f.Chart1->geometry().left(), f.ПрокруткаПанели->geometry().right() + 1);
         // the chart stands at the right edge of the window
         QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561 + 15));
         // Widened past the window, the chart stays whole inside it, its axis on screen.
-        while (f.chartWidth() <= static_cast<float>(f.Chart1->parentWidget()->width()))
+        for (int i = 0; i < 500 && f.Chart1->geometry().left() > 0; ++i)
             QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
+        QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
         QCOMPARE(f.Chart1->geometry().left(), 0);
         QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
         QVERIFY(fx.seams->errors.isEmpty());

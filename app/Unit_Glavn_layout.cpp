@@ -199,9 +199,9 @@ void TForm_Glavn::layoutClientArea() {
     cw = std::clamp(cw, 0, w);
     // The panel's contents keep their width; on a window too narrow for both (a small screen at a
     // large scale) the panel shows part of them, scrolling sideways, and the chart keeps at least
-    // half the window.
+    // half the window, or 360 pixels.
     int pw = content;
-    const int chartAtLeast = std::min(w / 2, 400);
+    const int chartAtLeast = std::min(w / 2, 360);
     if (content >= 200 && ПрокруткаПанели->isVisibleTo(this) && w - pw < chartAtLeast) {
         pw = w - chartAtLeast;
         cw = std::max(cw, chartAtLeast);

@@ -289,7 +289,7 @@ private slots:
         const int client = f.Chart1->parentWidget()->width();
         QVERIFY(f.Chart1->geometry().left() >= 0);
         QCOMPARE(f.Chart1->geometry().right(), client - 1);
-        QVERIFY(f.Chart1->width() >= std::min(client / 2, 400));
+        QVERIFY(f.Chart1->width() >= std::min(client / 2, 360));
         // The panel gives way (scrolling sideways when narrowed); it does not cover the chart.
         QVERIFY(f.ПрокруткаПанели->geometry().right() < f.Chart1->geometry().left());
         if (f.ПрокруткаПанели->width() < qRound(f.panelWidth()))

@@ -9,6 +9,26 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+namespace {
+
+// The pointer's readout asks the status bar for room by a typical text, not by the one it shows:
+// a hint that followed the text would shift the buttons beside it at every move of the pointer.
+class Readout : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(
+                    QStringLiteral("X = -0,000; Y = -0,000   График 2, точка 100: X = -0,00; Y = -0,00")),
+                QLabel::sizeHint().height()};
+    }
+    // Cut with an ellipsis where the bar is narrower than the text.
+    void showText(const QString& text) {
+        setText(fontMetrics().elidedText(text, Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+} // namespace
+
 void TForm_Glavn::ПоказатьВсёClick() {
     Chart1->navigation()->showAll();
 }
@@ -26,7 +46,7 @@ void TForm_Glavn::РежимЛупыClick() {
 }
 
 void TForm_Glavn::Chart1PointerMove(const QPointF& pixel) {
-    КоординатыКурсора->setText(chartReadout(*Chart1, pixel));
+    static_cast<Readout*>(КоординатыКурсора)->showText(chartReadout(*Chart1, pixel));
 }
 
 void TForm_Glavn::Chart1MouseLeave() {
@@ -55,7 +75,7 @@ void TForm_Glavn::connectViewHandlers() {
     auto* l = new QHBoxLayout(strip);
     l->setContentsMargins(0, 2, 8, 2);
     l->setSpacing(6);
-    КоординатыКурсора = new QLabel(strip);
+    КоординатыКурсора = new Readout(strip);
     КоординатыКурсора->setObjectName(QStringLiteral("КоординатыКурсора"));
     КоординатыКурсора->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
     // Room for the pointer's plain X and Y; a longer text (a point's) takes what the bar has.

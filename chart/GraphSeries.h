@@ -6,6 +6,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -101,6 +102,11 @@ private:
     const QCPCurveData* values() const;
     QRectF visibleArea(const QCPPainter* painter, double margin) const;
     QImage circleSprite(QRgb color) const;
+    // Pictures of 1 to kStack circles of a colour, each a pixel under the one before.
+    static constexpr int kStack = 16;
+    static constexpr int kGap = 2;
+    using Stacks = std::array<QImage, kStack + 1>;
+    const Stacks& circleStacks(QRgb color) const;
     void drawLines(QCPPainter* painter, const std::vector<Run>& runs) const;
     void drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const;
     void drawCircles(QCPPainter* painter, const std::vector<Circle>& circles, bool raster) const;
@@ -120,6 +126,8 @@ private:
     // put a circle on each pixel of the plot.
     static constexpr int kSpriteCentre = 4;
     mutable QHash<QRgb, QImage> m_sprites;
+    mutable std::vector<Circle> m_circles;
+    mutable QHash<QRgb, Stacks> m_stacks;
     mutable std::vector<quint32> m_stamps;
     mutable quint32 m_nextRun = 1;
 };

@@ -561,6 +561,63 @@ int GraphSeries::indexAt(const QPointF& pixel) const {
     return segment;
 }
 
+QRect GraphSeries::valueExtent(int i) const {
+    if (m_marksVisible || i < 0 || i >= count() || !keyAxis() || !valueAxis()) return {};
+    const PixelMap map(keyAxis(), valueAxis(), m_shift);
+    const QCPCurveData* d = values();
+    auto pixel = [&](int k) {
+        const QPointF p = map(d[k]);
+        return clampPixel(p.x(), p.y());
+    };
+    // QRectF::united skips a rectangle of no size, as one point is: the corners are kept instead.
+    double left = kPixelLimit, top = kPixelLimit, right = -kPixelLimit, bottom = -kPixelLimit;
+    auto take = [&](const QPointF& q) {
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    };
+    const int from = std::max(0, i - 1), to = std::min(count() - 1, i + 1);
+    for (int k = from; k <= to; ++k)
+        take(pixel(k));
+    // The points of a pixel column are drawn as its lowest and highest few and their circles as one
+    // picture (Walk::add, drawCircles): moving one changes the drawing of the columns it leaves and
+    // joins, over all the points next to it there. The walk goes one point past each column.
+    constexpr int kLongest = 1 << 16;
+    auto sameColumn = [](const QPointF& a, const QPointF& b) {
+        return std::floor(a.x()) == std::floor(b.x()) || roundPixel(a.x()) == roundPixel(b.x());
+    };
+    const QPointF first = pixel(from), last = pixel(to);
+    for (int k = from - 1, walked = 0; k >= 0; --k, ++walked) {
+        if (walked > kLongest) return {};
+        const QPointF p = pixel(k);
+        take(p);
+        if (!sameColumn(p, first)) break;
+    }
+    for (int k = to + 1, walked = 0; k < count(); ++k, ++walked) {
+        if (walked > kLongest) return {};
+        const QPointF p = pixel(k);
+        take(p);
+        if (!sameColumn(p, last)) break;
+    }
+    // Half the line and its round caps, a circle, and the ribbon running back into the depth.
+    const double reach = std::max(m_lineWidth / 2 + 2, 6.0);
+    QRectF r(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach));
+    r = r.united(r.translated(m_depth));
+    return r.toAlignedRect();
+}
+
+void GraphSeries::paintPart(QCPPainter* painter) {
+    // The walk passes over what lies off its area in a way that changes how a pixel column
+    // partly off it is drawn: it keeps the whole height of the plot, and only the part's columns.
+    const QRectF part = painter->clipBoundingRect();
+    painter->setClipRect(clipRect().translated(0, -1), Qt::IntersectClip);
+    applyDefaultAntialiasingHint(painter);
+    m_partColumns = std::pair(part.left(), part.right());
+    draw(painter);
+    m_partColumns.reset();
+}
+
 QString GraphSeries::markText(double y) {
     QString text = QLocale().toString(y, 'f', 3);
     const QChar point = QLocale().decimalPoint().at(0);
@@ -617,7 +674,14 @@ void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) 
 
 QRectF GraphSeries::visibleArea(const QCPPainter* painter, double margin) const {
     QRectF area = clipRect();
-    if (painter->hasClipping()) area = area.intersected(painter->clipBoundingRect());
+    if (m_partColumns) {
+        // As a whole paint of the layer clips it (QCPLayer::draw), narrowed to the part's columns.
+        area = area.intersected(QRectF(clipRect().translated(0, -1)));
+        area.setLeft(std::max(area.left(), m_partColumns->first));
+        area.setRight(std::min(area.right(), m_partColumns->second));
+    } else if (painter->hasClipping()) {
+        area = area.intersected(painter->clipBoundingRect());
+    }
     return area.adjusted(-margin, -margin, margin, margin);
 }
 

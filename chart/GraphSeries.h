@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/PaintsPart.h"
 #include "chart/SeriesBlocks.h"
 #include "model/PointList.h"
 
@@ -8,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // A line series that keeps the order its values were given in (never sorts by X) and draws
 // every point, and the segment leading to it, in the point's own colour.
-class GraphSeries : public QCPCurve {
+class GraphSeries : public QCPCurve, public PaintsPart {
     Q_OBJECT
 public:
     GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis);
@@ -72,6 +75,13 @@ public:
     // drawn on top); -1 when there is none.
     int nearestIndex(const QPointF& pixel, double radius) const;
 
+    // The pixels whose drawing depends on where value i is: its segments and all the points that
+    // share a pixel column with it or its neighbours, with all that is drawn around them; null
+    // when a change of it may show anywhere (the value marks make way for each other along the
+    // whole series) or the columns are too long to walk.
+    QRect valueExtent(int i) const;
+    void paintPart(QCPPainter* painter) override;
+
     // The chart picks points itself (indexAt); QCustomPlot's own test would measure the distance to
     // every point of the series on each press and wheel turn.
     double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
@@ -120,6 +130,8 @@ private:
     QColor m_seriesColor;
     QPointF m_shift;
     QPointF m_depth;
+    // While part of the layer is painted again: the pixel columns of that part (left, right).
+    std::optional<std::pair<double, double>> m_partColumns;
     QColor m_markFrame{0x80, 0x80, 0x80};
 
     // What drawing the circles keeps between paints: one picture per colour, and which run last

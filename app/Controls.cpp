@@ -1,11 +1,15 @@
 #include "app/Controls.h"
 
+#include "app/ColourNames.h"
+
+#include <QFocusEvent>
 #include <QIconEngine>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardItemModel>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +21,10 @@ NumberBox::NumberBox(QWidget* parent, float minimum, float maximum, int decimals
     m_value = std::clamp(value, m_min, m_max);
     lineEdit()->setText(textFor(m_value));
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { takeTypedText(); });
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { showRefusal(); });
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
-        takeTypedText();
+        if (m_keepTyped) return;
+        commitTypedText();
         lineEdit()->setText(textFor(m_value));
     });
 }
@@ -38,7 +44,7 @@ void NumberBox::setValue(float value) {
     if (changed) emit valueChanged(m_value);
 }
 
-bool NumberBox::parse(const QString& text, float* out) const {
+bool NumberBox::parseExact(const QString& text, double* out) const {
     QString t = text.trimmed();
     t.replace(u',', u'.');
     t.remove(u' ');
@@ -48,16 +54,60 @@ bool NumberBox::parse(const QString& text, float* out) const {
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v)) return false;
     if (m_decimals == 0 && v != std::trunc(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool NumberBox::parse(const QString& text, float* out) const {
+    double v;
+    if (!parseExact(text, &v)) return false;
     *out = static_cast<float>(std::clamp(v, static_cast<double>(m_min), static_cast<double>(m_max)));
     return true;
 }
 
 void NumberBox::takeTypedText() {
+    // A refused text leaves the value alone: the commands refuse it rather than use a limit.
+    double v;
+    if (!parseExact(lineEdit()->text(), &v) || !inRange(v)) return;
+    if (static_cast<float>(v) != m_value) {
+        m_value = static_cast<float>(v);
+        emit valueChanged(m_value);
+    }
+}
+
+void NumberBox::commitTypedText() {
     float v;
     if (parse(lineEdit()->text(), &v) && v != m_value) {
         m_value = v;
         emit valueChanged(m_value);
     }
+}
+
+QString NumberBox::allowedText() const {
+    QLocale russian(QLocale::Russian, QLocale::Russia);
+    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto number = [&](float v) {
+        return russian.toString(static_cast<double>(v), 'f', QLocale::FloatingPointShortest);
+    };
+    QString text = QStringLiteral("%1 от %2 до %3")
+                       .arg(m_decimals == 0 ? QStringLiteral("целое число") : QStringLiteral("число"),
+                            number(m_min), number(m_max));
+    if (m_decimals > 0) text += QStringLiteral(", не более %1 знаков после запятой").arg(m_decimals);
+    return text;
+}
+
+void NumberBox::showRefusal() {
+    double v;
+    const bool refused = !parseExact(lineEdit()->text(), &v) || !inRange(v);
+    if (refused == m_refused) return;
+    m_refused = refused;
+    setProperty("refused", refused);
+    update();
+    setToolTip(refused ? QStringLiteral("Допустимо ") + allowedText() + u'.' : QString());
+    if (refused && hasFocus() && isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+    else if (!refused)
+        QToolTip::hideText();
 }
 
 void NumberBox::stepBy(int steps) {
@@ -78,19 +128,44 @@ QValidator::State NumberBox::validate(QString& input, int&) const {
     for (int i = 0; i < input.size(); ++i) {
         const QChar c = input.at(i);
         if (c.isDigit()) continue;
-        if (c == u'-' && i == 0 && m_min < 0) continue;
+        // A minus sign is let in even where no negative number is: it is then refused visibly
+        // rather than dropped unseen.
+        if (c == u'-' && i == 0) continue;
         if ((c == u'.' || c == u',') && m_decimals > 0 && !seenSeparator) {
             seenSeparator = true;
             continue;
         }
         return QValidator::Invalid;
     }
-    float v;
-    return parse(input, &v) ? QValidator::Acceptable : QValidator::Intermediate;
+    double v;
+    return parseExact(input, &v) && inRange(v) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void NumberBox::focusOutEvent(QFocusEvent* event) {
+    // A menu, a list or a message box takes the focus only for a while: the text stays as typed,
+    // refused or not, until the user leaves the box.
+    m_keepTyped = event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+    QAbstractSpinBox::focusOutEvent(event);
+    m_keepTyped = false;
 }
 
 void NumberBox::fixup(QString& input) const {
-    input = textFor(m_value);
+    if (m_keepTyped) return;
+    // Leaving the box commits as Enter does: a number beyond the range becomes its limit.
+    float v;
+    input = textFor(parse(input, &v) ? v : m_value);
+}
+
+void NumberBox::paintEvent(QPaintEvent* event) {
+    QAbstractSpinBox::paintEvent(event);
+    if (!m_refused) return;
+    // Drawn over the box's own frame, which every style leaves around the text: a style sheet
+    // would have to restyle the arrows as well.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(kRefusedFrame), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
 }
 
 QSize NumberBox::sizeHint() const {
@@ -158,13 +233,11 @@ ColorComboBox::ColorComboBox(QWidget* parent, const QString& initialName) : QCom
     // make it measure its list again.
     auto* items = new QStandardItemModel(this);
     QList<QStandardItem*> rows;
-    for (const QString& name : QColor::colorNames()) {
-        const QColor c = QColor::fromString(name);
-        if (name == u"transparent" || !c.isValid()) continue;
-        QString shown = name;
-        shown[0] = shown[0].toUpper();
-        auto* item = new QStandardItem(QIcon(new SwatchEngine(c)), shown);
+    for (const NamedColour& named : namedColours()) {
+        const QColor c = QColor::fromString(QLatin1StringView(named.svgName));
+        auto* item = new QStandardItem(QIcon(new SwatchEngine(c)), QString::fromUtf16(named.russianName));
         item->setData(QVariant::fromValue<qint32>(static_cast<qint32>(c.rgba())), Qt::UserRole);
+        item->setData(QString::fromLatin1(named.svgName), SvgNameRole);
         rows << item;
     }
     items->appendColumn(rows);
@@ -178,9 +251,16 @@ qint32 ColorComboBox::color() const {
 
 bool ColorComboBox::setColorName(const QString& name) {
     for (int i = 0; i < count(); ++i)
-        if (itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
+        if (itemData(i, SvgNameRole).toString().compare(name, Qt::CaseInsensitive) == 0 ||
+            itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
             setCurrentIndex(i);
             return true;
         }
-    return false;
+    // The other spelling of a colour listed once (grey, cyan, magenta) finds it by its value.
+    const QColor c = QColor::fromString(name);
+    const int i =
+        c.isValid() ? findData(QVariant::fromValue<qint32>(static_cast<qint32>(c.rgba())), Qt::UserRole) : -1;
+    if (i < 0) return false;
+    setCurrentIndex(i);
+    return true;
 }

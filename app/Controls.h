@@ -4,11 +4,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QColor>
 #include <QComboBox>
 #include <QSlider>
 
 // A number box: holds a single-precision value, holds anything typed or set beyond its range at
 // the nearest limit, and shows a fixed number of decimals (none in a whole-number box).
+// A text that is no number within the range stays as typed, refused: a red frame and the allowed
+// range as tooltip, until it is corrected or committed (Enter or leaving the box), which puts the
+// nearest allowed value in. Commands check isRefused() before they use value().
 class NumberBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
@@ -20,6 +24,12 @@ public:
     float maximum() const { return m_max; }
     // The text as shown for a value.
     QString textFor(float value) const;
+    bool isRefused() const { return m_refused; }
+    // The colour of a refused box's frame.
+    static constexpr QRgb kRefusedFrame = 0xFFD0021B;
+    // What the box takes, in Russian with a decimal comma: "число от 0 до 100, не более 2 знаков
+    // после запятой".
+    QString allowedText() const;
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
@@ -31,12 +41,20 @@ signals:
 
 protected:
     StepEnabled stepEnabled() const override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool parseExact(const QString& text, double* out) const;
     bool parse(const QString& text, float* out) const;
+    bool inRange(double v) const { return v >= double(m_min) && v <= double(m_max); }
     void takeTypedText();
+    void commitTypedText();
+    void showRefusal();
 
     float m_value = 0.0f;
+    bool m_refused = false;
+    bool m_keepTyped = false;
     float m_min;
     float m_max;
     int m_decimals;
@@ -64,13 +82,16 @@ public:
     float floatMaximum() const { return static_cast<float>(maximum()) / kScale; }
 };
 
-// A drop-down of named colours with swatches; the colour is a 32-bit ARGB value.
+// A drop-down of named colours with swatches and Russian names; the colour is a 32-bit ARGB value.
 class ColorComboBox : public QComboBox {
     Q_OBJECT
 public:
+    // The SVG name of each entry's colour.
+    static constexpr int SvgNameRole = Qt::UserRole + 1;
     ColorComboBox(QWidget* parent, const QString& initialName);
     qint32 color() const;
-    // Selects a named colour; false when there is no such name.
+    // Selects a colour by its SVG name (any spelling Qt knows), or by its Russian name; false
+    // when there is no such colour.
     bool setColorName(const QString& name);
 };
 

@@ -6,10 +6,14 @@
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
+
+#include <memory>
 
 void DesktopSeams::showMessage(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
@@ -58,8 +62,38 @@ void DesktopSeams::playTune(QObject* owner, const QString& path) {
     player->play();
 }
 
-bool DesktopSeams::openDocument(const QString& path, QString* reason) {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return true;
-    if (reason) *reason = QStringLiteral("Нет программы, которая открывает документы этого типа.");
-    return false;
+UiSeams::Opening DesktopSeams::openDocument(const QString& path, QString* reason) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return Opening::Opened;
+        if (reason) *reason = QStringLiteral("Нет программы, которая открывает документы этого типа.");
+        return Opening::NoProgram;
+    }
+    // xdg-open hands the document to the desktop and ends at once, so its exit code tells whether
+    // the desktop took it. Where it runs the word processor itself it is still running after the
+    // wait; the document is then open, and the process is left to end with the word processor.
+    constexpr int kWaitMs = 3000;
+    auto* process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(opener, {path});
+    if (!process->waitForStarted(kWaitMs)) {
+        if (reason)
+            *reason = QStringLiteral("Не удалось запустить xdg-open: %1.").arg(process->errorString());
+        delete process;
+        return Opening::NoProgram;
+    }
+    if (!process->waitForFinished(kWaitMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return Opening::Opened;
+    }
+    const std::unique_ptr<QProcess> finished(process);
+    if (finished->exitStatus() == QProcess::NormalExit && finished->exitCode() == 0) return Opening::Opened;
+    if (reason) {
+        *reason = finished->exitStatus() == QProcess::NormalExit
+                      ? QStringLiteral("программа xdg-open завершилась с кодом %1").arg(finished->exitCode())
+                      : QStringLiteral("программа xdg-open завершилась аварийно");
+        const QString said = QString::fromLocal8Bit(finished->readAllStandardError()).trimmed();
+        if (!said.isEmpty()) *reason += QStringLiteral(": ") + said.section(u'\n', 0, 0);
+    }
+    return Opening::Failed;
 }

@@ -31,8 +31,11 @@ public:
     virtual int screenWidth(const QWidget* window) const = 0;
     // Starts the tune and returns at once; a failure to play is ignored.
     virtual void playTune(QObject* owner, const QString& path) = 0;
-    // Opens a document in the desktop's word processor; false with a reason when that fails.
-    virtual bool openDocument(const QString& path, QString* reason) = 0;
+    // Opens a document in the desktop's word processor. NoProgram when nothing could be started
+    // for it, Failed when the opener started and then failed (the document is still there to be
+    // opened by hand); either with a reason.
+    enum class Opening { Opened, NoProgram, Failed };
+    virtual Opening openDocument(const QString& path, QString* reason) = 0;
 };
 
 // The real dialogs, screen, media player and desktop.
@@ -45,5 +48,5 @@ public:
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     int screenWidth(const QWidget* window) const override;
     void playTune(QObject* owner, const QString& path) override;
-    bool openDocument(const QString& path, QString* reason) override;
+    Opening openDocument(const QString& path, QString* reason) override;
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -29,6 +30,9 @@ TForm_Glavn::TForm_Glavn(std::shared_ptr<UiSeams> seams, QWidget* parent)
 
 TForm_Glavn::~TForm_Glavn() {
     qApp->removeEventFilter(this);
+    // An edit still focused would report its text when the focus leaves it, which the destruction
+    // of the window's widgets does after this part of the window is gone.
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
 }
 
 void TForm_Glavn::FormCreate() {
@@ -61,6 +65,11 @@ bool TForm_Glavn::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && (watched == ПояснениеГраф1 || watched == ПояснКГрафФор)) {
         auto* memo = static_cast<QPlainTextEdit*>(watched);
         guarded([&] { reportTextIfChanged(memo, memo->toPlainText()); });
+    }
+    if (watched == Закладки &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        ПрокруткаПанели->setVisible(event->type() == QEvent::ShowToParent);
+        layoutClientArea();
     }
     // A key travels up from the focused control to its parents; the window sees it once.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

@@ -32,6 +32,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -148,6 +149,11 @@ public:
     void СохрВWordПроизвClick();
     void СохрВWordФормулаClick();
 
+    // Keys, the edit menu, the start hint, removing the picture (Unit_Glavn_keys.cpp).
+    // Delete removes the selected point through the delete button of the selection's graph.
+    void УдалитьТочкуClick();
+    void УбратьКартинкуClick();
+
     // Information windows (Unit_Glavn_info.cpp).
     // Each command shows its window at the right edge of the screen and starts its timer; each
     // tick moves the window 10 to the left until it stands at or just left of the centre.
@@ -209,6 +215,8 @@ public:
     DialogSettings* OpenDialog2 = nullptr;
     DialogSettings* SaveDialog_Word = nullptr;
     QTabWidget* Закладки = nullptr;
+    // Holds the panel; shown and hidden with it.
+    QScrollArea* ПрокруткаПанели = nullptr;
 
     QMenu* MenuItem_DB = nullptr;
     QAction* Соединить = nullptr;
@@ -305,6 +313,15 @@ public:
     QToolButton* SpeedButton16 = nullptr;
     QToolButton* SpeedButton17 = nullptr;
 
+    QMenu* MenuItem_Pravka = nullptr;
+    QAction* ДобавитьТочку1 = nullptr;
+    QAction* ДобавитьТочку2 = nullptr;
+    QAction* УдалитьТочку = nullptr;
+    QAction* УбратьКартинку = nullptr;
+    QPushButton* УбратьКартинкуПроизв = nullptr;
+    QPushButton* УбратьКартинкуФормул = nullptr;
+    QLabel* ПодсказкаСоединить = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -329,6 +346,10 @@ private:
     void connectExportHandlers();
     void connectReportHandlers();
     void connectViewHandlers();
+    void addKeysAndFeedback();
+    void orderPanelTabs();
+    // Shows what a refused number box takes and returns true when one of them holds a refused text.
+    bool numbersRefused(std::initializer_list<NumberBox*> boxes);
     void layoutClientArea();
     void reportError(const std::exception& e);
     // The date and time a new point carries, in the user's locale.

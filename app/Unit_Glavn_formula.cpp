@@ -17,6 +17,7 @@ void TForm_Glavn::SpeedButton1Click() {
     const int index = ComboBoxFun->currentIndex();
     if (index < 0) return seams().showMessage(this, kNoFormula);
     if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
+    if (numbersRefused({NE_X, NE_Колич, NE_Приращение, NE_K})) return;
 
     const int n = formulas::parseWholeNumber(NE_Колич->text());
     // Points made by one build share their texts.
@@ -50,6 +51,7 @@ void TForm_Glavn::ComboBoxFunChange() {
 void TForm_Glavn::ПостроитьЭвольвентуClick() {
     if (ComboBoxFun->currentIndex() < 0) return seams().showMessage(this, kNoFormula);
     if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
+    if (numbersRefused({NE_РадОснОкр, NE_количТочЭв, NE_ШагУгла})) return;
 
     const int n = formulas::parseWholeNumber(NE_количТочЭв->text());
     const auto curve = formulas::involutePoints(static_cast<double>(NE_РадОснОкр->value()), n,

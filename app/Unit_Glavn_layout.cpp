@@ -19,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -112,8 +114,13 @@ void TForm_Glavn::buildLayout() {
     setWindowTitle(QStringLiteral("Построение графиков"));
     setCursor(Qt::PointingHandCursor);
     resize(1145, 900);
-    // Without a window manager the maximised state is only a wish: fill the screen anyway.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
+    // Restored, the window keeps clear of the screen's edges, frame and all; maximised it fills
+    // the screen, which without a window manager is only a wish.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        resize(free.size() * 0.9);
+        move(free.center() - rect().center());
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
     QFile style(QStringLiteral(":/blue.qss"));
     if (style.open(QIODevice::ReadOnly)) setStyleSheet(QString::fromUtf8(style.readAll()));
@@ -160,11 +167,17 @@ void TForm_Glavn::buildLayout() {
 
     // The panel stays hidden until a database is connected. Its pages join their tab widgets
     // before their controls are made: a page moved in afterwards has every control styled again.
-    Закладки = named(new QTabWidget(m_clientArea), "Закладки");
-    Закладки->hide();
+    // On a screen too low for it, the panel scrolls rather than squeezing its controls together.
+    ПрокруткаПанели = named(new QScrollArea(m_clientArea), "ПрокруткаПанели");
+    ПрокруткаПанели->setFrameShape(QFrame::NoFrame);
+    ПрокруткаПанели->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ПрокруткаПанели->hide();
+    Закладки = named(new QTabWidget(ПрокруткаПанели), "Закладки");
     buildArbitraryTab();
     buildFormulaTab();
     Закладки->setCurrentIndex(0);
+    ПрокруткаПанели->setWidget(Закладки);
+    Закладки->hide();
 
     Image1->raise();
     ProgressBar1->raise();
@@ -175,8 +188,16 @@ void TForm_Glavn::layoutClientArea() {
     if (!m_clientArea || !Закладки) return;
     const int w = m_clientArea->width();
     const int h = m_clientArea->height();
-    Закладки->setGeometry(0, 0, qRound(m_panelWidth), h);
-    const int cw = qRound(m_chartWidth);
+    // A scroll bar, when the panel needs one, takes its place inside the panel's width, so that
+    // it never covers the chart; a panel folded to a strip has none.
+    const int pw = qRound(m_panelWidth);
+    const int need = Закладки->sizeHint().height();
+    const int bar = need > h && pw >= 200 ? ПрокруткаПанели->verticalScrollBar()->sizeHint().width() : 0;
+    ПрокруткаПанели->setGeometry(0, 0, pw, h);
+    Закладки->resize(pw - bar, std::max(h, need));
+    // Widened past the window, the chart would lose its left part, axis and all, off the window's
+    // edge: it stops at the window's width.
+    const int cw = std::min(qRound(m_chartWidth), w);
     Chart1->setGeometry(w - cw, 0, cw, h);
     Image1->move((w - Image1->width()) / 2, (h - Image1->height()) / 2);
     ProgressBar1->move((w - ProgressBar1->width()) / 2, (h - ProgressBar1->height()) / 2);
@@ -472,4 +493,5 @@ void TForm_Glavn::connectHandlers() {
     connectExportHandlers();
     connectReportHandlers();
     connectViewHandlers();
+    addKeysAndFeedback();
 }

@@ -32,10 +32,12 @@ void TForm_Glavn::addPoint(GraphSlot slot, float x, float y) {
 }
 
 void TForm_Glavn::SpeedButton3Click() {
+    if (numbersRefused({NumberBox2, NumberBox3})) return;
     addPoint(GraphSlot::Graph1, NumberBox2->value(), NumberBox3->value());
 }
 
 void TForm_Glavn::SpeedButton10Click() {
+    if (numbersRefused({NE_X2, NE_Y2})) return;
     addPoint(GraphSlot::Graph2, NE_X2->value(), NE_Y2->value());
 }
 

@@ -38,10 +38,20 @@ void TForm_Glavn::writeReport(const QStringList& paragraphs) {
                                    kFailure + QStringLiteral("не хватает памяти, чтобы составить отчёт."));
     }
     QString reason;
-    if (!seams().openDocument(path, &reason)) {
+    switch (seams().openDocument(path, &reason)) {
+    case UiSeams::Opening::Opened:
+        break;
+    case UiSeams::Opening::NoProgram:
         // Nobody can see it: the user is told to install a word processor and run the report again.
         QFile::remove(path);
         seams().showMessage(this, kNoWordProcessor + reason);
+        break;
+    case UiSeams::Opening::Failed:
+        // The document is whole; the user can still open it by hand.
+        seams().showMessage(this, kFailure + QStringLiteral("отчёт не удалось открыть (%1). Он сохранён в "
+                                                            "файле %2, откройте его вручную.")
+                                                 .arg(reason, QDir::toNativeSeparators(path)));
+        break;
     }
 }
 

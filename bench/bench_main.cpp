@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <optional>
 #include <string>
 
 void releaseChartScenes();
@@ -39,12 +40,21 @@ public:
     }
 };
 
+// A benchmark's time per iteration or, with a counter, the median that benchmark recorded under
+// that name, its range in <counter>_min and <counter>_max.
+struct Figure {
+    Figure(const char* benchmark = nullptr, const char* counter = nullptr)
+        : benchmark(benchmark), counter(counter) {}
+    const char* benchmark;
+    const char* counter;
+};
+
 struct Row {
     const char* figure;
-    const char* ours;
+    Figure ours;
     const char* baselineText;
-    const char* baseline;
-    double goal; // the largest ratio that meets the goal; 0: a figure to know, with no goal
+    Figure baseline; // none: a figure to know, beside nothing
+    double goal;     // the largest ratio that meets the goal; 0: a figure to know, with no goal
     const char* goalText;
 };
 
@@ -66,8 +76,12 @@ const Row kRows[] = {
      "bare SQLite C API: one transaction, one prepared statement", "BM_SaveBareSqlite", 1.5, "≤ 1.5"},
     {"loading a 100 000-point graph from 1 000 000 point rows", "BM_LoadGraphDatabase",
      "bare SQLite C API selecting the same rows by IDD", "BM_LoadBareSqlite", 1.5, "≤ 1.5"},
-    {"creating and first painting TForm_Glavn", "BM_WindowMain",
-     "an empty QMainWindow holding one empty QCustomPlot", "BM_WindowEmpty", 1.5, "≤ 1.5"},
+    {"start-up: from launch until the main window has painted, then quitting; median (min–max) of 15 runs",
+     {"BM_Startup", "ours_ms"},
+     "the same for a program showing an empty QMainWindow holding one empty QCustomPlot",
+     {"BM_Startup", "empty_ms"},
+     1.5,
+     "≤ 1.5"},
     {"bitmap export of a 1 000 000-point graph", "BM_ExportBitmap",
      "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0,
      "< 1 (faster)"},
@@ -79,11 +93,28 @@ const Row kRows[] = {
      "a full redraw and replot of the same graph", "BM_RedrawTenMillion", 0, "—"},
 };
 
-std::string milliseconds(const Result* r) {
+// The figure in milliseconds, or nothing when it was not measured.
+std::optional<double> value(const Result* r, const Figure& f) {
+    if (!r || !r->error.empty()) return std::nullopt;
+    if (!f.counter) return r->ms;
+    const auto it = r->counters.find(f.counter);
+    if (it == r->counters.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string milliseconds(const Result* r, const Figure& f = {}) {
     if (!r) return "not run";
     if (!r->error.empty()) return "failed: " + r->error;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g ms", r->ms);
+    const std::optional<double> ms = value(r, f);
+    if (!ms) return "not measured";
+    char text[64];
+    if (f.counter) {
+        const std::string name = f.counter;
+        std::snprintf(text, sizeof text, "%.3g ms (%.3g–%.3g)", *ms, r->counters.at(name + "_min"),
+                      r->counters.at(name + "_max"));
+    } else {
+        std::snprintf(text, sizeof text, "%.3g ms", *ms);
+    }
     return text;
 }
 
@@ -95,19 +126,20 @@ void printTable(const std::map<std::string, Result>& results) {
     std::printf("\n| figure | ours | baseline in the same run | baseline | ratio | goal | met |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const Row& row : kRows) {
-        const Result* a = find(row.ours);
-        const Result* b = row.baseline ? find(row.baseline) : nullptr;
+        const Result* a = find(row.ours.benchmark);
+        const Result* b = row.baseline.benchmark ? find(row.baseline.benchmark) : nullptr;
+        const std::optional<double> ours = value(a, row.ours), baseline = value(b, row.baseline);
         std::string ratio = "—", met = "—";
-        if (a && b && a->error.empty() && b->error.empty() && b->ms > 0) {
-            const double r = a->ms / b->ms;
+        if (ours && baseline && *baseline > 0) {
+            const double r = *ours / *baseline;
             char text[32];
             std::snprintf(text, sizeof text, "%.3g", r);
             ratio = text;
             if (row.goal > 0) met = (row.goal == 1.0 ? r < row.goal : r <= row.goal) ? "yes" : "NO";
         }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure, milliseconds(a).c_str(),
-                    row.baselineText, row.baseline ? milliseconds(b).c_str() : "—", ratio.c_str(),
-                    row.goalText, met.c_str());
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure, milliseconds(a, row.ours).c_str(),
+                    row.baselineText, row.baseline.benchmark ? milliseconds(b, row.baseline).c_str() : "—",
+                    ratio.c_str(), row.goalText, met.c_str());
     }
     const Result* memory = find("BM_MemoryPerLoadedPoint");
     if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {
@@ -123,19 +155,26 @@ void printTable(const std::map<std::string, Result>& results) {
 }
 } // namespace
 
+// A 1280×1024 screen for the offscreen platform, written once; the programs timed at start-up
+// are laid out on it too.
+QString virtualScreensFile() {
+    static QTemporaryFile screens;
+    if (!screens.isOpen() && screens.open()) {
+        screens.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.flush();
+    }
+    return screens.fileName();
+}
+
 int main(int argc, char** argv) {
     // glibc raises its threshold for fresh memory from the system after the big scenes free their
     // buffers; then a new window's image buffers would come warm from the heap, unlike at a real
     // start. A fixed threshold keeps every figure as in a fresh process.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Without a display, the windows are laid out on a virtual 1280×1024 screen.
-    QTemporaryFile screens;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && screens.open()) {
-        screens.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        screens.flush();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + virtualScreensFile().toLocal8Bit());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,6 +1,10 @@
 #include "chart/GrafikChart.h"
 
 #include "chart/SelectionRing.h"
+#include "chart/TextFit.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <cmath>
 #include <limits>
@@ -139,23 +143,61 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
 
 void GrafikChart::setTitleLines(const QStringList& lines) {
     m_titleLines = lines;
-    m_title->setText(lines.join(u'\n'));
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
 void GrafikChart::setFootLines(const QStringList& lines) {
     m_footLines = lines;
-    m_foot->setText(lines.join(u'\n'));
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
+void GrafikChart::fitCaptions() {
+    // A caption wider than the chart would widen the layout and lose both its ends: it wraps,
+    // and what still does not fit is elided, the whole text shown as a tooltip.
+    // Both share the plot's column; the list of values stands beside them.
+    const int room = std::max(60, width() - 190);
+    m_title->setText(fitText(m_titleLines.join(u'\n'), m_title->font(), room, 3));
+    m_foot->setText(fitText(m_footLines.join(u'\n'), m_foot->font(), room, 4));
+    // Axis captions stay within the plot's sides, clear of the list of values beside it.
+    const int plot = std::max(60, width() - 230);
+    xAxis->setLabel(fitText(m_bottomTitle, xAxis->labelFont(), plot, 2));
+    yAxis->setLabel(fitText(m_leftTitle, yAxis->labelFont(), std::max(60, height() - 160), 2));
+}
+
+void GrafikChart::resizeEvent(QResizeEvent* event) {
+    fitCaptions();
+    QCustomPlot::resizeEvent(event);
+}
+
+bool GrafikChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (auto [element, lines] : {std::pair{m_title, &m_titleLines}, std::pair{m_foot, &m_footLines}}) {
+            if (!element->outerRect().contains(help->pos())) continue;
+            const QString whole = lines->join(u'\n');
+            if (element->text() != whole) {
+                QToolTip::showText(help->globalPos(), whole, this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QCustomPlot::event(event);
+}
+
 void GrafikChart::setBottomAxisTitle(const QString& text) {
-    xAxis->setLabel(text);
+    m_bottomTitle = text;
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 
 void GrafikChart::setLeftAxisTitle(const QString& text) {
-    yAxis->setLabel(text);
+    m_leftTitle = text;
+    fitCaptions();
     replot(rpQueuedReplot);
 }
 

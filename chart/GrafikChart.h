@@ -38,9 +38,9 @@ public:
     QStringList footLines() const { return m_footLines; }
     void setFootLines(const QStringList& lines);
 
-    QString bottomAxisTitle() const { return xAxis->label(); }
+    QString bottomAxisTitle() const { return m_bottomTitle; }
     void setBottomAxisTitle(const QString& text);
-    QString leftAxisTitle() const { return yAxis->label(); }
+    QString leftAxisTitle() const { return m_leftTitle; }
     void setLeftAxisTitle(const QString& text);
 
     bool view3D() const { return m_view3D; }
@@ -69,6 +69,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -91,6 +93,7 @@ private:
     // own, or holds a layerable that only its layer can paint).
     bool repaintPart(QCPLayer* layer, const QRect& part);
     void replotChangedLayers();
+    void fitCaptions();
     void documentChanged(GraphSlot slot, GraphDocument::Changes what, int index);
 
     const GraphDocument* m_document = nullptr;
@@ -110,6 +113,8 @@ private:
     QCPTextElement* m_title = nullptr;
     QCPTextElement* m_foot = nullptr;
     QStringList m_titleLines;
+    QString m_bottomTitle;
+    QString m_leftTitle;
     QStringList m_footLines;
     bool m_view3D = false;
     QImage m_picture;

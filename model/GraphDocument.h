@@ -8,8 +8,13 @@
 //     for Points, moves one value for Value, restyles for Look.
 //  4. Nobody else changes a list: the window and the tests see them only as const references.
 //
-// Graph 1 and the formula graph share one list, as the formula tab builds into graph 1; they keep
-// a header and a look each. The selection is a point of either list, picked on the chart.
+// Who changes what: only the document's operations change the lists, the selection, the headers
+// and the looks; the window calls them from its handlers, the chart only reads. The chart's title,
+// foot and axis captions stay the window's to set, as they show what the user typed last.
+//
+// Graph 1 and the formula graph share one list and one series, as the formula tab builds into
+// graph 1: they keep a header each and share the series' look. The selection is a point of either
+// list, picked on the chart.
 
 #include "model/PointList.h"
 #include "model/StoredGraph.h"

@@ -2,6 +2,7 @@
 // and order, and every look paints. In the window: a drag, which repaints only around the dragged
 // point, shows what a full replot shows.
 #include "chart/GrafikChart.h"
+#include "chart/TextFit.h"
 #include "support/PointRecords.h"
 #include "support/WindowFixture.h"
 
@@ -199,6 +200,62 @@ private slots:
         f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
         const QImage replottedAfter = f.Chart1->grab().toImage();
         QVERIFY2(released == replottedAfter, qPrintable(difference(released, replottedAfter)));
+    }
+
+    void captionsFitTheWidth_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short stays as it is") << QStringLiteral("Давление") << 1 << false;
+        QTest::newRow("long wraps at words")
+            << QStringLiteral("очень длинное название графика ").repeated(3) << 3 << false;
+        QTest::newRow("too long ends in an ellipsis")
+            << QStringLiteral("очень длинное название графика ").repeated(12) << 3 << true;
+        QTest::newRow("one endless word is elided") << QStringLiteral("Ж").repeated(300) << 1 << true;
+        QTest::newRow("its own lines are kept") << QStringLiteral("первая\nвторая") << 2 << false;
+    }
+    void captionsFitTheWidth() {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, elided);
+        const QFont font(QStringLiteral("DejaVu Sans"), 12);
+        const int width = 300;
+        const QString fitted = fitText(text, font, width, 3);
+        const QStringList out = fitted.split(u'\n');
+        QCOMPARE(out.size(), lines);
+        const QFontMetrics fm(font);
+        for (const QString& line : out)
+            QVERIFY2(fm.horizontalAdvance(line) <= width, qPrintable(line));
+        QCOMPARE(fitted.contains(u'…'), elided);
+        if (!elided)
+            QCOMPARE(QString(fitted).replace(u'\n', u' ').simplified(),
+                     QString(text).replace(u'\n', u' ').simplified());
+    }
+
+    void aLongTitleKeepsThePlotWhole() {
+        GrafikChart chart;
+        chart.resize(600, 500);
+        const QStringList lines = {QStringLiteral("очень длинное название графика ").repeated(10)};
+        chart.setTitleLines(lines);
+        chart.replot();
+        const QString axis = QStringLiteral("время от начала наблюдения, часы ").repeated(4);
+        chart.setBottomAxisTitle(axis);
+        chart.replot();
+        QCOMPARE(chart.bottomAxisTitle(), axis);
+        // Drawn, the caption stays within the plot's width, clear of the list of values.
+        const QFontMetrics fm(chart.xAxis->labelFont());
+        for (const QString& line : chart.xAxis->label().split(u'\n'))
+            QVERIFY2(fm.horizontalAdvance(line) <= chart.axisRect()->width(), qPrintable(line));
+        QCOMPARE(chart.titleLines(), lines); // what the chart holds is the whole text
+        QVERIFY(chart.axisRect()->width() > 200);
+        for (const QCPLayoutElement* e :
+             {static_cast<QCPLayoutElement*>(chart.axisRect()), chart.plotLayout()->element(0, 0)})
+            QVERIFY2(QRect(QPoint(), chart.size()).contains(e->outerRect()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(e->outerRect().x())
+                                    .arg(e->outerRect().y())
+                                    .arg(e->outerRect().width())
+                                    .arg(e->outerRect().height())));
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -232,6 +234,36 @@ private slots:
         QVERIFY(f.Chart1->hasFocus());
     }
 
+    void aLowWindowScrollsThePanelInsteadOfSqueezingIt_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024×600") << QSize(1024, 600);
+        QTest::newRow("1366×768") << QSize(1366, 768);
+    }
+    void aLowWindowScrollsThePanelInsteadOfSqueezingIt() {
+        QFETCH(QSize, size);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(size);
+        fx.revealPanel();
+        QVERIFY(f.ПрокруткаПанели->isVisible());
+        QTRY_VERIFY(f.ПрокруткаПанели->verticalScrollBar()->maximum() > 0);
+        // Each control of the first page keeps its own rows: none lies over the next one.
+        const QList<QWidget*> column = {f.НазвГраф1, f.ПояснениеГраф1, f.TrackBar1,   f.Switch2D_3D,
+                                        f.ОсьХ,      f.Button7,        f.ComboBoxГр1, f.NumberBox2,
+                                        f.NE_X2,     f.ColorComboBox1};
+        for (int i = 1; i < column.size(); ++i) {
+            const QRect above = QRect(column[i - 1]->mapTo(f.Закладки, QPoint()), column[i - 1]->size());
+            const QRect below = QRect(column[i]->mapTo(f.Закладки, QPoint()), column[i]->size());
+            QVERIFY2(above.bottom() < below.top(), qPrintable(column[i]->objectName()));
+        }
+        // The scroll bar stays inside the panel: the chart at its right is not covered.
+        QVERIFY(f.ПрокруткаПанели->geometry().right() < qRound(f.panelWidth()));
+        // Hidden with the panel.
+        f.Закладки->hide();
+        QVERIFY(!f.ПрокруткаПанели->isVisible());
+    }
+
     void widthButtons_data() {
         QTest::addColumn<int>("screen");
         QTest::newRow("1280 wide") << 1280;
@@ -250,12 +282,19 @@ private slots:
         QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
         QCOMPARE(f.panelWidth(), 561.0f);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561));
-        QCOMPARE(f.Chart1->width(), screen - 561);
+        // The chart is as wide as asked, but never wider than the window (un-maximised, narrower
+        // than the screen), whose left edge would cut off its axis.
+        QCOMPARE(f.Chart1->width(), std::min(screen - 561, f.Chart1->parentWidget()->width()));
         // the chart stands at the right edge of the window
         QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561 + 15));
+        // Widened past the window, the chart stays whole inside it, its axis on screen.
+        while (f.chartWidth() <= static_cast<float>(f.Chart1->parentWidget()->width()))
+            QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
+        QCOMPARE(f.Chart1->geometry().left(), 0);
+        QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
         QVERIFY(fx.seams->errors.isEmpty());
     }
 };

@@ -21,6 +21,7 @@ public:
     QStringList tunes;
     QStringList documents;
     bool documentOpens = true;
+    bool documentOpenerFails = false; // the opener starts, then fails
 
     void showMessage(QWidget*, const QString& text) override { messages << text; }
     void showError(QWidget*, const QString& text) override { errors << text; }
@@ -38,9 +39,16 @@ public:
     }
     int screenWidth(const QWidget*) const override { return screen; }
     void playTune(QObject*, const QString& path) override { tunes << path; }
-    bool openDocument(const QString& path, QString* reason) override {
+    Opening openDocument(const QString& path, QString* reason) override {
         documents << path;
-        if (!documentOpens && reason) *reason = QStringLiteral("нет программы для документов");
-        return documentOpens;
+        if (!documentOpens) {
+            if (reason) *reason = QStringLiteral("нет программы для документов");
+            return Opening::NoProgram;
+        }
+        if (documentOpenerFails) {
+            if (reason) *reason = QStringLiteral("программа открытия завершилась с кодом 4");
+            return Opening::Failed;
+        }
+        return Opening::Opened;
     }
 };

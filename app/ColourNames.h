@@ -1,0 +1,11 @@
+#pragma once
+
+#include <span>
+
+// The colours a colour picker offers, each once: of the SVG names that spell one colour twice
+// (gray and grey, aqua and cyan, fuchsia and magenta) only the first is listed.
+struct NamedColour {
+    const char* svgName;
+    const char16_t* russianName;
+};
+std::span<const NamedColour> namedColours();

@@ -1,0 +1,306 @@
+// The keyboard: Ctrl+Enter in a point's boxes, Delete on a picked point, F10 and Alt for the
+// menus, the shortcuts shown in the menus, and Tab through the panel in reading order.
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A window on screen and active, so its shortcuts answer, with the panel shown.
+struct ActiveWindow : WindowFixture {
+    ActiveWindow() : WindowFixture(true) {
+        revealPanel();
+        form->SpeedButton2Click();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
+    }
+    // Focuses the box and types a number over its text, without committing it.
+    void typeInto(NumberBox* box, const QString& text) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+    void add(int graph, float x, float y) {
+        (graph == 1 ? form->NumberBox2 : form->NE_X2)->setValue(x);
+        (graph == 1 ? form->NumberBox3 : form->NE_Y2)->setValue(y);
+        (graph == 1 ? form->SpeedButton3 : form->SpeedButton10)->click();
+    }
+};
+
+QString nameOf(const QWidget* w) {
+    return w ? w->objectName() : QStringLiteral("(none)");
+}
+
+} // namespace
+
+class WindowKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ctrlEnterAddsEnterDoesNot_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("graph");
+        QTest::addColumn<bool>("typedIsX");
+        QTest::newRow("graph 1, X box") << QStringLiteral("NumberBox2") << 1 << true;
+        QTest::newRow("graph 1, Y box") << QStringLiteral("NumberBox3") << 1 << false;
+        QTest::newRow("graph 2, X box") << QStringLiteral("NE_X2") << 2 << true;
+        QTest::newRow("graph 2, Y box") << QStringLiteral("NE_Y2") << 2 << false;
+    }
+    void ctrlEnterAddsEnterDoesNot() {
+        QFETCH(QString, box);
+        QFETCH(int, graph);
+        QFETCH(bool, typedIsX);
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        auto* nb = f.findChild<NumberBox*>(box);
+        const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        const PointList& other = graph == 1 ? f.List_Grafiki_2 : f.List_Grafiki_1;
+        auto* plus = graph == 1 ? f.SpeedButton3 : f.SpeedButton10;
+        // The typed coordinate of every point, in ascending order.
+        auto typed = [&] {
+            QList<double> out;
+            for (int i = 0; i < list.count(); ++i)
+                out << (typedIsX ? list.at(i)->Koordin_X : list.at(i)->Koordin_Y);
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+
+        // Enter commits the number and adds nothing; the plus button then adds it once.
+        fx.typeInto(nb, QStringLiteral("7"));
+        QCOMPARE(QApplication::focusWidget(), nb);
+        QTest::keyClick(nb, Qt::Key_Return);
+        QCOMPARE(nb->value(), 7.0f);
+        QCOMPARE(list.count(), 0);
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QCOMPARE(typed(), QList<double>{7});
+
+        // Ctrl+Enter adds what is typed, committed or not; the keypad's Enter as well.
+        fx.typeInto(nb, QStringLiteral("3"));
+        QTest::keyClick(nb, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(typed(), (QList<double>{3, 7}));
+        fx.typeInto(nb, QStringLiteral("9"));
+        QTest::keyClick(nb, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(typed(), (QList<double>{3, 7, 9}));
+        QCOMPARE(QApplication::focusWidget(), nb); // the user goes on typing
+        QTest::keyClick(nb, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(other.count(), 0);
+        QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
+        verifySeriesMatchLists(f);
+    }
+
+    void ctrlEnterOutsideThePointBoxesAddsNothing() {
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        for (QWidget* w : std::initializer_list<QWidget*>{f.НазвГраф1, f.ComboBoxГр1, f.ColorComboBox1}) {
+            w->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
+        }
+        QCOMPARE(f.List_Grafiki_1.count(), 0);
+        QCOMPARE(f.List_Grafiki_2.count(), 0);
+    }
+
+    void deleteKey_data() {
+        QTest::addColumn<int>("graph");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("graph 1, chart focused") << 1 << QStringLiteral("Chart1");
+        QTest::newRow("graph 2, chart focused") << 2 << QStringLiteral("Chart1");
+        QTest::newRow("graph 2, a list focused") << 2 << QStringLiteral("ComboBoxГр1");
+        QTest::newRow("graph 1, a button focused") << 1 << QStringLiteral("SpeedButton10");
+    }
+    void deleteKey() {
+        QFETCH(int, graph);
+        QFETCH(QString, focus);
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        f.resize(1200, 900);
+        for (int i = 1; i <= 4; ++i) {
+            fx.add(1, i, i);
+            fx.add(2, i, 10 + i);
+        }
+        f.Chart1->replot();
+        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        const PointList& other = graph == 1 ? f.List_Grafiki_2 : f.List_Grafiki_1;
+        auto* target = f.findChild<QWidget*>(focus);
+
+        // Nothing picked: Delete asks nothing.
+        target->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(target, Qt::Key_Delete);
+        QVERIFY(fx.seams->questions.isEmpty());
+
+        QTest::mouseClick(f.Chart1, Qt::LeftButton, {},
+                          s->valueToPixel(s->xValue(1), s->yValue(1)).toPoint());
+        QCOMPARE(f.Selected_Point, list.at(1));
+        target->setFocus(Qt::OtherFocusReason);
+        fx.seams->answers = {false};
+        QTest::keyClick(target, Qt::Key_Delete);
+        QCOMPARE(fx.seams->questions, QStringList{QStringLiteral("Удалить точку?")});
+        QCOMPARE(list.count(), 4);
+
+        fx.seams->answers = {true};
+        QTest::keyClick(target, Qt::Key_Delete);
+        QCOMPARE(fx.seams->questions.size(), 2);
+        QCOMPARE(listXs(list), (QList<double>{1, 3, 4}));
+        QCOMPARE(other.count(), 4);
+        QVERIFY(f.Selected_Point == nullptr);
+        verifySeriesMatchLists(f);
+    }
+
+    void deleteWhileTypingEditsTheText_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("number box") << QStringLiteral("NumberBox2");
+        QTest::newRow("name edit") << QStringLiteral("НазвГраф1");
+        QTest::newRow("description memo") << QStringLiteral("ПояснениеГраф1");
+    }
+    void deleteWhileTypingEditsTheText() {
+        QFETCH(QString, focus);
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        f.resize(1200, 900);
+        for (int i = 1; i <= 3; ++i)
+            fx.add(1, i, i);
+        f.Chart1->replot();
+        GraphSeries* s = f.Chart1->series1();
+        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, s->valueToPixel(2, 2).toPoint());
+        QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(1));
+
+        auto* w = f.findChild<QWidget*>(focus);
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Delete);
+        QVERIFY(fx.seams->questions.isEmpty());
+        QCOMPARE(f.List_Grafiki_1.count(), 3);
+        const QString left = w->property(qobject_cast<QPlainTextEdit*>(w) ? "plainText" : "text").toString();
+        QCOMPARE(left, QString());
+    }
+
+    void everyShortcutIsShownInItsMenu() {
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        QStringList withShortcut;
+        for (QAction* a : f.findChildren<QAction*>()) {
+            if (a->shortcut().isEmpty()) continue;
+            withShortcut << a->objectName();
+            bool inMenu = false;
+            for (QObject* o : a->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(o))
+                    inMenu = inMenu || f.MainMenu1->actions().contains(menu->menuAction());
+            QVERIFY2(inMenu, qPrintable(a->objectName()));
+        }
+        for (const char* name : {"ДобавитьТочку1", "ДобавитьТочку2", "УдалитьТочку"})
+            QVERIFY2(withShortcut.contains(QString::fromUtf8(name)), name);
+        QCOMPARE(f.ДобавитьТочку1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+        QCOMPARE(f.УдалитьТочку->shortcut(), QKeySequence(Qt::Key_Delete));
+        QCOMPARE(f.MenuItem_Pravka->title(), QStringLiteral("Правка"));
+    }
+
+    void editMenuFollowsThePanel() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        QVERIFY(!f.MenuItem_Pravka->menuAction()->isEnabled());
+        QVERIFY(!f.ДобавитьТочку1->isEnabled());
+        fx.seams->answers << true;
+        f.Соединить->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        QVERIFY(f.MenuItem_Pravka->menuAction()->isEnabled());
+        QVERIFY(f.ДобавитьТочку1->isEnabled() && f.ДобавитьТочку2->isEnabled());
+        QVERIFY(!f.УдалитьТочку->isEnabled()); // nothing picked yet
+        f.ДобавитьТочку2->trigger();           // from the menu: the boxes' values
+        QCOMPARE(f.List_Grafiki_2.count(), 1);
+    }
+
+    void menusOpenFromTheKeyboard_data() {
+        QTest::addColumn<bool>("alt");
+        QTest::newRow("F10") << false;
+        QTest::newRow("Alt alone") << true;
+    }
+    void menusOpenFromTheKeyboard() {
+        QFETCH(bool, alt);
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        f.НазвГраф1->setFocus(Qt::TabFocusReason);
+        if (alt) {
+            QTest::keyPress(f.НазвГраф1, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(f.НазвГраф1, Qt::Key_Alt);
+            // The menu bar takes the keyboard with its first menu highlighted; Down opens it.
+            QTRY_COMPARE(f.MainMenu1->activeAction(), f.MenuItem_DB->menuAction());
+            QTest::keyClick(f.MainMenu1, Qt::Key_Down);
+        } else {
+            QTest::keyClick(f.НазвГраф1, Qt::Key_F10);
+        }
+        QTRY_VERIFY(f.MenuItem_DB->isVisible());
+        QCOMPARE(f.MenuItem_DB->activeAction(), f.Соединить);
+        // Enter chooses the connect command.
+        fx.seams->answers << true;
+        QTest::keyClick(f.MenuItem_DB, Qt::Key_Return);
+        QTRY_VERIFY(!f.MenuItem_DB->isVisible());
+        QTRY_VERIFY(f.database().isOpen());
+    }
+
+    void tabFollowsReadingOrder_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("formulaPage");
+        QTest::newRow("arbitrary graph") << 0 << QStringLiteral("НазвГраф1") << 0;
+        QTest::newRow("formula graph, formulas") << 1 << QStringLiteral("EditНазГрафФор") << 0;
+        QTest::newRow("formula graph, involute") << 1 << QStringLiteral("EditНазГрафФор") << 1;
+    }
+    void tabFollowsReadingOrder() {
+        QFETCH(int, page);
+        QFETCH(QString, first);
+        QFETCH(int, formulaPage);
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        f.resize(1300, 1000);
+        f.document().setPicture(QStringLiteral("p.bmp"), QImage(4, 4, QImage::Format_RGB32)); // removable
+        f.Закладки->setCurrentIndex(page);
+        f.ЗакладкиФормул->setCurrentIndex(formulaPage);
+        QWidget* pageWidget = f.Закладки->currentWidget();
+
+        // Every control of the page that takes Tab, and the order Tab visits them in.
+        QList<QWidget*> expected;
+        for (QWidget* w : pageWidget->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                expected << w;
+        auto* start = pageWidget->findChild<QWidget*>(first);
+        start->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> visited{start};
+        for (int i = 0; i < expected.size() + 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || !pageWidget->isAncestorOf(now) || visited.contains(now)) break;
+            visited << now;
+        }
+        QStringList names;
+        for (QWidget* w : visited)
+            names << nameOf(w);
+        QCOMPARE(visited.size(), expected.size());
+
+        // Reading order: the next control stands right of the last on its row, or lower down.
+        for (int i = 1; i < visited.size(); ++i) {
+            const QRect a(visited[i - 1]->mapTo(&f, QPoint()), visited[i - 1]->size());
+            const QRect b(visited[i]->mapTo(&f, QPoint()), visited[i]->size());
+            const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+            QVERIFY2(sameRow ? b.left() >= a.right() : b.center().y() > a.center().y(),
+                     qPrintable(names.join(QStringLiteral(" → "))));
+        }
+        // Shift+Tab walks back the same way, from the control after the last one.
+        for (int i = visited.size() - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(nameOf(QApplication::focusWidget()), names[i]);
+        }
+    }
+};
+
+QTEST_MAIN(WindowKeysTest)
+#include "tst_window_keys.moc"

@@ -1,6 +1,8 @@
 #include "model/PointList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 const std::vector<StoredPoint> PointList::kNone;
 
@@ -75,6 +77,44 @@ PointRef PointList::insert(int index, const StoredPoint& point, int textsRun) {
     if (!m_runOf.empty()) m_runOf.insert(m_runOf.begin() + index, quint32(textsRun));
     m_lastRun = textsRun;
     return {this, id, index};
+}
+
+void PointList::insertMany(std::span<const int> before, std::span<const StoredPoint> points, int textsRun) {
+    const int n = count();
+    const std::size_t m = points.size();
+    if (std::all_of(before.begin(), before.end(), [n](int b) { return b >= n; })) {
+        // All at the end: the identities and runs stay implicit where they were.
+        reserve(n + int(m));
+        for (const StoredPoint& p : points)
+            insert(count(), p, textsRun);
+        return;
+    }
+    spellOutIds();
+    if (!m_runOf.empty() || textsRun != m_soleRun) spellOutRuns();
+    const std::vector<StoredPoint>& old = coords();
+    std::vector<StoredPoint> merged;
+    std::vector<quint32> ids, runs;
+    merged.reserve(std::size_t(n) + m);
+    ids.reserve(std::size_t(n) + m);
+    if (!m_runOf.empty()) runs.reserve(std::size_t(n) + m);
+    std::size_t k = 0;
+    for (int i = 0; i <= n; ++i) {
+        for (; k < m && before[k] <= i; ++k) {
+            merged.push_back(points[k]);
+            ids.push_back(m_nextId + quint32(k));
+            if (!m_runOf.empty()) runs.push_back(quint32(textsRun));
+        }
+        if (i == n) break;
+        merged.push_back(old[std::size_t(i)]);
+        ids.push_back(m_ids[std::size_t(i)]);
+        if (!m_runOf.empty()) runs.push_back(m_runOf[std::size_t(i)]);
+    }
+    m_coords = std::make_shared<std::vector<StoredPoint>>(std::move(merged));
+    m_ownCoords = true;
+    m_ids = std::move(ids);
+    if (!m_runOf.empty()) m_runOf = std::move(runs);
+    m_nextId += quint32(m);
+    m_lastRun = textsRun;
 }
 
 void PointList::spellOutIds() {
@@ -158,4 +198,43 @@ int findInsertIndex(const PointList& list, double x) {
     for (int i = int(c.size()) - 1; i >= 0; --i)
         if (x >= c[std::size_t(i)].Koordin_X) return i + 1;
     return 0;
+}
+
+Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points) {
+    Q_ASSERT(std::none_of(points.begin(), points.end(),
+                          [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }));
+    // findInsertIndex answers with the last entry whose X is not larger, so only entries smaller
+    // than everything after them can ever answer: their X rise along the list. A point goes right
+    // after the last of them with X not larger, and stays there, as the entries behind it in the
+    // list are all larger. Points that go after the same entry end up in rising X, equal ones in
+    // the order they came; a point goes after points before it when it is not smaller.
+    std::vector<int> lows;
+    double low = 0.0;
+    for (int i = int(list.size()) - 1; i >= 0; --i) {
+        const double x = list[std::size_t(i)].Koordin_X;
+        if (std::isnan(x)) continue; // never not larger than anything
+        if (lows.empty() || x < low) {
+            lows.push_back(i);
+            low = x;
+        }
+    }
+    std::reverse(lows.begin(), lows.end());
+    std::vector<int> home(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const double x = points[k].Koordin_X;
+        const auto after = std::upper_bound(
+            lows.begin(), lows.end(), x, [&](double v, int i) { return v < list[std::size_t(i)].Koordin_X; });
+        home[k] = after == lows.begin() ? 0 : *(after - 1) + 1;
+    }
+    Placement placement;
+    placement.order.resize(points.size());
+    std::iota(placement.order.begin(), placement.order.end(), 0);
+    std::stable_sort(placement.order.begin(), placement.order.end(), [&](int a, int b) {
+        if (home[std::size_t(a)] != home[std::size_t(b)]) return home[std::size_t(a)] < home[std::size_t(b)];
+        return points[std::size_t(a)].Koordin_X < points[std::size_t(b)].Koordin_X;
+    });
+    placement.before.reserve(points.size());
+    for (int k : placement.order)
+        placement.before.push_back(home[std::size_t(k)]);
+    return placement;
 }

@@ -43,11 +43,15 @@ void GraphDocument::insertPoints(GraphSlot slot, std::span<const StoredPoint> po
             return;
         }
         const Placement placement = placeByInsertRule(l.coordinates(), points);
-        std::vector<StoredPoint> ordered;
-        ordered.reserve(points.size());
-        for (int k : placement.order)
-            ordered.push_back(points[std::size_t(k)]);
-        l.insertMany(placement.before, ordered, run);
+        if (placement.order.empty()) {
+            l.insertMany(placement.before, points, run);
+        } else {
+            std::vector<StoredPoint> ordered;
+            ordered.reserve(points.size());
+            for (int k : placement.order)
+                ordered.push_back(points[std::size_t(k)]);
+            l.insertMany(placement.before, ordered, run);
+        }
     } catch (...) {
         // Whatever went in before a failure is announced all the same.
         emitChange(slot, Points);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 const std::vector<StoredPoint> PointList::kNone;
 
@@ -82,6 +81,18 @@ PointRef PointList::insert(int index, const StoredPoint& point, int textsRun) {
 void PointList::insertMany(std::span<const int> before, std::span<const StoredPoint> points, int textsRun) {
     const int n = count();
     const std::size_t m = points.size();
+    if (n == 0) {
+        // A new list: one copy, and identities and runs implicit.
+        m_coords = std::make_shared<std::vector<StoredPoint>>(points.begin(), points.end());
+        m_ownCoords = true;
+        m_ids.clear();
+        m_firstId = m_nextId;
+        m_nextId += quint32(m);
+        m_runOf.clear();
+        m_soleRun = textsRun;
+        m_lastRun = textsRun;
+        return;
+    }
     if (std::all_of(before.begin(), before.end(), [n](int b) { return b >= n; })) {
         // All at the end: the identities and runs stay implicit where they were.
         reserve(n + int(m));
@@ -226,15 +237,33 @@ Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const S
             lows.begin(), lows.end(), x, [&](double v, int i) { return v < list[std::size_t(i)].Koordin_X; });
         home[k] = after == lows.begin() ? 0 : *(after - 1) + 1;
     }
+    // Measurements mostly come in rising X: then they are in place already.
+    bool inOrder = true;
+    for (std::size_t k = 1; k < points.size() && inOrder; ++k)
+        inOrder = home[k - 1] < home[k] ||
+                  (home[k - 1] == home[k] && !(points[k].Koordin_X < points[k - 1].Koordin_X));
+    if (inOrder) return {std::move(home), {}};
+    // Sorted by place, then X, then arrival: stable without an indirect merge sort.
+    struct Key {
+        int home;
+        int k;
+        double x;
+    };
+    std::vector<Key> keys(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k)
+        keys[k] = {home[k], int(k), points[k].Koordin_X};
+    const auto before = [](const Key& a, const Key& b) {
+        if (a.home != b.home) return a.home < b.home;
+        if (a.x != b.x) return a.x < b.x;
+        return a.k < b.k;
+    };
+    std::sort(keys.begin(), keys.end(), before);
     Placement placement;
-    placement.order.resize(points.size());
-    std::iota(placement.order.begin(), placement.order.end(), 0);
-    std::stable_sort(placement.order.begin(), placement.order.end(), [&](int a, int b) {
-        if (home[std::size_t(a)] != home[std::size_t(b)]) return home[std::size_t(a)] < home[std::size_t(b)];
-        return points[std::size_t(a)].Koordin_X < points[std::size_t(b)].Koordin_X;
-    });
+    placement.order.reserve(points.size());
     placement.before.reserve(points.size());
-    for (int k : placement.order)
-        placement.before.push_back(home[std::size_t(k)]);
+    for (const Key& key : keys) {
+        placement.order.push_back(key.k);
+        placement.before.push_back(key.home);
+    }
     return placement;
 }

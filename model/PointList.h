@@ -122,6 +122,6 @@ int findInsertIndex(const PointList& list, double x);
 // where inserting them one by one scans the list for each. No point's X may be NaN.
 struct Placement {
     std::vector<int> before;
-    std::vector<int> order;
+    std::vector<int> order; // empty when the points stay in the order given
 };
 Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points);

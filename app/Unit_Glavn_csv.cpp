@@ -1,6 +1,8 @@
 // Points to and from spreadsheets: CSV files and the clipboard.
 #include "app/Unit_Glavn.h"
 
+#include "app/Artwork.h"
+
 #include "export/CsvPoints.h"
 #include "model/GrafikiError.h"
 
@@ -63,22 +65,29 @@ QString graphPlace(GraphSlot slot) {
 } // namespace
 
 void TForm_Glavn::connectCsvHandlers() {
-    auto action = [this](QMenu* menu, const char* name, const QString& text) {
-        auto* a = menu->addAction(text);
+    using artwork::Icon;
+    auto action = [this](QMenu* menu, const char* name, const QString& text, Icon icon) {
+        auto* a = menu->addAction(artwork::icon(icon), text);
         a->setObjectName(QString::fromUtf8(name));
         a->setParent(this);
         return a;
     };
     MenuItem_Save->addSeparator();
-    ЭкспортCSV1 = action(MenuItem_Save, "ЭкспортCSV1", QStringLiteral("Точки 1-го графика в файл CSV…"));
-    ЭкспортCSV2 = action(MenuItem_Save, "ЭкспортCSV2", QStringLiteral("Точки 2-го графика в файл CSV…"));
-    ЭкспортCSVФормулы =
-        action(MenuItem_Save, "ЭкспортCSVФормулы", QStringLiteral("Точки графика по формуле в файл CSV…"));
+    ЭкспортCSV1 =
+        action(MenuItem_Save, "ЭкспортCSV1", QStringLiteral("Точки 1-го графика в файл CSV…"), Icon::Save);
+    ЭкспортCSV2 =
+        action(MenuItem_Save, "ЭкспортCSV2", QStringLiteral("Точки 2-го графика в файл CSV…"), Icon::Save);
+    ЭкспортCSVФормулы = action(MenuItem_Save, "ЭкспортCSVФормулы",
+                               QStringLiteral("Точки графика по формуле в файл CSV…"), Icon::Save);
     MenuItem_Pravka->addSeparator();
-    ИмпортCSV1 = action(MenuItem_Pravka, "ИмпортCSV1", QStringLiteral("Точки из файла CSV в 1-й график…"));
-    ИмпортCSV2 = action(MenuItem_Pravka, "ИмпортCSV2", QStringLiteral("Точки из файла CSV во 2-й график…"));
-    КопироватьТочки = action(MenuItem_Pravka, "КопироватьТочки", QStringLiteral("Копировать точки графика"));
-    ВставитьТочки = action(MenuItem_Pravka, "ВставитьТочки", QStringLiteral("Вставить точки в график"));
+    ИмпортCSV1 = action(MenuItem_Pravka, "ИмпортCSV1", QStringLiteral("Точки из файла CSV в 1-й график…"),
+                        Icon::AddPoint);
+    ИмпортCSV2 = action(MenuItem_Pravka, "ИмпортCSV2", QStringLiteral("Точки из файла CSV во 2-й график…"),
+                        Icon::AddPoint);
+    КопироватьТочки =
+        action(MenuItem_Pravka, "КопироватьТочки", QStringLiteral("Копировать точки графика"), Icon::Save);
+    ВставитьТочки =
+        action(MenuItem_Pravka, "ВставитьТочки", QStringLiteral("Вставить точки в график"), Icon::AddPoint);
     // On the panel, where the chart's copy does not compete: Ctrl+V takes a block copied from a
     // spreadsheet; the edits and number boxes keep their own Ctrl+C and Ctrl+V for their text.
     ВставитьТочки->setShortcut(QKeySequence::Paste);

@@ -113,7 +113,8 @@ void ValuesLegend::draw(QCPPainter* painter) {
 void ValuesLegend::paint(QPainter* painter, const QRectF& r) const {
     painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     painter->setBrush(QColor(0xE7, 0xDD, 0xDD, 140));
-    painter->drawRoundedRect(r, 4, 4);
+    // Inside the rectangle: a frame on its far edges would fall a pixel outside the panel's picture.
+    painter->drawRoundedRect(r.adjusted(0, 0, -1, -1), 4, 4);
 
     QFont titleFont(QStringLiteral("DejaVu Serif"));
     titleFont.setPixelSize(12);

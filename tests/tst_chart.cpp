@@ -125,6 +125,42 @@ private slots:
         QVERIFY2(drawn > 100, qPrintable(QString::number(drawn)));
     }
 
+    // The list of values is drawn from a picture of its own; its dotted frame must be whole in it,
+    // right and bottom edges too.
+    void theValuesPanelShowsItsWholeFrame() {
+        GrafikChart chart;
+        chart.resize(800, 600);
+        PointList list;
+        for (int i = 0; i < 5; ++i)
+            list.append(point(i, i * i));
+        chart.series1()->setPoints(list);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        const QImage shot = chart.grab().toImage();
+        const QRect r = chart.plotLayout()->element(1, 1)->rect();
+        QVERIFY(!r.isEmpty());
+        const auto frame = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return qAbs(c.red() - c.green()) < 12 && qAbs(c.green() - c.blue()) < 12 && c.red() > 0x50 &&
+                   c.red() < 0xB0;
+        };
+        int left = 0, right = 0, top = 0, bottom = 0;
+        for (int y = r.top() + 8; y < r.bottom() - 8; ++y) {
+            left += frame(r.left(), y) || frame(r.left() + 1, y);
+            right += frame(r.right(), y) || frame(r.right() - 1, y);
+        }
+        for (int x = r.left() + 8; x < r.right() - 8; ++x) {
+            top += frame(x, r.top()) || frame(x, r.top() + 1);
+            bottom += frame(x, r.bottom()) || frame(x, r.bottom() - 1);
+        }
+        // A dotted line: about every other pixel along each edge.
+        QVERIFY2(left > r.height() / 4 && right > r.height() / 4,
+                 qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
+        QVERIFY2(top > r.width() / 4 && bottom > r.width() / 4,
+                 qPrintable(QStringLiteral("top %1, bottom %2").arg(top).arg(bottom)));
+    }
+
     // A drag step repaints only where the point and its segments were and are; after a few steps
     // the chart must show exactly what a full replot of the same graphs shows.
     void dragShowsWhatAFullReplotShows_data() {

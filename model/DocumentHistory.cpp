@@ -205,7 +205,15 @@ private:
     bool m_done = true;
 };
 
-DocumentHistory::DocumentHistory(GraphDocument& document) : m_document(document) {}
+DocumentHistory::DocumentHistory(GraphDocument& document) : m_document(document) {
+    // An undo or redo swaps lists in and out of steps, so the steps may hold more afterwards. A
+    // move through the stack from outside (a history list) is fitted once it has finished.
+    QObject::connect(&m_stack, &QUndoStack::indexChanged, &m_stack, [this] {
+        if (!m_refilling && m_used > m_limit)
+            QMetaObject::invokeMethod(
+                &m_stack, [this] { fitMemory(); }, Qt::QueuedConnection);
+    });
+}
 
 DocumentHistory::~DocumentHistory() {
     // The commands report to this object while they go.
@@ -340,16 +348,19 @@ void DocumentHistory::endDrag() {
 void DocumentHistory::undo() {
     endDrag();
     m_stack.undo();
+    fitMemory();
 }
 
 void DocumentHistory::redo() {
     endDrag();
     m_stack.redo();
+    fitMemory();
 }
 
 void DocumentHistory::setIndex(int index) {
     endDrag();
     m_stack.setIndex(index);
+    fitMemory();
 }
 
 void DocumentHistory::setMemoryLimit(std::size_t bytes) {

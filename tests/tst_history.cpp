@@ -428,6 +428,32 @@ private slots:
         QCOMPARE(at, int(states.size()) - 1);
     }
 
+    // An undone load holds the list it took away; over the limit, the steps go, the document stays.
+    void anUndoThatLeavesTooMuchHeldDropsSteps_data() {
+        QTest::addColumn<bool>("throughTheStack");
+        QTest::newRow("undo of the history") << false;
+        QTest::newRow("undo of the stack itself, as a history list does") << true;
+    }
+    void anUndoThatLeavesTooMuchHeldDropsSteps() {
+        QFETCH(bool, throughTheStack);
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        h.setMemoryLimit(5'000 * sizeof(StoredPoint));
+        h.addPoint(GraphSlot::Graph1, {1.0, 1.0, -1}, texts("а"));
+        const QStringList beforeLoad = snapshot(doc);
+        h.loadStored(GraphSlot::Graph1, storedGraph("б", line(10'000, 0, 1, -1)));
+        QCOMPARE(h.stack().count(), 2);
+        if (throughTheStack) {
+            h.stack().undo();
+            QTRY_VERIFY(h.memoryUsed() <= h.memoryLimit());
+        } else {
+            h.undo();
+            QVERIFY(h.memoryUsed() <= h.memoryLimit());
+        }
+        QCOMPARE(snapshot(doc), beforeLoad);
+        QVERIFY(!h.canUndo() && !h.canRedo());
+    }
+
     void droppingStepsKeepsTheSavedMarkWhereItWas() {
         GraphDocument doc;
         DocumentHistory h(doc);

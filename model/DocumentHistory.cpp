@@ -248,14 +248,21 @@ bool DocumentHistory::removeSelectedPoint(GraphSlot slot) {
     return true;
 }
 
-void DocumentHistory::clear(GraphSlot slot) {
+void DocumentHistory::clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared) {
     settleDrag(true);
     const Selection before = m_document.selectionState();
+    const GraphSlot other = alsoCleared.value_or(slot);
+    const bool both = listIndex(other) != listIndex(slot);
     // Clearing what is already empty changes nothing worth a step.
-    if (m_document.list(slot).isEmpty() && before.list < 0) return m_document.clear(slot);
+    if (m_document.list(slot).isEmpty() && m_document.list(other).isEmpty() && before.list < 0) {
+        m_document.clear(slot);
+        if (both) m_document.clear(other);
+        return;
+    }
     auto step = std::make_unique<ExchangeStep>(QStringLiteral("очистка графика"), before);
     step->add(slot, false);
-    // The list moves into the step: its coordinates are neither copied nor freed.
+    if (both) step->add(other, false);
+    // The lists move into the step: their coordinates are neither copied nor freed.
     step->exchangeAll(m_document);
     push(std::move(step));
 }

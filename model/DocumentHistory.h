@@ -40,7 +40,8 @@ public:
 
     PointRef addPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
     bool removeSelectedPoint(GraphSlot slot);
-    void clear(GraphSlot slot);
+    // With alsoCleared, one step empties both (a failed load of the formula graph does).
+    void clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared = {});
     void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
                       Build build);
     void replacePoints(GraphSlot slot, std::span<const TPointG> points, Build build);

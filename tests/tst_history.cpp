@@ -163,6 +163,9 @@ private slots:
             << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Graph2); }) << "очистка графика";
         QTest::newRow("clearing the formula graph drops a selection in graph 2 too")
             << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Formula); }) << "очистка графика";
+        QTest::newRow("clearing the formula graph and graph 2 in one step")
+            << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Formula, GraphSlot::Graph2); })
+            << "очистка графика";
         QTest::newRow("a whole drag of many moves") << none << Action([](DocumentHistory& h) {
             drag(h, GraphSlot::Graph1, 3, {{1, 1}, {2.5, -4}, {6.25, 8}, {-3, 0.125}});
         }) << "перетаскивание точки";

@@ -1,6 +1,7 @@
 #include "model/DocumentHistory.h"
 
 #include <QPointF>
+#include <QScopeGuard>
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -180,11 +181,13 @@ public:
     // The change was made before the step was pushed; a refill only hands steps over.
     void redo() override {
         if (std::exchange(m_done, false) || m_history.m_refilling) return;
+        m_history.dropDrag();
         m_step->redo(m_history.m_document);
         account();
     }
     void undo() override {
         if (m_history.m_refilling) return;
+        m_history.dropDrag();
         m_step->undo(m_history.m_document);
         account();
     }
@@ -336,6 +339,15 @@ void DocumentHistory::settleDrag(bool keepGoing) {
     if (keepGoing && m_document.dragActive()) startDrag(m_document.selectionState());
 }
 
+void DocumentHistory::dropDrag() {
+    if (!m_drag) return;
+    const Drag drag = *m_drag;
+    m_drag.reset();
+    const int at = m_document.selectedPoint().index();
+    if (at >= 0) m_document.movePoint(drag.slot, at, drag.x, drag.y);
+    m_document.endDrag();
+}
+
 void DocumentHistory::pick(GraphSlot slot, int valueIndex) {
     settleDrag(false);
     const Selection before = m_document.selectionState();
@@ -396,6 +408,7 @@ void DocumentHistory::fitMemory() {
     const int newClean = drop == count ? (clean == index ? 0 : -1) : clean - drop;
 
     m_refilling = true;
+    const auto refilled = qScopeGuard([this] { m_refilling = false; });
     m_stack.clear();
     for (auto& step : kept)
         m_stack.push(new Command(*this, std::move(step)));
@@ -406,5 +419,4 @@ void DocumentHistory::fitMemory() {
         m_stack.resetClean();
     }
     m_stack.setIndex(newIndex);
-    m_refilling = false;
 }

@@ -32,7 +32,8 @@ public:
 
     GraphDocument& document() const { return m_document; }
     // For the window's actions and history list. Move through it with undo(), redo() and
-    // setIndex() below, which end a drag first.
+    // setIndex() below, which turn a drag still held into a step first; moved directly, the
+    // stack takes such a drag back instead.
     QUndoStack& stack() { return m_stack; }
     const QUndoStack& stack() const { return m_stack; }
 
@@ -87,6 +88,9 @@ private:
     // A drag still held becomes a step before anything else happens; it goes on as a new one.
     void settleDrag(bool keepGoing);
     void startDrag(const GraphDocument::SelectionState& before);
+    // The stack moved from outside while the button is held: the moves so far cannot become a
+    // step then, so the point goes back to where the drag began and the drag ends.
+    void dropDrag();
     void fitMemory();
 
     GraphDocument& m_document;

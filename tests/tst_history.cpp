@@ -320,6 +320,24 @@ private slots:
         QCOMPARE(snapshot(doc), moved);
     }
 
+    void undoOfTheStackItselfDuringADragTakesTheDragBackFirst() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        const QStringList start = snapshot(doc);
+        h.addPoint(GraphSlot::Graph1, {50.0, 50.0, -1}, texts("до"));
+        const QStringList added = snapshot(doc);
+        h.pick(GraphSlot::Graph1, 4);
+        QVERIFY(h.dragTo(1.0, 2.0));
+        h.stack().undo();
+        QVERIFY(!doc.dragActive());
+        QCOMPARE(snapshot(doc), start);
+        h.endDrag();
+        h.stack().redo();
+        QCOMPARE(snapshot(doc), added);
+        QVERIFY(!h.canRedo());
+    }
+
     void aPressWithoutMovingIsNoStep() {
         GraphDocument doc;
         prepare(doc);

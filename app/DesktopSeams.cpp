@@ -46,6 +46,12 @@ QString DesktopSeams::saveFileName(QWidget* parent, const FileDialogRequest& r) 
     return QFileDialog::getSaveFileName(parent, r.title, dir, r.filter);
 }
 
+QString DesktopSeams::saveFileNameAndFilter(QWidget* parent, const FileDialogRequest& r, QString* filter) {
+    QString dir = r.folder;
+    if (!r.fileName.isEmpty()) dir += u'/' + r.fileName;
+    return QFileDialog::getSaveFileName(parent, r.title, dir, r.filter, filter);
+}
+
 int DesktopSeams::screenWidth(const QWidget* window) const {
     const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() : 1280;

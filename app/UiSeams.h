@@ -28,6 +28,13 @@ public:
     // The chosen file, or an empty text when the user cancels.
     virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The same, for a filter of several entries (";;" between them); filter receives the one
+    // the user left chosen. Without a dialog of its own, the first.
+    virtual QString saveFileNameAndFilter(QWidget* parent, const FileDialogRequest& request,
+                                          QString* filter) {
+        if (filter) *filter = request.filter.section(QStringLiteral(";;"), 0, 0);
+        return saveFileName(parent, request);
+    }
     virtual int screenWidth(const QWidget* window) const = 0;
     // Starts the tune and returns at once; a failure to play is ignored.
     virtual void playTune(QObject* owner, const QString& path) = 0;
@@ -46,6 +53,8 @@ public:
     bool askYesNo(QWidget* parent, const QString& text) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString saveFileNameAndFilter(QWidget* parent, const FileDialogRequest& request,
+                                  QString* filter) override;
     int screenWidth(const QWidget* window) const override;
     void playTune(QObject* owner, const QString& path) override;
     Opening openDocument(const QString& path, QString* reason) override;

@@ -21,7 +21,9 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
+struct CsvPoint;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -178,6 +180,22 @@ public:
     QAction* МасштабВперёд = nullptr;
     QToolButton* РежимЛупы = nullptr;
     QLabel* КоординатыКурсора = nullptr;
+
+    // Points to and from CSV files and the clipboard (Unit_Glavn_csv.cpp).
+    void ЭкспортCSV1Click();
+    void ЭкспортCSV2Click();
+    void ЭкспортCSVФормулыClick();
+    void ИмпортCSV1Click();
+    void ИмпортCSV2Click();
+    void КопироватьТочкиClick();
+    void ВставитьТочкиClick();
+    QAction* ЭкспортCSV1 = nullptr;
+    QAction* ЭкспортCSV2 = nullptr;
+    QAction* ЭкспортCSVФормулы = nullptr;
+    QAction* ИмпортCSV1 = nullptr;
+    QAction* ИмпортCSV2 = nullptr;
+    QAction* КопироватьТочки = nullptr;
+    QAction* ВставитьТочки = nullptr;
 
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }
@@ -346,6 +364,14 @@ private:
     void connectExportHandlers();
     void connectReportHandlers();
     void connectViewHandlers();
+    void connectCsvHandlers();
+    // The graph Ctrl+V and the copy command serve: graph 2 from its boxes, else graph 1.
+    GraphSlot pointsTarget() const;
+    void exportCsv(GraphSlot slot);
+    void importCsv(GraphSlot slot);
+    void insertReadPoints(GraphSlot slot, const std::vector<CsvPoint>& read);
+    void copyPoints(GraphSlot slot);
+    void pastePoints(GraphSlot slot);
     void addKeysAndFeedback();
     void orderPanelTabs();
     // Shows what a refused number box takes and returns true when one of them holds a refused text.

@@ -513,4 +513,5 @@ void TForm_Glavn::connectHandlers() {
     connectReportHandlers();
     connectViewHandlers();
     addKeysAndFeedback();
+    connectCsvHandlers();
 }

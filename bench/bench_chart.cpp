@@ -1,5 +1,6 @@
 // The chart figures: rebuilding a series from its list, replotting a million points into an
-// image, one drag step, the memory a loaded point takes, and the bitmap export beside gnuplot.
+// image, one drag, zoom and pan step, the memory a loaded point takes, the bitmap export beside
+// gnuplot, and a graph of ten million points loaded, drawn, zoomed and panned.
 #include "BenchScene.h"
 #include "db/GraphDatabase.h"
 #include "support/ScriptedSeams.h"
@@ -20,6 +21,7 @@
 
 namespace {
 constexpr int kMillion = 1'000'000;
+constexpr int kTenMillion = 10'000'000;
 constexpr int kDragPoints = 100'000;
 constexpr QSize kImage(1280, 1024);
 
@@ -39,8 +41,11 @@ struct WindowScene {
         QDir::setCurrent(dir.path());
         form = std::make_unique<TForm_Glavn>(seams);
         fillGraph1(*form, recordedPoints(n));
-        form->RedrawGrafik1();
         showAtFullSize(*form);
+        // The window clears both series when it first shows (before any graph can be loaded):
+        // the graph is drawn again after that, as a load would draw it.
+        form->RedrawGrafik1();
+        settle();
         form->Chart1->installEventFilter(&counter);
     }
     QTemporaryDir dir;
@@ -154,9 +159,9 @@ std::size_t heapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
-// A window connected to a database that holds one graph of a million points.
+// A window connected to a database that holds one graph of n points.
 struct LoadScene {
-    LoadScene() {
+    explicit LoadScene(int n = kMillion) : n(n) {
         QDir::setCurrent(dir.path());
         {
             GraphDatabase db(QStringLiteral("bench fill"));
@@ -165,13 +170,15 @@ struct LoadScene {
             row.Name_Grafika = QStringLiteral("Запись");
             row.НомерГрафика = 1;
             std::vector<StoredPoint> points;
-            for (const QPointF& p : recordedPoints(kMillion))
+            points.reserve(std::size_t(n));
+            for (const QPointF& p : recordedPoints(n))
                 points.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
             db.saveGraph(row, points);
         }
         form = std::make_unique<TForm_Glavn>(seams);
         form->СоединитьClick();
         showAtFullSize(*form);
+        form->Chart1->installEventFilter(&counter);
     }
     void load() {
         const QSignalBlocker blocker(form->ComboBoxГр1);
@@ -179,9 +186,11 @@ struct LoadScene {
         form->ComboBoxГр1Change();
         settle();
     }
+    int n;
     QTemporaryDir dir;
     std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
     std::unique_ptr<TForm_Glavn> form;
+    PaintCounter counter;
 };
 std::unique_ptr<LoadScene> g_load;
 
@@ -250,12 +259,150 @@ void BM_ExportGnuplot(benchmark::State& state) {
         }
     }
 }
+// The centre of the plot of a window's chart.
+QPoint plotCentre(const TForm_Glavn& form) {
+    return form.Chart1->axisRect()->rect().center();
+}
+
+// Back to the fitted view, painted, so each figure starts where the user starts.
+void showAll(TForm_Glavn& form) {
+    form.ПоказатьВсёClick();
+    settle();
+}
+
+void wheel(GrafikChart* chart, QPoint at, int delta) {
+    QWheelEvent e(QPointF(at), QPointF(chart->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(chart, &e);
+}
+
+void mouse(GrafikChart* chart, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(at), QPointF(chart->mapToGlobal(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &e);
+}
+
+// One wheel step in and one out, about the centre of the plot, each painted.
+template <class Scene> void zoomSteps(benchmark::State& state, Scene& s) {
+    showAll(*s.form);
+    GrafikChart* chart = s.form->Chart1;
+    const QPoint at = plotCentre(*s.form);
+    const int before = s.counter.paints;
+    int i = 0;
+    for (auto _ : state) {
+        wheel(chart, at, ++i % 2 ? 120 : -120);
+        settle();
+    }
+    if (s.counter.paints - before < state.iterations())
+        state.SkipWithError("the chart was not repainted every step");
+    if (s.form->Chart1->navigation()->fitsData()) state.SkipWithError("the wheel did not zoom");
+    showAll(*s.form);
+}
+
+// A drag with the middle button, 20 pixels one way and back, each step painted.
+template <class Scene> void panSteps(benchmark::State& state, Scene& s) {
+    showAll(*s.form);
+    GrafikChart* chart = s.form->Chart1;
+    const QPoint at = plotCentre(*s.form);
+    mouse(chart, QEvent::MouseButtonPress, Qt::MiddleButton, at);
+    const int before = s.counter.paints;
+    int i = 0;
+    for (auto _ : state) {
+        mouse(chart, QEvent::MouseMove, Qt::MiddleButton, at + (++i % 2 ? QPoint(20, -10) : QPoint(0, 0)));
+        settle();
+    }
+    mouse(chart, QEvent::MouseButtonRelease, Qt::MiddleButton, at);
+    if (s.counter.paints - before < state.iterations())
+        state.SkipWithError("the chart was not repainted every step");
+    if (s.form->Chart1->navigation()->fitsData()) state.SkipWithError("the drag did not pan");
+    showAll(*s.form);
+}
+
+template <class Scene> void fullRedraws(benchmark::State& state, Scene& s) {
+    showAll(*s.form);
+    const int before = s.counter.paints;
+    for (auto _ : state) {
+        s.form->RedrawGrafik1();
+        settle();
+    }
+    if (s.counter.paints - before < state.iterations())
+        state.SkipWithError("the chart was not repainted every step");
+}
+
+void BM_FullRedrawMillion(benchmark::State& state) {
+    fullRedraws(state, millionScene());
+}
+
+void BM_ZoomStepMillion(benchmark::State& state) {
+    zoomSteps(state, millionScene());
+}
+
+void BM_PanStepMillion(benchmark::State& state) {
+    panSteps(state, millionScene());
+}
+
+void BM_DragStepMillion(benchmark::State& state) {
+    WindowScene& s = millionScene();
+    showAll(*s.form);
+    s.form->Chart1ClickSeries(s.form->Chart1->series1(), kMillion / 2);
+    const QPointF a(300, 300), b(320, 280);
+    settle();
+    const int before = s.counter.paints;
+    int i = 0;
+    for (auto _ : state) {
+        s.form->Chart1MouseMove(++i % 2 ? a : b);
+        settle();
+    }
+    s.form->Chart1MouseUp();
+    if (s.counter.paints - before < state.iterations())
+        state.SkipWithError("the chart was not repainted every step");
+}
+
+// Ten million points: loaded from the database and painted, then redrawn, zoomed and panned.
+std::unique_ptr<LoadScene> g_tenMillion;
+
+void BM_LoadTenMillion(benchmark::State& state) {
+    if (!g_tenMillion) g_tenMillion = std::make_unique<LoadScene>(kTenMillion);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_tenMillion->form->SpeedButton4Click(); // clear graph 1
+        settle();
+        malloc_trim(0);
+        state.ResumeTiming();
+        g_tenMillion->load();
+    }
+    if (g_tenMillion->form->List_Grafiki_1.count() != kTenMillion)
+        state.SkipWithError("the graph did not load");
+}
+
+LoadScene* tenMillionScene(benchmark::State& state) {
+    if (!g_tenMillion || g_tenMillion->form->List_Grafiki_1.count() != kTenMillion) {
+        state.SkipWithError("needs BM_LoadTenMillion first");
+        return nullptr;
+    }
+    return g_tenMillion.get();
+}
+
+void BM_RedrawTenMillion(benchmark::State& state) {
+    if (LoadScene* s = tenMillionScene(state)) fullRedraws(state, *s);
+}
+
+void BM_ZoomStepTenMillion(benchmark::State& state) {
+    if (LoadScene* s = tenMillionScene(state)) zoomSteps(state, *s);
+}
+
+void BM_PanStepTenMillion(benchmark::State& state) {
+    if (LoadScene* s = tenMillionScene(state)) panSteps(state, *s);
+}
 } // namespace
 
 void releaseChartScenes() {
     g_million.reset();
     g_drag.reset();
     g_load.reset();
+    g_tenMillion.reset();
 }
 
 BENCHMARK(BM_RedrawSeries)->Unit(benchmark::kMillisecond);
@@ -264,6 +411,14 @@ BENCHMARK(BM_ReplotChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplotDrawPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanStepMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryPerLoadedPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportBitmap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportGnuplot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTenMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RedrawTenMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepTenMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanStepTenMillion)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // The undo history's figures: undoing and redoing the clear of a million-point graph in the window,
-// each beside a full redraw of that graph, and the memory a thousand drag steps hold.
+// each beside a full redraw of that graph (BM_FullRedrawMillion), and the memory a thousand drag
+// steps hold.
 #include "BenchScene.h"
 #include "model/DocumentHistory.h"
 #include "support/ScriptedSeams.h"
@@ -82,18 +83,6 @@ void BM_RedoClearMillion(benchmark::State& state) {
     timeClear(state, false);
 }
 
-void BM_HistoryFullRedraw(benchmark::State& state) {
-    UndoScene& s = undoScene();
-    settle();
-    const int before = s.counter.paints;
-    for (auto _ : state) {
-        s.form->RedrawGrafik1();
-        settle();
-    }
-    if (s.counter.paints - before < state.iterations())
-        state.SkipWithError("the chart was not repainted every step");
-}
-
 std::size_t heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
@@ -150,5 +139,4 @@ void releaseHistoryScenes() {
 
 BENCHMARK(BM_UndoClearMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedoClearMillion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryFullRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStepsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

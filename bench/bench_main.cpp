@@ -54,8 +54,8 @@ struct Row {
     const char* figure;
     Figure ours;
     const char* baselineText;
-    Figure baseline;
-    double goal; // the largest ratio that meets the goal
+    Figure baseline; // none: a figure to know, beside nothing
+    double goal;     // the largest ratio that meets the goal; 0: a figure to know, with no goal
     const char* goalText;
 };
 
@@ -67,6 +67,12 @@ const Row kRows[] = {
      "≤ 1.5"},
     {"one drag step on a 100 000-point graph", "BM_DragStep", "a full redraw and replot of the same graph",
      "BM_DragFullRedraw", 0.2, "≤ 0.2"},
+    {"one drag step on a 1 000 000-point graph", "BM_DragStepMillion",
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.1, "≤ 0.1"},
+    {"one zoom step (wheel) on a 1 000 000-point graph", "BM_ZoomStepMillion",
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.2, "≤ 0.2"},
+    {"one pan step (20 px) on a 1 000 000-point graph", "BM_PanStepMillion",
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.2, "≤ 0.2"},
     {"saving a 100 000-point graph", "BM_SaveGraphDatabase",
      "bare SQLite C API: one transaction, one prepared statement", "BM_SaveBareSqlite", 1.5, "≤ 1.5"},
     {"loading a 100 000-point graph from 1 000 000 point rows", "BM_LoadGraphDatabase",
@@ -77,13 +83,23 @@ const Row kRows[] = {
      {"BM_Startup", "empty_ms"},
      1.5,
      "≤ 1.5"},
+    {"CSV import of 1 000 000 rows into a graph, X rising", "BM_ImportCsvMillion",
+     "bare parse of the same file with std::from_chars into a vector", "BM_ParseCsvBare", 2.0, "≤ 2"},
+    {"CSV import of 1 000 000 rows into a graph, X in any order", "BM_ImportCsvMillionShuffled",
+     "bare parse of the same file with std::from_chars into a vector", "BM_ParseCsvBareShuffled", 2.0, "≤ 2"},
     {"bitmap export of a 1 000 000-point graph", "BM_ExportBitmap",
      "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0,
      "< 1 (faster)"},
+    {"loading a 10 000 000-point graph from the database, first paint included", "BM_LoadTenMillion", "—",
+     nullptr, 0, "—"},
+    {"one zoom step (wheel) on a 10 000 000-point graph", "BM_ZoomStepTenMillion",
+     "a full redraw and replot of the same graph", "BM_RedrawTenMillion", 0, "—"},
+    {"one pan step (20 px) on a 10 000 000-point graph", "BM_PanStepTenMillion",
+     "a full redraw and replot of the same graph", "BM_RedrawTenMillion", 0, "—"},
     {"undo of clearing a 1 000 000-point graph", "BM_UndoClearMillion",
-     "a full redraw and replot of the same graph", "BM_HistoryFullRedraw", 1.5, "≤ 1.5"},
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 1.5, "≤ 1.5"},
     {"redo of clearing a 1 000 000-point graph", "BM_RedoClearMillion",
-     "a full redraw and replot of the same graph", "BM_HistoryFullRedraw", 1.5, "≤ 1.5"},
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 1.5, "≤ 1.5"},
 };
 
 // The figure in milliseconds, or nothing when it was not measured.
@@ -120,7 +136,7 @@ void printTable(const std::map<std::string, Result>& results) {
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const Row& row : kRows) {
         const Result* a = find(row.ours.benchmark);
-        const Result* b = find(row.baseline.benchmark);
+        const Result* b = row.baseline.benchmark ? find(row.baseline.benchmark) : nullptr;
         const std::optional<double> ours = value(a, row.ours), baseline = value(b, row.baseline);
         std::string ratio = "—", met = "—";
         if (ours && baseline && *baseline > 0) {
@@ -128,11 +144,11 @@ void printTable(const std::map<std::string, Result>& results) {
             char text[32];
             std::snprintf(text, sizeof text, "%.3g", r);
             ratio = text;
-            met = (row.goal == 1.0 ? r < row.goal : r <= row.goal) ? "yes" : "NO";
+            if (row.goal > 0) met = (row.goal == 1.0 ? r < row.goal : r <= row.goal) ? "yes" : "NO";
         }
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure, milliseconds(a, row.ours).c_str(),
-                    row.baselineText, milliseconds(b, row.baseline).c_str(), ratio.c_str(), row.goalText,
-                    met.c_str());
+                    row.baselineText, row.baseline.benchmark ? milliseconds(b, row.baseline).c_str() : "—",
+                    ratio.c_str(), row.goalText, met.c_str());
     }
     const Result* memory = find("BM_MemoryPerLoadedPoint");
     if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {

@@ -67,8 +67,50 @@ ValuesLegend::ValuesLegend(GrafikChart* chart) : QCPLayoutElement(chart), m_char
     setMargins(QMargins(6, 10, 8, 10));
 }
 
+namespace {
+QFont valueFont() {
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(12);
+    font.setItalic(true);
+    return font;
+}
+} // namespace
+
+ValuesLegend::Shown ValuesLegend::shown() const {
+    Shown s;
+    s.size = rect().size();
+    s.locale = QLocale().name();
+    s.total = m_chart->series1()->count() + m_chart->series2()->count();
+    // No more rows than the panel could ever hold.
+    const int rows = int(rect().height() / QFontMetricsF(valueFont()).height()) + 1;
+    for (const GraphSeries* g : {m_chart->series1(), m_chart->series2()})
+        for (int i = 0; i < g->count() && int(s.rows.size()) < rows; ++i)
+            s.rows.emplace_back(g->yValue(i), g->valueColor(i));
+    return s;
+}
+
 void ValuesLegend::draw(QCPPainter* painter) {
-    const QRectF r = rect();
+    const QRect r = rect();
+    const QPaintDevice* device = painter->device();
+    const bool raster =
+        device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
+        device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
+    if (!raster || r.isEmpty()) return paint(painter, r);
+    Shown now = shown();
+
+    if (m_picture.size() != r.size() || !(now == m_shown)) {
+        m_picture = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+        m_picture.fill(Qt::transparent);
+        QPainter p(&m_picture);
+        p.setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
+        p.translate(-r.topLeft());
+        paint(&p, r);
+        m_shown = std::move(now);
+    }
+    painter->drawImage(r.topLeft(), m_picture);
+}
+
+void ValuesLegend::paint(QPainter* painter, const QRectF& r) const {
     painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     painter->setBrush(QColor(0xE7, 0xDD, 0xDD, 140));
     painter->drawRoundedRect(r, 4, 4);
@@ -85,11 +127,8 @@ void ValuesLegend::draw(QCPPainter* painter) {
         painter->boundingRect(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
     painter->drawText(titleBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
 
-    QFont valueFont(QStringLiteral("DejaVu Serif"));
-    valueFont.setPixelSize(12);
-    valueFont.setItalic(true);
-    painter->setFont(valueFont);
-    const double lineHeight = QFontMetricsF(valueFont).height();
+    painter->setFont(valueFont());
+    const double lineHeight = QFontMetricsF(valueFont()).height();
     double y = used.bottom() + 4;
     const int rows = std::max(0, int((r.bottom() - 4 - y) / lineHeight));
     const int total = m_chart->series1()->count() + m_chart->series2()->count();

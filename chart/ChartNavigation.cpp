@@ -8,12 +8,15 @@ constexpr qint64 kWheelPauseMs = 700;
 constexpr double kSmallestBand = 3; // pixels; a smaller rectangle is taken for a click
 } // namespace
 
-// The rectangle drawn while the zoom drag lasts, over everything else.
-class ZoomBand : public QCPLayerable {
+// The rectangle drawn while the zoom drag lasts, over the graphs.
+class ZoomBand : public QCPLayerable, public PaintsPart {
 public:
-    explicit ZoomBand(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("overlay")) {
-        setVisible(false);
+    void paintPart(QCPPainter* painter) override {
+        painter->setClipRect(clipRect().translated(0, -1), Qt::IntersectClip);
+        applyDefaultAntialiasingHint(painter);
+        draw(painter);
     }
+    explicit ZoomBand(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("values")) { setVisible(false); }
     QRectF rect;
 
 protected:
@@ -149,7 +152,7 @@ bool ChartNavigation::move(QMouseEvent* event) {
     if (m_drag == Drag::Zoom) {
         m_band->rect = QRectF(m_start, event->position()).normalized();
         m_band->setVisible(true);
-        m_chart->layer(QStringLiteral("overlay"))->replot();
+        m_chart->layer(QStringLiteral("values"))->replot();
         return true;
     }
     if (m_drag != Drag::Pan) return false;
@@ -177,7 +180,7 @@ bool ChartNavigation::release(QMouseEvent* event) {
     const Drag drag = std::exchange(m_drag, Drag::None);
     if (drag == Drag::Zoom) {
         m_band->setVisible(false);
-        m_chart->layer(QStringLiteral("overlay"))->replot();
+        m_chart->layer(QStringLiteral("values"))->replot();
         zoomTo(m_start, event->position());
     }
     event->accept();

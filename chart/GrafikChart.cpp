@@ -58,8 +58,9 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     addLayer(QStringLiteral("values"), layer(QStringLiteral("front")), limAbove);
     for (const char* name : {"graph2", "front", "values"})
         layer(QLatin1String(name))->setMode(QCPLayer::lmBuffered);
-    // The zoom rectangle is drawn over everything.
-    moveLayer(layer(QStringLiteral("overlay")), layer(QStringLiteral("values")), limAbove);
+    // QCustomPlot's overlay holds nothing of ours (the zoom rectangle goes with the values); without
+    // a picture of its own it costs no blending on every paint.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     m_series2->setLayer(QStringLiteral("graph2"));
     m_series1->setLayer(QStringLiteral("front"));
 
@@ -81,11 +82,11 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     m_series2->setMarkFrameColor(QColor(0x08, 0x08, 0x09));
 
     new ChartWalls(this);
-    new SelectionRing(this);
+    m_ring = new SelectionRing(this);
     m_navigation = new ChartNavigation(this);
-    auto* values = new ValuesLegend(this);
-    values->setLayer(QStringLiteral("values"));
-    plotLayout()->addElement(1, 1, values);
+    m_values = new ValuesLegend(this);
+    m_values->setLayer(QStringLiteral("values"));
+    plotLayout()->addElement(1, 1, m_values);
     plotLayout()->setColumnStretchFactor(1, 0.01);
     xAxis->setRange(0, 10);
     yAxis->setRange(0, 10);
@@ -114,8 +115,16 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
     const PointList& list = m_document->list(slot);
     if (what & GraphDocument::Points) redraw(slot);
     if (what & GraphDocument::Value) {
+        // A drag step repaints only where the point and its segments were and are now.
+        const QRect before = s->valueExtent(index);
         s->setValue(index, list.x(index), list.y(index));
-        refreshValues(s);
+        const QRect after = s->valueExtent(index);
+        if (before.isNull() || after.isNull()) {
+            refreshValues(s);
+        } else {
+            replotLayerPart(s->layer(), before.united(after));
+            replotSelection();
+        }
     }
     if (what & GraphDocument::Look) {
         const GraphLook& look = m_document->look(slot);
@@ -124,7 +133,7 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
         s->setMarksVisible(look.marks);
         if (look.color) s->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(*look.color)));
     }
-    if (what & GraphDocument::Selection) replotLayers({layer(QStringLiteral("values"))});
+    if (what & GraphDocument::Selection) replotSelection();
     if (what & GraphDocument::Scene) {
         if (m_document->view3D() != m_view3D) setView3D(m_document->view3D());
         if (m_document->picture().cacheKey() != m_picture.cacheKey())
@@ -226,11 +235,47 @@ void GrafikChart::paintEvent(QPaintEvent*) {
     }
     painter.drawPixmap(viewport().topLeft(), m_panel);
     drawBackground(&painter);
-    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers))
-        buffer->draw(&painter);
+    // Each picture covers the whole chart; blending one that holds nothing (graph 2's, when it has
+    // no points) costs as much as one that holds a graph.
+    const QVarLengthArray<bool, 8> blank = blankPaintBuffers();
+    for (qsizetype i = 0; i < mPaintBuffers.size(); ++i)
+        if (!blank.value(i)) mPaintBuffers[i]->draw(&painter);
     painter.setPen(QPen(QColor(0xBC, 0x38, 0x38), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+QVarLengthArray<int, 16> GrafikChart::layerBuffers() const {
+    // QCustomPlot hands the pictures out in the order of the layers: a buffered layer has one of
+    // its own, a logical layer draws into the one before it, or starts the next after a buffered one.
+    QVarLengthArray<int, 16> buffers;
+    int index = 0;
+    for (int i = 0; i < layerCount(); ++i) {
+        if (layer(i)->mode() == QCPLayer::lmBuffered ||
+            (i > 0 && layer(i - 1)->mode() == QCPLayer::lmBuffered))
+            ++index;
+        buffers.append(index);
+    }
+    if (index != mPaintBuffers.size() - 1) buffers.clear();
+    return buffers;
+}
+
+QVarLengthArray<bool, 8> GrafikChart::blankPaintBuffers() const {
+    QVarLengthArray<bool, 8> blank(mPaintBuffers.size(), false);
+    const QVarLengthArray<int, 16> buffers = layerBuffers();
+    if (buffers.isEmpty()) return blank; // every picture is drawn
+    std::fill(blank.begin(), blank.end(), true);
+    for (int i = 0; i < layerCount(); ++i) {
+        const QCPLayer* l = layer(i);
+        const QList<QCPLayerable*> children = l->children();
+        const bool nothing =
+            !l->visible() || std::all_of(children.begin(), children.end(), [](QCPLayerable* c) {
+                const auto* series = qobject_cast<const GraphSeries*>(c);
+                return !c->realVisibility() || (series && series->count() == 0);
+            });
+        if (!nothing) blank[buffers[i]] = false;
+    }
+    return blank;
 }
 
 void GrafikChart::fitAxesToData() {
@@ -257,20 +302,98 @@ void GrafikChart::refreshValues(GraphSeries* series) {
 }
 
 void GrafikChart::replotLayers(std::initializer_list<QCPLayer*> layers) {
-    for (QCPLayer* l : layers)
-        if (!m_changedLayers.contains(l)) m_changedLayers << l;
+    for (QCPLayer* l : layers) {
+        const auto it = std::find_if(m_changedLayers.begin(), m_changedLayers.end(),
+                                     [l](const LayerChange& c) { return c.layer == l; });
+        if (it == m_changedLayers.end())
+            m_changedLayers.append({l, QRect(), true});
+        else
+            it->whole = true;
+    }
+    queueLayerReplot();
+}
+
+void GrafikChart::replotLayerPart(QCPLayer* l, const QRect& part) {
+    const auto it = std::find_if(m_changedLayers.begin(), m_changedLayers.end(),
+                                 [l](const LayerChange& c) { return c.layer == l; });
+    if (it == m_changedLayers.end())
+        m_changedLayers.append({l, part, false});
+    else
+        it->part = it->part.united(part);
+    queueLayerReplot();
+}
+
+void GrafikChart::replotSelection() {
+    m_selectionChanged = true;
+    queueLayerReplot();
+}
+
+void GrafikChart::queueLayerReplot() {
     if (m_layerReplotQueued) return;
     m_layerReplotQueued = true;
     QMetaObject::invokeMethod(this, &GrafikChart::replotChangedLayers, Qt::QueuedConnection);
 }
 
+bool GrafikChart::repaintPart(QCPLayer* l, const QRect& part) {
+    const QVarLengthArray<int, 16> buffers = layerBuffers();
+    if (l->mode() != QCPLayer::lmBuffered || buffers.isEmpty()) return false;
+    const QList<QCPLayerable*> children = l->children();
+    QVarLengthArray<PaintsPart*, 8> painted;
+    for (QCPLayerable* c : children) {
+        auto* p = dynamic_cast<PaintsPart*>(c);
+        if (!p) return false;
+        if (c->realVisibility()) painted.append(p);
+    }
+    QCPAbstractPaintBuffer* buffer = mPaintBuffers.value(buffers[l->index()]).data();
+    if (!buffer) return false;
+    const std::unique_ptr<QCPPainter> painter(buffer->startPainting());
+    if (!painter || !painter->isActive()) return false;
+    painter->setClipRect(part);
+    painter->setCompositionMode(QPainter::CompositionMode_Clear);
+    painter->fillRect(part, Qt::transparent);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (PaintsPart* p : painted) {
+        painter->save();
+        p->paintPart(painter.get());
+        painter->restore();
+    }
+    painter->end();
+    buffer->donePainting();
+    return true;
+}
+
 void GrafikChart::replotChangedLayers() {
     m_layerReplotQueued = false;
-    const QList<QCPLayer*> layers = std::exchange(m_changedLayers, {});
+    const QList<LayerChange> changes = std::exchange(m_changedLayers, {});
+    const bool selection = std::exchange(m_selectionChanged, false);
     if (mReplotQueued) return; // a whole replot is on its way and paints these too
     if (hasInvalidatedPaintBuffers()) return replot();
-    for (QCPLayer* l : layers)
-        l->replot();
+    // Each layer repaints what changed in its own picture; the screen takes only those parts.
+    QRegion screen;
+    bool whole = false;
+    auto repaint = [&](QCPLayer* l, const QRect& part) {
+        if (part.isEmpty()) return;
+        if (repaintPart(l, part)) {
+            screen += part;
+        } else {
+            l->replot();
+            whole = true;
+        }
+    };
+    for (const LayerChange& c : changes) {
+        if (c.whole) {
+            c.layer->replot();
+            whole = true;
+        } else {
+            repaint(c.layer, c.part);
+        }
+    }
+    if (selection) {
+        QRect part = m_ring->drawnExtent().united(m_ring->extent());
+        if (m_values->showsOtherValues()) part = part.united(m_values->outerRect());
+        repaint(layer(QStringLiteral("values")), part);
+    }
+    if (!whole && !screen.isEmpty()) update(screen);
 }
 
 void GrafikChart::mousePressEvent(QMouseEvent* event) {

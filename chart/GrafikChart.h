@@ -7,6 +7,8 @@
 
 #include <qcustomplot.h>
 
+class SelectionRing;
+
 // The chart: two line series over QCustomPlot, a title above the plot and a foot under it.
 // Title and foot are lists of lines, so "no line" and "one empty line" stay different.
 class GrafikChart : public QCustomPlot {
@@ -76,14 +78,35 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // For each layer, the index of the paint buffer it draws into; empty when QCustomPlot has
+    // handed them out otherwise than reckoned.
+    QVarLengthArray<int, 16> layerBuffers() const;
+    // For each of QCustomPlot's paint buffers, whether it holds nothing to draw.
+    QVarLengthArray<bool, 8> blankPaintBuffers() const;
     void replotLayers(std::initializer_list<QCPLayer*> layers);
+    // Repaints part of a layer, and of the screen, once control returns to the event loop.
+    void replotLayerPart(QCPLayer* layer, const QRect& part);
+    // The same for the ring around the picked point and the list of values.
+    void replotSelection();
+    void queueLayerReplot();
+    // Paints the part of a buffered layer again; false when it cannot (it has no picture of its
+    // own, or holds a layerable that only its layer can paint).
+    bool repaintPart(QCPLayer* layer, const QRect& part);
     void replotChangedLayers();
     void fitCaptions();
     void documentChanged(GraphSlot slot, GraphDocument::Changes what, int index);
 
     const GraphDocument* m_document = nullptr;
     ChartNavigation* m_navigation = nullptr;
-    QList<QCPLayer*> m_changedLayers;
+    struct LayerChange {
+        QCPLayer* layer;
+        QRect part; // the part to repaint, unless whole
+        bool whole;
+    };
+    QList<LayerChange> m_changedLayers;
+    bool m_selectionChanged = false;
+    SelectionRing* m_ring = nullptr;
+    ValuesLegend* m_values = nullptr;
     bool m_layerReplotQueued = false;
     GraphSeries* m_series1 = nullptr;
     GraphSeries* m_series2 = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kPixelLimit = 1e7;
@@ -12,6 +13,11 @@ constexpr double kPixelLimit = 1e7;
 // Keeps the rasteriser away from coordinates far outside any screen.
 QPointF clampPixel(double x, double y) {
     return {std::clamp(x, -kPixelLimit, kPixelLimit), std::clamp(y, -kPixelLimit, kPixelLimit)};
+}
+
+// std::lround for pixels within kPixelLimit, without the library call it costs on every circle.
+int roundPixel(double v) {
+    return v >= 0 ? int(v + 0.5) : -int(0.5 - v);
 }
 
 // Pixels of coordinates on the series' axes. On linear axes a coordinate maps to a pixel by one
@@ -86,7 +92,9 @@ public:
     void run();
 
     std::vector<Run> runs;
-    std::vector<Circle> circles;
+    // Kept by the series between paints: a dense graph gathers tens of thousands of circles, and
+    // memory taken anew for them on every paint costs more than gathering them.
+    std::vector<Circle>& circles;
     std::vector<std::pair<QPointF, int>> marks;
     bool rasterCircles = false;
 
@@ -99,7 +107,7 @@ private:
     void add(const QPointF& p);
     void closeColumn();
     void circle(const QPointF& p, QRgb color);
-    void stamp(int x, int y, QRgb color);
+    void startRun(QRgb color);
 
     const GraphSeries& s;
     const QCPCurveData* d;
@@ -130,14 +138,28 @@ private:
     int width = 0, height = 0;
     quint32 runId = 0;
     QRgb runColor = 0;
+    // Rows of one pixel column that blocks inside it put circles on, gathered before they are
+    // stamped: many blocks of a dense column hold the same rows.
+    std::vector<quint64> columnRows;
+    int columnX = 0;
+    int columnLow = std::numeric_limits<int>::max(), columnHigh = -1;
+    quint32 columnRun = 0;
+    QRgb columnColor = 0;
+    // Starts gathering the rows of column x for the current run; false when it is off the picture.
+    bool startColumn(int x);
+    // From and to are rows of the picture, from its top.
+    void addRows(int from, int to);
+    bool rowsGathered(int from, int to) const;
+    void flushColumn();
     // Circles elsewhere: the last one drawn.
     QPointF lastCircle{-1e9, -1e9};
     QRgb lastCircleColor = 0;
 };
 
 GraphSeries::Walk::Walk(const GraphSeries& series, const QCPPainter* painter)
-    : s(series), d(series.values()), colors(series.m_colors.data()),
+    : circles(series.m_circles), s(series), d(series.values()), colors(series.m_colors.data()),
       map(series.keyAxis(), series.valueAxis(), series.m_shift) {
+    circles.clear();
     const QPaintDevice* device = painter->device();
     const bool raster =
         device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
@@ -165,12 +187,14 @@ GraphSeries::Walk::Walk(const GraphSeries& series, const QCPPainter* painter)
         s.m_stamps.assign(cells, 0);
         s.m_nextRun = 1;
     }
+    columnRows.assign(std::size_t(height + 63) / 64, 0);
 }
 
 void GraphSeries::Walk::run() {
     if (!d || s.m_blocks.isEmpty()) return;
     block(s.m_blocks.levelCount() - 1, 0);
     closeColumn();
+    if (rasterCircles) flushColumn();
 }
 
 void GraphSeries::Walk::block(int level, int index) {
@@ -219,20 +243,33 @@ void GraphSeries::Walk::denseCircles(int level, int index) {
     const SeriesBlocks::Block& k = s.m_blocks.level(level)[std::size_t(index)];
     const Box box(k, map);
     if (!box.meets(circleArea)) return;
-    if (std::lround(box.left) == std::lround(box.right) && box.bottom - box.top <= SeriesBlocks::kBands) {
+    const int x = roundPixel(box.left), top = roundPixel(box.top), bottom = roundPixel(box.bottom);
+    if (x == roundPixel(box.right) && bottom - top < SeriesBlocks::kBands) {
         // Each band is at most a pixel high: its circles go on the one or two rows it touches,
         // between the rows of the lowest and the highest point.
-        const int x = int(std::lround(box.left));
-        const long top = std::lround(box.top), bottom = std::lround(box.bottom);
-        const double band = (k.maxY - k.minY) / SeriesBlocks::kBands;
-        for (quint64 bits = k.bands; bits; bits &= bits - 1) {
-            const int j = std::countr_zero(bits);
-            const double a = map.y(k.minY + j * band), b = map.y(k.minY + (j + 1) * band);
-            const long from = std::max(top, std::lround(std::min(a, b)));
-            const long to = std::min(bottom, std::lround(std::max(a, b)));
-            for (long y = from; y <= to; ++y)
-                stamp(x, int(y), k.color);
-        }
+        startRun(k.color);
+        if (!startColumn(x)) return;
+        const int from = std::max(top - origin.y(), 0), to = std::min(bottom - origin.y(), height - 1);
+        // Often the blocks before it in the column have put circles on all its rows already.
+        if (from > to || rowsGathered(from, to)) return;
+        const double atMin = map.y(k.minY), step = (map.y(k.maxY) - atMin) / SeriesBlocks::kBands;
+        auto add = [&](int first, int last) {
+            const double a = atMin + first * step, b = atMin + (last + 1) * step;
+            const int lo = std::max(top, roundPixel(std::min(a, b))) - origin.y();
+            const int hi = std::min(bottom, roundPixel(std::max(a, b))) - origin.y();
+            if (std::max(lo, 0) <= std::min(hi, height - 1))
+                addRows(std::max(lo, 0), std::min(hi, height - 1));
+        };
+        // Consecutive marked bands make one stretch of rows.
+        int first = -1, last = -2;
+        k.bands.forEach([&](int j) {
+            if (j != last + 1) {
+                if (first >= 0) add(first, last);
+                first = j;
+            }
+            last = j;
+        });
+        if (first >= 0) add(first, last);
         return;
     }
     if (level == 0) {
@@ -293,7 +330,14 @@ void GraphSeries::Walk::closeColumn() {
 }
 
 void GraphSeries::Walk::circle(const QPointF& p, QRgb color) {
-    if (rasterCircles) return stamp(int(std::lround(p.x())), int(std::lround(p.y())), color);
+    if (rasterCircles) {
+        // Gathered with the column's other circles of the run: in a dense graph consecutive points
+        // share columns, and the column is drawn as one.
+        startRun(color);
+        const int y = roundPixel(p.y()) - origin.y();
+        if (startColumn(roundPixel(p.x())) && y >= 0 && y < height) addRows(y, y);
+        return;
+    }
     // Elsewhere every circle is drawn, but one on the pixel of the one just drawn adds nothing.
     const QPointF step = p - lastCircle;
     if (!circleArea.contains(p) ||
@@ -304,19 +348,56 @@ void GraphSeries::Walk::circle(const QPointF& p, QRgb color) {
     lastCircleColor = color;
 }
 
-void GraphSeries::Walk::stamp(int x, int y, QRgb color) {
+void GraphSeries::Walk::startRun(QRgb color) {
     // On a plain raster every circle of a colour is the same small picture, drawn at the point's
     // pixel; a circle on a pixel that already shows one of the same run adds nothing.
-    if (runId == 0 || color != runColor) {
-        runColor = color;
-        runId = s.m_nextRun++;
+    if (runId != 0 && color == runColor) return;
+    runColor = color;
+    runId = s.m_nextRun++;
+}
+
+bool GraphSeries::Walk::startColumn(int x) {
+    if (x != columnX || runId != columnRun) {
+        flushColumn();
+        columnX = x;
+        columnRun = runId;
+        columnColor = runColor;
     }
-    const int cx = x - origin.x(), cy = y - origin.y();
-    if (cx < 0 || cy < 0 || cx >= width || cy >= height) return;
-    quint32& st = s.m_stamps[std::size_t(cy) * std::size_t(width) + std::size_t(cx)];
-    if (st == runId) return;
-    st = runId;
-    circles.push_back({QPointF(x, y), color});
+    return x >= origin.x() && x < origin.x() + width;
+}
+
+void GraphSeries::Walk::addRows(int from, int to) {
+    columnLow = std::min(columnLow, from);
+    columnHigh = std::max(columnHigh, to);
+    for (int w = from >> 6; w <= to >> 6; ++w) {
+        const int lo = std::max(from, w * 64) & 63, hi = std::min(to, w * 64 + 63) & 63;
+        columnRows[std::size_t(w)] |= ((quint64(2) << hi) - 1) & ~((quint64(1) << lo) - 1);
+    }
+}
+
+bool GraphSeries::Walk::rowsGathered(int from, int to) const {
+    for (int w = from >> 6; w <= to >> 6; ++w) {
+        const int lo = std::max(from, w * 64) & 63, hi = std::min(to, w * 64 + 63) & 63;
+        const quint64 want = ((quint64(2) << hi) - 1) & ~((quint64(1) << lo) - 1);
+        if ((columnRows[std::size_t(w)] & want) != want) return false;
+    }
+    return true;
+}
+
+void GraphSeries::Walk::flushColumn() {
+    if (columnHigh < 0) return;
+    const std::size_t cx = std::size_t(columnX - origin.x());
+    for (int w = columnLow >> 6; w <= columnHigh >> 6; ++w) {
+        for (quint64 bits = std::exchange(columnRows[std::size_t(w)], 0); bits; bits &= bits - 1) {
+            const int cy = w * 64 + std::countr_zero(bits);
+            quint32& st = s.m_stamps[cx * std::size_t(height) + std::size_t(cy)];
+            if (st == columnRun) continue;
+            st = columnRun;
+            circles.push_back({QPointF(columnX, cy + origin.y()), columnColor});
+        }
+    }
+    columnLow = std::numeric_limits<int>::max();
+    columnHigh = -1;
 }
 
 GraphSeries::GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(keyAxis, valueAxis) {
@@ -334,13 +415,19 @@ void GraphSeries::setPoints(const PointList& list) {
     QVector<QCPCurveData> data(n);
     m_colors.resize(static_cast<std::size_t>(n));
     QCPCurveData* out = data.data();
-    for (int i = 0; i < n; ++i) {
-        const StoredPoint& p = points[std::size_t(i)];
-        out[i] = QCPCurveData(i, p.Koordin_X, p.Koordin_Y);
-        m_colors[static_cast<std::size_t>(i)] = static_cast<QRgb>(p.Cvet);
+    m_blocks.reset(n);
+    // Each block is summed up while its points are still in the cache.
+    for (int leaf = 0; leaf < m_blocks.leafCount(); ++leaf) {
+        const int end = std::min(n, (leaf + 1) * SeriesBlocks::kLeafSize);
+        for (int i = leaf * SeriesBlocks::kLeafSize; i < end; ++i) {
+            const StoredPoint& p = points[std::size_t(i)];
+            out[i] = QCPCurveData(i, p.Koordin_X, p.Koordin_Y);
+            m_colors[static_cast<std::size_t>(i)] = static_cast<QRgb>(p.Cvet);
+        }
+        m_blocks.fillLeaf(leaf, out, m_colors.data());
     }
+    m_blocks.finish();
     mDataContainer->set(data, true);
-    m_blocks.build(values(), m_colors.data(), n);
     emit changed();
 }
 
@@ -474,6 +561,63 @@ int GraphSeries::indexAt(const QPointF& pixel) const {
     return segment;
 }
 
+QRect GraphSeries::valueExtent(int i) const {
+    if (m_marksVisible || i < 0 || i >= count() || !keyAxis() || !valueAxis()) return {};
+    const PixelMap map(keyAxis(), valueAxis(), m_shift);
+    const QCPCurveData* d = values();
+    auto pixel = [&](int k) {
+        const QPointF p = map(d[k]);
+        return clampPixel(p.x(), p.y());
+    };
+    // QRectF::united skips a rectangle of no size, as one point is: the corners are kept instead.
+    double left = kPixelLimit, top = kPixelLimit, right = -kPixelLimit, bottom = -kPixelLimit;
+    auto take = [&](const QPointF& q) {
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    };
+    const int from = std::max(0, i - 1), to = std::min(count() - 1, i + 1);
+    for (int k = from; k <= to; ++k)
+        take(pixel(k));
+    // The points of a pixel column are drawn as its lowest and highest few and their circles as one
+    // picture (Walk::add, drawCircles): moving one changes the drawing of the columns it leaves and
+    // joins, over all the points next to it there. The walk goes one point past each column.
+    constexpr int kLongest = 1 << 16;
+    auto sameColumn = [](const QPointF& a, const QPointF& b) {
+        return std::floor(a.x()) == std::floor(b.x()) || roundPixel(a.x()) == roundPixel(b.x());
+    };
+    const QPointF first = pixel(from), last = pixel(to);
+    for (int k = from - 1, walked = 0; k >= 0; --k, ++walked) {
+        if (walked > kLongest) return {};
+        const QPointF p = pixel(k);
+        take(p);
+        if (!sameColumn(p, first)) break;
+    }
+    for (int k = to + 1, walked = 0; k < count(); ++k, ++walked) {
+        if (walked > kLongest) return {};
+        const QPointF p = pixel(k);
+        take(p);
+        if (!sameColumn(p, last)) break;
+    }
+    // Half the line and its round caps, a circle, and the ribbon running back into the depth.
+    const double reach = std::max(m_lineWidth / 2 + 2, 6.0);
+    QRectF r(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach));
+    r = r.united(r.translated(m_depth));
+    return r.toAlignedRect();
+}
+
+void GraphSeries::paintPart(QCPPainter* painter) {
+    // The walk passes over what lies off its area in a way that changes how a pixel column
+    // partly off it is drawn: it keeps the whole height of the plot, and only the part's columns.
+    const QRectF part = painter->clipBoundingRect();
+    painter->setClipRect(clipRect().translated(0, -1), Qt::IntersectClip);
+    applyDefaultAntialiasingHint(painter);
+    m_partColumns = std::pair(part.left(), part.right());
+    draw(painter);
+    m_partColumns.reset();
+}
+
 QString GraphSeries::markText(double y) {
     QString text = QLocale().toString(y, 'f', 3);
     const QChar point = QLocale().decimalPoint().at(0);
@@ -530,21 +674,53 @@ void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) 
 
 QRectF GraphSeries::visibleArea(const QCPPainter* painter, double margin) const {
     QRectF area = clipRect();
-    if (painter->hasClipping()) area = area.intersected(painter->clipBoundingRect());
+    if (m_partColumns) {
+        // As a whole paint of the layer clips it (QCPLayer::draw), narrowed to the part's columns.
+        area = area.intersected(QRectF(clipRect().translated(0, -1)));
+        area.setLeft(std::max(area.left(), m_partColumns->first));
+        area.setRight(std::min(area.right(), m_partColumns->second));
+    } else if (painter->hasClipping()) {
+        area = area.intersected(painter->clipBoundingRect());
+    }
     return area.adjusted(-margin, -margin, margin, margin);
 }
 
 void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<Circle>& circles, bool raster) const {
     if (raster) {
+        // Circles one under another in a pixel column, as dense graphs put them, are drawn as one
+        // picture: a short column as it is kept, a long one in three parts, as below its first
+        // rows and above its last ones every row of it is alike. A gap of up to kGap rows between
+        // two circles is covered by them anyway, so the column goes on over it.
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        constexpr int side = 2 * kSpriteCentre;
         QRgb color = 0;
-        QImage sprite;
-        for (const Circle& c : circles) {
-            if (sprite.isNull() || c.color != color) {
+        const Stacks* stacks = nullptr;
+        for (std::size_t i = 0; i < circles.size();) {
+            const Circle& c = circles[i];
+            std::size_t j = i + 1;
+            while (j < circles.size() && circles[j].color == c.color && circles[j].at.x() == c.at.x() &&
+                   circles[j].at.y() > circles[j - 1].at.y() &&
+                   circles[j].at.y() <= circles[j - 1].at.y() + 1 + kGap)
+                ++j;
+            if (!stacks || c.color != color) {
                 color = c.color;
-                sprite = circleSprite(color);
+                stacks = &circleStacks(color);
             }
-            painter->drawImage(QPoint(int(c.at.x()) - kSpriteCentre, int(c.at.y()) - kSpriteCentre), sprite);
+            const int x = int(c.at.x()) - kSpriteCentre, y = int(c.at.y()) - kSpriteCentre;
+            const int length = int(circles[j - 1].at.y() - c.at.y()) + 1;
+            if (length <= kStack) {
+                painter->drawImage(QPoint(x, y), (*stacks)[std::size_t(length)]);
+            } else {
+                const QImage& stack = (*stacks)[kStack];
+                painter->drawImage(QPoint(x, y), stack, QRect(0, 0, side, side - 1));
+                painter->drawImage(QRect(x, y + side - 1, side, length - side + 1), stack,
+                                   QRect(0, side - 1, side, 1));
+                painter->drawImage(QPoint(x, y + length), stack, QRect(0, kStack, side, side - 1));
+            }
+            i = j;
         }
+        painter->restore();
         return;
     }
     for (const Circle& c : circles) {
@@ -569,6 +745,22 @@ QImage GraphSeries::circleSprite(QRgb color) const {
     p.end();
     m_sprites.insert(color, sprite);
     return sprite;
+}
+
+const GraphSeries::Stacks& GraphSeries::circleStacks(QRgb color) const {
+    if (const auto it = m_stacks.constFind(color); it != m_stacks.constEnd()) return *it;
+    if (m_stacks.size() > 256) m_stacks.clear();
+    const QImage sprite = circleSprite(color);
+    Stacks stacks;
+    for (int length = 1; length <= kStack; ++length) {
+        QImage& stack = stacks[std::size_t(length)];
+        stack = QImage(sprite.width(), sprite.height() + length - 1, QImage::Format_ARGB32_Premultiplied);
+        stack.fill(Qt::transparent);
+        QPainter p(&stack);
+        for (int k = 0; k < length; ++k)
+            p.drawImage(0, k, sprite);
+    }
+    return *m_stacks.insert(color, stacks);
 }
 
 void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<std::pair<QPointF, int>>& marks) const {

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "chart/PaintsPart.h"
 #include "chart/SeriesBlocks.h"
 #include "model/PointList.h"
 
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // A line series that keeps the order its values were given in (never sorts by X) and draws
 // every point, and the segment leading to it, in the point's own colour.
-class GraphSeries : public QCPCurve {
+class GraphSeries : public QCPCurve, public PaintsPart {
     Q_OBJECT
 public:
     GraphSeries(QCPAxis* keyAxis, QCPAxis* valueAxis);
@@ -71,6 +75,13 @@ public:
     // drawn on top); -1 when there is none.
     int nearestIndex(const QPointF& pixel, double radius) const;
 
+    // The pixels whose drawing depends on where value i is: its segments and all the points that
+    // share a pixel column with it or its neighbours, with all that is drawn around them; null
+    // when a change of it may show anywhere (the value marks make way for each other along the
+    // whole series) or the columns are too long to walk.
+    QRect valueExtent(int i) const;
+    void paintPart(QCPPainter* painter) override;
+
     // The chart picks points itself (indexAt); QCustomPlot's own test would measure the distance to
     // every point of the series on each press and wheel turn.
     double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
@@ -101,6 +112,11 @@ private:
     const QCPCurveData* values() const;
     QRectF visibleArea(const QCPPainter* painter, double margin) const;
     QImage circleSprite(QRgb color) const;
+    // Pictures of 1 to kStack circles of a colour, each a pixel under the one before.
+    static constexpr int kStack = 16;
+    static constexpr int kGap = 2;
+    using Stacks = std::array<QImage, kStack + 1>;
+    const Stacks& circleStacks(QRgb color) const;
     void drawLines(QCPPainter* painter, const std::vector<Run>& runs) const;
     void drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const;
     void drawCircles(QCPPainter* painter, const std::vector<Circle>& circles, bool raster) const;
@@ -114,12 +130,16 @@ private:
     QColor m_seriesColor;
     QPointF m_shift;
     QPointF m_depth;
+    // While part of the layer is painted again: the pixel columns of that part (left, right).
+    std::optional<std::pair<double, double>> m_partColumns;
     QColor m_markFrame{0x80, 0x80, 0x80};
 
     // What drawing the circles keeps between paints: one picture per colour, and which run last
     // put a circle on each pixel of the plot.
     static constexpr int kSpriteCentre = 4;
     mutable QHash<QRgb, QImage> m_sprites;
+    mutable std::vector<Circle> m_circles;
+    mutable QHash<QRgb, Stacks> m_stacks;
     mutable std::vector<quint32> m_stamps;
     mutable quint32 m_nextRun = 1;
 };

@@ -25,7 +25,15 @@ QRect SelectionRing::clipRect() const {
     return plot.united(plot.translated(depth)).adjusted(-1, -1, 1, 1);
 }
 
+QRect SelectionRing::extent() const {
+    const std::optional<QPointF> at = centre();
+    if (!at) return {};
+    const double reach = kRadius + 3; // the rim's half width and a pixel of antialiasing
+    return QRectF(*at - QPointF(reach, reach), *at + QPointF(reach, reach)).toAlignedRect();
+}
+
 void SelectionRing::draw(QCPPainter* painter) {
+    m_drawn = extent();
     const std::optional<QPointF> at = centre();
     if (!at) return;
     painter->setBrush(Qt::NoBrush);

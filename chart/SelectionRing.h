@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/PaintsPart.h"
+
 #include <qcustomplot.h>
 
 #include <optional>
@@ -9,7 +11,7 @@ class GrafikChart;
 // A ring around the point the document has picked, wherever it was picked (on the chart or
 // elsewhere). It lives on the layer of the list of values, which a drag step repaints, so it
 // follows the dragged point.
-class SelectionRing : public QCPLayerable {
+class SelectionRing : public QCPLayerable, public PaintsPart {
     Q_OBJECT
 public:
     explicit SelectionRing(GrafikChart* chart);
@@ -17,6 +19,14 @@ public:
     // The ring's centre in pixels; none when no point is picked.
     std::optional<QPointF> centre() const;
     static constexpr double kRadius = 8.0;
+    // The pixels the ring covers where it is now, and where it was drawn last; empty when none.
+    QRect extent() const;
+    QRect drawnExtent() const { return m_drawn; }
+    void paintPart(QCPPainter* painter) override {
+        painter->setClipRect(clipRect().translated(0, -1), Qt::IntersectClip);
+        applyDefaultAntialiasingHint(painter);
+        draw(painter);
+    }
     static inline const QColor kColor{0xFF, 0x8C, 0x00};
 
 protected:
@@ -26,4 +36,5 @@ protected:
 
 private:
     GrafikChart* m_chart;
+    QRect m_drawn;
 };

@@ -1,5 +1,8 @@
 #include "model/GraphDocument.h"
 
+#include <algorithm>
+#include <cmath>
+
 int databaseKind(GraphSlot slot) {
     return int(slot) + 1;
 }
@@ -31,9 +34,24 @@ void GraphDocument::insertPoints(GraphSlot slot, std::span<const StoredPoint> po
     PointList& l = writable(slot);
     try {
         const int run = l.addTexts(texts);
-        l.reserve(l.count() + int(points.size()));
-        for (const StoredPoint& p : points)
-            l.insert(findInsertIndex(l, p.Koordin_X), p, run);
+        if (std::any_of(points.begin(), points.end(),
+                        [](const StoredPoint& p) { return std::isnan(p.Koordin_X); })) {
+            // A NaN goes first whatever stands there: one by one, as the rule reads.
+            for (const StoredPoint& p : points)
+                l.insert(findInsertIndex(l, p.Koordin_X), p, run);
+            emitChange(slot, Points);
+            return;
+        }
+        const Placement placement = placeByInsertRule(l.coordinates(), points);
+        if (placement.order.empty()) {
+            l.insertMany(placement.before, points, run);
+        } else {
+            std::vector<StoredPoint> ordered;
+            ordered.reserve(points.size());
+            for (int k : placement.order)
+                ordered.push_back(points[std::size_t(k)]);
+            l.insertMany(placement.before, ordered, run);
+        }
     } catch (...) {
         // Whatever went in before a failure is announced all the same.
         emitChange(slot, Points);

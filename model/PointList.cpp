@@ -1,6 +1,7 @@
 #include "model/PointList.h"
 
 #include <algorithm>
+#include <cmath>
 
 const std::vector<StoredPoint> PointList::kNone;
 
@@ -75,6 +76,56 @@ PointRef PointList::insert(int index, const StoredPoint& point, int textsRun) {
     if (!m_runOf.empty()) m_runOf.insert(m_runOf.begin() + index, quint32(textsRun));
     m_lastRun = textsRun;
     return {this, id, index};
+}
+
+void PointList::insertMany(std::span<const int> before, std::span<const StoredPoint> points, int textsRun) {
+    const int n = count();
+    const std::size_t m = points.size();
+    if (n == 0) {
+        // A new list: one copy, and identities and runs implicit.
+        m_coords = std::make_shared<std::vector<StoredPoint>>(points.begin(), points.end());
+        m_ownCoords = true;
+        m_ids.clear();
+        m_firstId = m_nextId;
+        m_nextId += quint32(m);
+        m_runOf.clear();
+        m_soleRun = textsRun;
+        m_lastRun = textsRun;
+        return;
+    }
+    if (std::all_of(before.begin(), before.end(), [n](int b) { return b >= n; })) {
+        // All at the end: the identities and runs stay implicit where they were.
+        reserve(n + int(m));
+        for (const StoredPoint& p : points)
+            insert(count(), p, textsRun);
+        return;
+    }
+    spellOutIds();
+    if (!m_runOf.empty() || textsRun != m_soleRun) spellOutRuns();
+    const std::vector<StoredPoint>& old = coords();
+    std::vector<StoredPoint> merged;
+    std::vector<quint32> ids, runs;
+    merged.reserve(std::size_t(n) + m);
+    ids.reserve(std::size_t(n) + m);
+    if (!m_runOf.empty()) runs.reserve(std::size_t(n) + m);
+    std::size_t k = 0;
+    for (int i = 0; i <= n; ++i) {
+        for (; k < m && before[k] <= i; ++k) {
+            merged.push_back(points[k]);
+            ids.push_back(m_nextId + quint32(k));
+            if (!m_runOf.empty()) runs.push_back(quint32(textsRun));
+        }
+        if (i == n) break;
+        merged.push_back(old[std::size_t(i)]);
+        ids.push_back(m_ids[std::size_t(i)]);
+        if (!m_runOf.empty()) runs.push_back(m_runOf[std::size_t(i)]);
+    }
+    m_coords = std::make_shared<std::vector<StoredPoint>>(std::move(merged));
+    m_ownCoords = true;
+    m_ids = std::move(ids);
+    if (!m_runOf.empty()) m_runOf = std::move(runs);
+    m_nextId += quint32(m);
+    m_lastRun = textsRun;
 }
 
 void PointList::spellOutIds() {
@@ -204,4 +255,61 @@ int findInsertIndex(const PointList& list, double x) {
     for (int i = int(c.size()) - 1; i >= 0; --i)
         if (x >= c[std::size_t(i)].Koordin_X) return i + 1;
     return 0;
+}
+
+Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points) {
+    Q_ASSERT(std::none_of(points.begin(), points.end(),
+                          [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }));
+    // findInsertIndex answers with the last entry whose X is not larger, so only entries smaller
+    // than everything after them can ever answer: their X rise along the list. A point goes right
+    // after the last of them with X not larger, and stays there, as the entries behind it in the
+    // list are all larger. Points that go after the same entry end up in rising X, equal ones in
+    // the order they came; a point goes after points before it when it is not smaller.
+    std::vector<int> lows;
+    double low = 0.0;
+    for (int i = int(list.size()) - 1; i >= 0; --i) {
+        const double x = list[std::size_t(i)].Koordin_X;
+        if (std::isnan(x)) continue; // never not larger than anything
+        if (lows.empty() || x < low) {
+            lows.push_back(i);
+            low = x;
+        }
+    }
+    std::reverse(lows.begin(), lows.end());
+    std::vector<int> home(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const double x = points[k].Koordin_X;
+        const auto after = std::upper_bound(
+            lows.begin(), lows.end(), x, [&](double v, int i) { return v < list[std::size_t(i)].Koordin_X; });
+        home[k] = after == lows.begin() ? 0 : *(after - 1) + 1;
+    }
+    // Measurements mostly come in rising X: then they are in place already.
+    bool inOrder = true;
+    for (std::size_t k = 1; k < points.size() && inOrder; ++k)
+        inOrder = home[k - 1] < home[k] ||
+                  (home[k - 1] == home[k] && !(points[k].Koordin_X < points[k - 1].Koordin_X));
+    if (inOrder) return {std::move(home), {}};
+    // Sorted by place, then X, then arrival: stable without an indirect merge sort.
+    struct Key {
+        int home;
+        int k;
+        double x;
+    };
+    std::vector<Key> keys(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k)
+        keys[k] = {home[k], int(k), points[k].Koordin_X};
+    const auto before = [](const Key& a, const Key& b) {
+        if (a.home != b.home) return a.home < b.home;
+        if (a.x != b.x) return a.x < b.x;
+        return a.k < b.k;
+    };
+    std::sort(keys.begin(), keys.end(), before);
+    Placement placement;
+    placement.order.reserve(points.size());
+    placement.before.reserve(points.size());
+    for (const Key& key : keys) {
+        placement.order.push_back(key.k);
+        placement.before.push_back(key.home);
+    }
+    return placement;
 }

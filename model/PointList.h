@@ -71,6 +71,9 @@ public:
     // The run of texts that points inserted with it share.
     int addTexts(const PointTexts& texts);
     PointRef insert(int index, const StoredPoint& point, int textsRun);
+    // Inserts many points in one pass: points[k] goes before the entry now at before[k] (count()
+    // for the end); before is non-decreasing, and points with the same place keep their order.
+    void insertMany(std::span<const int> before, std::span<const StoredPoint> points, int textsRun);
     // Inserts a whole record; its texts join the run last used when they are the same.
     PointRef insert(int index, const TPointG& point);
     PointRef append(const TPointG& point) { return insert(count(), point); }
@@ -123,3 +126,12 @@ private:
 // One past the last entry, by list position, whose Koordin_X is <= x; 0 when there is none.
 // On an unsorted list the last qualifying entry decides, even with larger X values before it.
 int findInsertIndex(const PointList& list, double x);
+// Where inserting the points one after another, each at findInsertIndex of the list as it then
+// is, puts them, for PointList::insertMany: the place of each in the list as it is now, and the
+// order of the points (indices into points). Linear in the list and O(m log m) in the points,
+// where inserting them one by one scans the list for each. No point's X may be NaN.
+struct Placement {
+    std::vector<int> before;
+    std::vector<int> order; // empty when the points stay in the order given
+};
+Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points);

@@ -1,11 +1,36 @@
 // The chart without the window: a series shows exactly the list it was given, keeps its look
-// and order, and every look paints.
+// and order, and every look paints. In the window: a drag, which repaints only around the dragged
+// point, shows what a full replot shows.
 #include "chart/GrafikChart.h"
 #include "chart/TextFit.h"
 #include "support/PointRecords.h"
+#include "support/WindowFixture.h"
 
 #include <QSet>
 #include <QtTest>
+
+#include <cmath>
+
+namespace {
+// Where two pictures differ: how many pixels, within which rectangle.
+QString difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return QStringLiteral("sizes differ");
+    int count = 0;
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++count;
+                box |= QRect(x, y, 1, 1);
+            }
+    return QStringLiteral("%1 pixels differ within (%2, %3) %4x%5")
+        .arg(count)
+        .arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height());
+}
+} // namespace
 
 class ChartTest : public QObject {
     Q_OBJECT
@@ -98,6 +123,83 @@ private slots:
             for (int x = 0; x < shot.width(); ++x)
                 drawn += onAxis.contains(shot.pixel(x, y));
         QVERIFY2(drawn > 100, qPrintable(QString::number(drawn)));
+    }
+
+    // A drag step repaints only where the point and its segments were and are; after a few steps
+    // the chart must show exactly what a full replot of the same graphs shows.
+    void dragShowsWhatAFullReplotShows_data() {
+        QTest::addColumn<int>("graph");
+        QTest::addColumn<bool>("circles");
+        QTest::addColumn<bool>("marks");
+        QTest::addColumn<bool>("view3D");
+        QTest::addColumn<double>("lineWidth");
+        QTest::newRow("plain line") << 1 << false << false << false << 1.0;
+        QTest::newRow("circles") << 1 << true << false << false << 1.0;
+        QTest::newRow("circles and value marks") << 1 << true << true << false << 1.0;
+        QTest::newRow("3D, circles, wide line") << 1 << true << false << true << 6.0;
+        QTest::newRow("graph 2 under graph 1, 3D") << 2 << true << false << true << 2.0;
+    }
+    void dragShowsWhatAFullReplotShows() {
+        QFETCH(int, graph);
+        QFETCH(bool, circles);
+        QFETCH(bool, marks);
+        QFETCH(bool, view3D);
+        QFETCH(double, lineWidth);
+        WindowFixture fx(true);
+        fx.revealPanel();
+        TForm_Glavn& f = *fx.form;
+        f.resize(1200, 900);
+        GraphDocument& doc = f.document();
+        // Dense enough that many points share a pixel column, in runs of colours; graph 2 crosses
+        // graph 1. The point dragged stands out above the rest, so the press picks it.
+        constexpr int n = 3000, dragged = n / 2;
+        for (GraphSlot slot : {GraphSlot::Graph1, GraphSlot::Graph2}) {
+            const double shift = slot == GraphSlot::Graph1 ? 0.0 : 0.5;
+            std::vector<TPointG> points;
+            for (int i = 0; i < n; ++i) {
+                const qint32 colour = qint32(0xFF000000u | (0x3F1F7Fu * unsigned(1 + i / 200 % 5)));
+                points.push_back(point(i * 0.01, std::sin(i * 0.02 + shift) + (i % 7) * 0.05, colour));
+            }
+            if (slot == (graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2)) points[dragged].Koordin_Y = 4;
+            doc.replacePoints(slot, points);
+            doc.setLook(slot, GraphLook{lineWidth, std::nullopt, circles, marks});
+        }
+        doc.setView3D(view3D);
+        f.RedrawGrafik1();
+        f.RedrawGrafik2();
+        f.Chart1->replot(); // lays the axes out, so values map to pixels
+        QCoreApplication::processEvents();
+
+        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        const PointRef record = list.at(dragged);
+        const QImage before = f.Chart1->grab().toImage();
+        QPoint at = s->valueToPixel(s->xValue(dragged), s->yValue(dragged)).toPoint();
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        QCOMPARE(f.Selected_Point, record);
+        QCoreApplication::processEvents();
+        // Down into the graphs, across the other one and back up a little.
+        for (const QPoint step : {QPoint(12, 60), QPoint(-40, 90), QPoint(25, 30), QPoint(3, -45)}) {
+            at += step;
+            QTest::mouseMove(f.Chart1, at);
+            QCoreApplication::processEvents();
+        }
+        const QPointF value = s->pixelToValue(at);
+        QCOMPARE(record->Koordin_Y, value.y());
+        QCOMPARE(s->yValue(dragged), value.y());
+        const QImage dragging = f.Chart1->grab().toImage();
+        QVERIFY(dragging != before);
+        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage replotted = f.Chart1->grab().toImage();
+        QVERIFY2(dragging == replotted, qPrintable(difference(dragging, replotted)));
+
+        // And once the button is up.
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        const QImage released = f.Chart1->grab().toImage();
+        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage replottedAfter = f.Chart1->grab().toImage();
+        QVERIFY2(released == replottedAfter, qPrintable(difference(released, replottedAfter)));
     }
 
     void captionsFitTheWidth_data() {

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 Q_DECLARE_METATYPE(GraphSlot)
 Q_DECLARE_METATYPE(GraphDocument::Changes)
 
@@ -73,6 +76,63 @@ private slots:
             QCOMPARE(e.slot, slot);
             QCOMPARE(e.what, GraphDocument::Changes(GraphDocument::Points));
         }
+    }
+
+    // Many points placed at once land exactly where placing them one by one puts them.
+    void manyPointsLandAsOneByOne_data() {
+        QTest::addColumn<QList<double>>("list");
+        QTest::addColumn<QList<double>>("added");
+        QTest::newRow("into an empty list") << QList<double>{} << QList<double>{3, 1, 2, 2, 0, 5, 1};
+        QTest::newRow("rising list, points in any order")
+            << QList<double>{0, 1, 2, 3, 4} << QList<double>{2.5, -1, 4, 0, 9, 2, 2};
+        QTest::newRow("unsorted list with equals")
+            << QList<double>{5, 1, 7, 3, 3, 9, 2, 8} << QList<double>{3, 0, 8, 2, 10, 1, 7, 3, 6, 4};
+        QTest::newRow("falling points") << QList<double>{4, 2, 6} << QList<double>{9, 8, 7, 5, 3, 1, -1};
+        QTest::newRow("all equal") << QList<double>{1, 1, 1} << QList<double>{1, 1, 1, 1};
+        QTest::newRow("all smaller than the list") << QList<double>{7, 8, 6} << QList<double>{3, 1, 2};
+        const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+        QTest::newRow("infinities and NaN in the list")
+            << QList<double>{nan, 2, inf, -inf, 4, nan} << QList<double>{3, -inf, inf, 1, 5, 4};
+        QTest::newRow("a NaN among the points") << QList<double>{1, 3} << QList<double>{2, nan, 0, 4};
+        // A long random case: unsorted lists hold long runs a point may go between.
+        QList<double> list, added;
+        quint32 seed = 12345;
+        auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+        for (int i = 0; i < 300; ++i)
+            list << double(next() % 60);
+        for (int i = 0; i < 400; ++i)
+            added << double(next() % 70) - 5;
+        QTest::newRow("random") << list << added;
+    }
+    void manyPointsLandAsOneByOne() {
+        QFETCH(QList<double>, list);
+        QFETCH(QList<double>, added);
+        GraphDocument doc;
+        PointList reference;
+        const int refRun = reference.addTexts(texts("old"));
+        for (int i = 0; i < list.size(); ++i) {
+            doc.insertPoint(GraphSlot::Graph2, {list[i], double(i), 1}, texts("old"));
+            reference.insert(findInsertIndex(reference, list[i]), StoredPoint{list[i], double(i), 1}, refRun);
+        }
+        // The picked point stays picked, as the same record.
+        if (!list.isEmpty()) doc.pick(GraphSlot::Graph2, doc.list(GraphSlot::Graph2).count() / 2);
+        const TPointG picked = doc.selectedPoint() ? doc.selectedPoint().value() : TPointG();
+        doc.endDrag();
+        std::vector<StoredPoint> points;
+        const int newRun = reference.addTexts(texts("new"));
+        for (int i = 0; i < added.size(); ++i) {
+            points.push_back({added[i], 1000.0 + i, 2});
+            reference.insert(findInsertIndex(reference, added[i]), points.back(), newRun);
+        }
+        doc.insertPoints(GraphSlot::Graph2, points, texts("new"));
+        const PointList& l = doc.list(GraphSlot::Graph2);
+        QCOMPARE(l.count(), reference.count());
+        for (int i = 0; i < l.count(); ++i) {
+            // Y tells the points apart, NaN X and all.
+            QVERIFY2(l.y(i) == reference.y(i), qPrintable(QStringLiteral("at %1").arg(i)));
+            QCOMPARE(l.texts(i).Name_Grafika, reference.texts(i).Name_Grafika);
+        }
+        if (!list.isEmpty()) QCOMPARE(doc.selectedPoint()->Koordin_Y, picked.Koordin_Y);
     }
 
     void removeActsOnlyOnTheSelectionsOwnList() {

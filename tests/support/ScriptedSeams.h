@@ -37,6 +37,13 @@ public:
         saveRequests << r;
         return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
     }
+    // Which entry of its filter each save dialog is left on, taken in order; when none, the first.
+    QList<int> saveFilterChoices;
+    QString saveFileNameAndFilter(QWidget* parent, const FileDialogRequest& r, QString* filter) override {
+        const int choice = saveFilterChoices.isEmpty() ? 0 : saveFilterChoices.takeFirst();
+        if (filter) *filter = r.filter.split(QStringLiteral(";;")).value(choice);
+        return saveFileName(parent, r);
+    }
     int screenWidth(const QWidget*) const override { return screen; }
     void playTune(QObject*, const QString& path) override { tunes << path; }
     Opening openDocument(const QString& path, QString* reason) override {

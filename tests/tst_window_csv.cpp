@@ -1,0 +1,190 @@
+// Points to and from CSV files and the clipboard through the window's commands: what is written,
+// where read points land, and bad files refused with the graph left as it was.
+#include "export/CsvPoints.h"
+#include "support/DatabaseScenes.h"
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+std::vector<StoredPoint> pointsOf(const PointList& list) {
+    return {list.coordinates().begin(), list.coordinates().end()};
+}
+
+bool samePoints(const std::vector<StoredPoint>& a, const std::vector<StoredPoint>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const StoredPoint& p, const StoredPoint& q) {
+        return p.Koordin_X == q.Koordin_X && p.Koordin_Y == q.Koordin_Y && p.Cvet == q.Cvet;
+    });
+}
+
+QAction* exportCommand(TForm_Glavn& f, int kind) {
+    return kind == 1 ? f.ЭкспортCSV1 : kind == 2 ? f.ЭкспортCSV2 : f.ЭкспортCSVФормулы;
+}
+
+} // namespace
+
+class WindowCsvTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void exportWritesTheGraphsPoints_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("filter"); // 0: Russian, 1: international
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("graph 1, Russian") << 1 << 0 << QStringLiteral("out") << QByteArray("X;Y;");
+        QTest::newRow("graph 2, international") << 2 << 1 << QStringLiteral("out.csv") << QByteArray("X,Y,");
+        QTest::newRow("formula graph, extension in capitals")
+            << 3 << 0 << QStringLiteral("OUT.CSV") << QByteArray("X;Y;");
+    }
+    void exportWritesTheGraphsPoints() {
+        QFETCH(int, kind);
+        QFETCH(int, filter);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, header);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        makeGraph(f, kind, QStringLiteral("Опыт"), {{1.5, 2}, {0.1, -3}, {4, 1e-300}});
+        const QString path = QDir(fx.dir.path()).filePath(chosen);
+        fx.seams->saveFiles << path;
+        fx.seams->saveFilterChoices << filter;
+        exportCommand(f, kind)->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        const QString written =
+            path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? path : path + ".csv";
+        QCOMPARE(fx.seams->messages.last(),
+                 QStringLiteral("Файл: \"%1\" сохранён.").arg(QDir::toNativeSeparators(written)));
+        // The dialog offered both dialects; the one chosen decides the file.
+        QVERIFY(fx.seams->saveRequests.last().filter.contains(QStringLiteral(";;")));
+        const QByteArray bytes = readAll(written);
+        QVERIFY(bytes.startsWith(QByteArray("\xEF\xBB\xBF") + header));
+        QCOMPARE(bytes, writePointsCsv(f.document().list(slotOfKind(kind)).coordinates(),
+                                       filter == 0 ? kCsvRussian : kCsvInternational));
+    }
+
+    void exportRefusals() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        // An empty graph: nothing to ask for.
+        f.ЭкспортCSV2->trigger();
+        QVERIFY(fx.seams->saveRequests.isEmpty());
+        QCOMPARE(fx.seams->messages.last(), QStringLiteral("В 2-м графике нет точек: сохранять нечего."));
+        // A folder that is not there: an error, and no file.
+        makeGraph(f, 1, QStringLiteral("Опыт"), {{1, 2}});
+        const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("нет такой папки/out.csv"));
+        fx.seams->saveFiles << path;
+        f.ЭкспортCSV1->trigger();
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY(fx.seams->errors.first().startsWith(QStringLiteral("Не удалось сохранить файл")));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void importPlacesThePointsAndKeepsTheirColours() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        makeGraph(f, 2, QStringLiteral("Опыт"), {{1, 10}, {3, 30}});
+        const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("точки.csv"));
+        write(path,
+              QStringLiteral("X;Y;Цвет\r\n2;20;#FF00FF00\r\n0;5;\r\n4,5;1\r\n3;31;#80112233\r\n").toUtf8());
+        fx.seams->openFiles << path;
+        f.ИмпортCSV2->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        QCOMPARE(fx.seams->messages.last(), QStringLiteral("Загружено точек: 4."));
+        const PointList& l = f.List_Grafiki_2;
+        // Each where the plus button would have put it: after the last point not larger in X.
+        QCOMPARE(listXs(l), (QList<double>{0, 1, 2, 3, 3, 4.5}));
+        QCOMPARE(l.y(4), 31.0);
+        QCOMPARE(l.color(2), qint32(0xFF00FF00u));
+        QCOMPARE(l.color(4), qint32(0x80112233u));
+        // No colour in the file: the colour chosen for input.
+        QCOMPARE(l.color(0), f.ColorComboBox1->color());
+        QCOMPARE(l.color(5), f.ColorComboBox1->color());
+        QVERIFY(f.List_Grafiki_1.isEmpty());
+        verifySeriesMatchLists(f);
+    }
+
+    void importRefusesWhole_data() {
+        QTest::addColumn<QByteArray>("content"); // none: the file is gone when it is read
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a word among numbers")
+            << QByteArray("X;Y\n5;6\n7;abc\n")
+            << QStringLiteral("Строка 3, столбец 2: ожидалось число, найдено «abc»");
+        QTest::newRow("empty") << QByteArray("") << QStringLiteral("Файл пуст");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
+                                << QStringLiteral("двоичные данные");
+        QTest::newRow("gone after it was chosen") << QByteArray() << QStringLiteral("его больше нет");
+    }
+    void importRefusesWhole() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        makeGraph(f, 1, QStringLiteral("Опыт"), {{1, 10}, {3, 30}});
+        const std::vector<StoredPoint> before = pointsOf(f.List_Grafiki_1);
+        const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("точки.csv"));
+        if (!content.isNull()) write(path, content);
+        fx.seams->openFiles << path;
+        f.ИмпортCSV1->trigger();
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY2(fx.seams->errors.first().contains(error), qPrintable(fx.seams->errors.first()));
+        QVERIFY(samePoints(pointsOf(f.List_Grafiki_1), before));
+        verifySeriesMatchLists(f);
+    }
+
+    void copyAndPaste() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        makeGraph(f, 1, QStringLiteral("Опыт"), {{1.5, 2}, {-0.25, 3}});
+        f.activateWindow();
+        f.Закладки->setFocus();
+        f.КопироватьТочки->trigger();
+        // What a spreadsheet takes: a tab between X and Y and the locale's decimal comma.
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1,5\t2\n-0,25\t3\n"));
+        // From graph 2's boxes the command serves graph 2.
+        f.NE_X2->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("X\tY\n2,5\t7\n0\t1\n"));
+        f.ВставитьТочки->trigger();
+        QCOMPARE(listXs(f.List_Grafiki_2), (QList<double>{0, 2.5}));
+        // Ctrl+V on the panel itself pastes into graph 1.
+        f.Закладки->setFocus();
+        QTRY_VERIFY(f.Закладки->hasFocus());
+        QTest::keyClick(f.Закладки, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1.5, -0.25, 0, 2.5}));
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        // Text that is no table of points: refused, the graph as it was.
+        const std::vector<StoredPoint> before = pointsOf(f.List_Grafiki_1);
+        QApplication::clipboard()->setText(QStringLiteral("1;2\nсорок;3\n"));
+        f.ВставитьТочки->trigger();
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY(fx.seams->errors.first().contains(QStringLiteral("Строка 2, столбец 1")));
+        QVERIFY(samePoints(pointsOf(f.List_Grafiki_1), before));
+        verifySeriesMatchLists(f);
+    }
+};
+
+QTEST_MAIN(WindowCsvTest)
+#include "tst_window_csv.moc"

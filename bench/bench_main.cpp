@@ -12,6 +12,7 @@
 #include <string>
 
 void releaseChartScenes();
+void releaseHistoryScenes();
 
 namespace {
 struct Result {
@@ -95,6 +96,10 @@ const Row kRows[] = {
      "a full redraw and replot of the same graph", "BM_RedrawTenMillion", 0, "—"},
     {"one pan step (20 px) on a 10 000 000-point graph", "BM_PanStepTenMillion",
      "a full redraw and replot of the same graph", "BM_RedrawTenMillion", 0, "—"},
+    {"undo of clearing a 1 000 000-point graph", "BM_UndoClearMillion",
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 1.5, "≤ 1.5"},
+    {"redo of clearing a 1 000 000-point graph", "BM_RedoClearMillion",
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 1.5, "≤ 1.5"},
 };
 
 // The figure in milliseconds, or nothing when it was not measured.
@@ -155,6 +160,19 @@ void printTable(const std::map<std::string, Result>& results) {
         std::printf("| memory per loaded point (1 000 000 points) | %s | — | — | — | ≤ 64 bytes | — |\n",
                     milliseconds(memory).c_str());
     }
+    const Result* drags = find("BM_DragStepsMemory");
+    if (drags && drags->error.empty() && drags->counters.count("history_bytes")) {
+        const double history = drags->counters.at("history_bytes"), rss = drags->counters.at("rss_bytes");
+        std::printf(
+            "| memory of 1 000 drag steps on a 1 000 000-point graph | %.0f bytes held by the history, "
+            "%.0f bytes of heap, %.0f bytes of RSS growth | — | — | — | < 1 MB | %s |\n",
+            history, drags->counters.at("heap_bytes"), rss,
+            history < 1 << 20 && rss < 1 << 20 ? "yes" : "NO");
+    } else {
+        std::printf(
+            "| memory of 1 000 drag steps on a 1 000 000-point graph | %s | — | — | — | < 1 MB | — |\n",
+            milliseconds(drags).c_str());
+    }
     std::fflush(stdout);
 }
 } // namespace
@@ -187,5 +205,6 @@ int main(int argc, char** argv) {
     printTable(reporter.results);
     benchmark::Shutdown();
     releaseChartScenes();
+    releaseHistoryScenes();
     return 0;
 }

@@ -184,3 +184,58 @@ GraphSlot GraphDocument::selectionSlot() const {
 void GraphDocument::endDrag() {
     m_dragActive = false;
 }
+
+GraphDocument::SelectionState GraphDocument::selectionState() const {
+    SelectionState s;
+    s.pressIndex = m_selectedIndex;
+    const int at = m_selected.index();
+    if (at < 0) return s;
+    s.list = m_selected.list() == &m_lists[1] ? 1 : 0;
+    s.index = at;
+    return s;
+}
+
+void GraphDocument::restoreSelection(const SelectionState& state) {
+    const bool valid = state.list >= 0 && state.list < 2 && state.index >= 0 &&
+                       state.index < m_lists[std::size_t(state.list)].count();
+    m_selected = valid ? m_lists[std::size_t(state.list)].at(state.index) : PointRef();
+    m_selectedIndex = state.pressIndex;
+    m_dragActive = false;
+    emitChange(state.list == 1 ? GraphSlot::Graph2 : GraphSlot::Graph1, Selection);
+}
+
+std::size_t GraphDocument::SlotContents::memoryBytes() const {
+    auto text = [](const QString& s) { return sizeof(QChar) * std::size_t(s.capacity()); };
+    return list.memoryBytes() + text(header.name) + text(header.date) + text(header.description) +
+           text(header.axisX) + text(header.axisY) + text(header.formula) + text(originMaster.Name_Grafika) +
+           text(originMaster.Dat) + text(originMaster.Opisanie) + text(originMaster.Formula) +
+           text(originMaster.Название_X) + text(originMaster.Название_Y);
+}
+
+void GraphDocument::exchange(GraphSlot slot, SlotContents& contents, bool withHeader) {
+    writable(slot).swapContents(contents.list);
+    Origin& origin = m_origins[std::size_t(listIndex(slot))];
+    std::swap(origin.run, contents.originRun);
+    std::swap(origin.master, contents.originMaster);
+    if (withHeader) std::swap(m_headers[std::size_t(slot)], contents.header);
+    m_selected = nullptr;
+    emitChange(slot, withHeader ? Points | Header | Selection : Points | Selection);
+}
+
+PointRef GraphDocument::insertAt(GraphSlot slot, int index, const StoredPoint& point, const PointTexts& texts,
+                                 int run) {
+    PointList& l = writable(slot);
+    const PointRef added = l.insert(index, point, run >= 0 ? run : l.addTexts(texts));
+    emitChange(slot, Points);
+    return added;
+}
+
+void GraphDocument::removeAt(GraphSlot slot, int index) {
+    writable(slot).removeAt(index);
+    emitChange(slot, Points | Selection);
+}
+
+void GraphDocument::removeRun(GraphSlot slot, int run) {
+    writable(slot).removeRun(run);
+    emitChange(slot, Points | Selection);
+}

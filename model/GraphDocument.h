@@ -116,6 +116,35 @@ public:
     bool dragTo(double x, double y);
     void endDrag();
 
+    // The undo history's hands (model/DocumentHistory.h): each puts back exactly what a step took.
+    // The selection by list (0, 1; -1: none) and place, as places stay valid while the history
+    // replays its steps in order, and identities do not survive a point removed and put back.
+    struct SelectionState {
+        int list = -1;
+        int index = -1;
+        qint32 pressIndex = 0;
+        bool operator==(const SelectionState&) const = default;
+    };
+    SelectionState selectionState() const;
+    // Selects without starting a drag; a drag in progress ends.
+    void restoreSelection(const SelectionState& state);
+    // A slot's list held outside the document, with where it was loaded from and a header.
+    struct SlotContents {
+        PointList list;
+        int originRun = -1;
+        MasterRow originMaster;
+        GraphHeader header;
+        std::size_t memoryBytes() const;
+    };
+    // Swaps the slot's list and its origin with the contents, and with withHeader the slot's
+    // header too; the selection goes. One change.
+    void exchange(GraphSlot slot, SlotContents& contents, bool withHeader);
+    // Puts the point at exactly that place, in the given run of texts or (run < 0) a new one.
+    PointRef insertAt(GraphSlot slot, int index, const StoredPoint& point, const PointTexts& texts, int run);
+    void removeAt(GraphSlot slot, int index);
+    // Removes the points of one run of texts, which is what one insertPoints() put in.
+    void removeRun(GraphSlot slot, int run);
+
 signals:
     // index is the moved point for Value, -1 otherwise.
     void changed(GraphSlot slot, GraphDocument::Changes what, int index);

@@ -198,6 +198,52 @@ void PointList::reserve(int n) {
     writableCoords().reserve(std::size_t(n));
 }
 
+void PointList::swapContents(PointList& other) {
+    std::swap(m_coords, other.m_coords);
+    std::swap(m_ids, other.m_ids);
+    std::swap(m_firstId, other.m_firstId);
+    std::swap(m_runOf, other.m_runOf);
+    std::swap(m_soleRun, other.m_soleRun);
+    std::swap(m_runs, other.m_runs);
+    std::swap(m_lastRun, other.m_lastRun);
+    std::swap(m_ownCoords, other.m_ownCoords);
+    // A record taken away and brought back keeps its identity, so a reference to it made before
+    // reads it again; a record made meanwhile must not get the same one.
+    m_nextId = other.m_nextId = std::max(m_nextId, other.m_nextId);
+}
+
+void PointList::removeRun(int textsRun) {
+    if (isEmpty()) return;
+    if (m_runOf.empty() && m_soleRun != textsRun) return;
+    spellOutIds();
+    spellOutRuns();
+    auto& c = writableCoords();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (int(m_runOf[i]) == textsRun) {
+            forget(m_ids[i]);
+            continue;
+        }
+        c[kept] = c[i];
+        m_ids[kept] = m_ids[i];
+        m_runOf[kept] = m_runOf[i];
+        ++kept;
+    }
+    c.resize(kept);
+    m_ids.resize(kept);
+    m_runOf.resize(kept);
+}
+
+std::size_t PointList::memoryBytes() const {
+    std::size_t bytes = m_coords ? m_coords->capacity() * sizeof(StoredPoint) : 0;
+    bytes += (m_ids.capacity() + m_runOf.capacity()) * sizeof(quint32);
+    for (const PointTexts& t : m_runs)
+        bytes += sizeof t + sizeof(QChar) * std::size_t(t.Dat.capacity() + t.Opisanie.capacity() +
+                                                        t.X.capacity() + t.Y.capacity() +
+                                                        t.Name_Grafika.capacity() + t.Формула.capacity());
+    return bytes;
+}
+
 void PointList::forget(quint32 id) {
     if (m_selection && m_selection->m_list == this && m_selection->m_id == id) *m_selection = nullptr;
 }

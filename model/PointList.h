@@ -87,6 +87,16 @@ public:
     void assign(const StoredPoints& points, const PointTexts& texts);
     void reserve(int n);
 
+    // For the undo history, which takes whole lists away and puts them back without copying.
+    // Swaps everything but the selection each list clears; identities stay unique across both.
+    void swapContents(PointList& other);
+    // Removes every entry of the run in one pass (a build's points share one run).
+    void removeRun(int textsRun);
+    // The run the last insert used.
+    int lastTextsRun() const { return m_lastRun; }
+    // What the list holds on the heap, roughly, in bytes.
+    std::size_t memoryBytes() const;
+
 private:
     friend class PointRef;
     const std::vector<StoredPoint>& coords() const { return m_coords ? *m_coords : kNone; }

@@ -1,0 +1,422 @@
+#include "model/DocumentHistory.h"
+
+#include <QPointF>
+#include <QScopeGuard>
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+using Selection = GraphDocument::SelectionState;
+
+class DocumentHistory::Step {
+public:
+    Step(QString text, const Selection& before) : text(std::move(text)), before(before) {}
+    virtual ~Step() = default;
+    virtual void undo(GraphDocument& doc) = 0;
+    virtual void redo(GraphDocument& doc) = 0;
+    // What the step holds, itself included.
+    virtual std::size_t memoryBytes() const = 0;
+
+    const QString text;
+    const Selection before;
+    Selection after;
+};
+
+namespace {
+// What a command costs beside its step: the command, its private part with the texts'
+// references and children list, the step's shared count, and the heap's own bookkeeping.
+constexpr std::size_t kCommandOverhead = 160;
+
+std::size_t textBytes(const QString& s) {
+    return sizeof(QChar) * std::size_t(s.capacity());
+}
+
+std::size_t textBytes(const PointTexts& t) {
+    return textBytes(t.Dat) + textBytes(t.Opisanie) + textBytes(t.X) + textBytes(t.Y) +
+           textBytes(t.Name_Grafika) + textBytes(t.Формула);
+}
+
+class PointStep : public DocumentHistory::Step {
+public:
+    enum Kind { Added, Removed };
+    PointStep(Kind kind, GraphSlot slot, int index, const StoredPoint& point, PointTexts texts, int run,
+              const Selection& before)
+        : Step(kind == Added ? QStringLiteral("добавление точки") : QStringLiteral("удаление точки"), before),
+          m_kind(kind), m_slot(slot), m_index(index), m_point(point), m_texts(std::move(texts)), m_run(run) {}
+    void undo(GraphDocument& doc) override {
+        if (m_kind == Added) {
+            doc.removeAt(m_slot, m_index);
+        } else {
+            // Back into its own run: a build undone later takes its points by their run.
+            doc.insertAt(m_slot, m_index, m_point, m_texts, m_run);
+        }
+        doc.restoreSelection(before);
+    }
+    void redo(GraphDocument& doc) override {
+        if (m_kind == Added) {
+            doc.insertAt(m_slot, m_index, m_point, m_texts, -1);
+        } else {
+            // A build redone before this step put its points in a run of a new number.
+            m_run = doc.list(m_slot).textsRunAt(m_index);
+            doc.removeAt(m_slot, m_index);
+        }
+        doc.restoreSelection(after);
+    }
+    std::size_t memoryBytes() const override { return sizeof *this + textBytes(m_texts); }
+
+private:
+    Kind m_kind;
+    GraphSlot m_slot;
+    int m_index;
+    StoredPoint m_point;
+    PointTexts m_texts; // only of an added point; a removed one goes back into its run
+    int m_run;
+};
+
+class DragStep : public DocumentHistory::Step {
+public:
+    DragStep(GraphSlot slot, int index, QPointF from, QPointF to, const Selection& before)
+        : Step(QStringLiteral("перетаскивание точки"), before), m_slot(slot), m_index(index), m_from(from),
+          m_to(to) {}
+    void undo(GraphDocument& doc) override {
+        doc.movePoint(m_slot, m_index, m_from.x(), m_from.y());
+        doc.restoreSelection(before);
+    }
+    void redo(GraphDocument& doc) override {
+        doc.movePoint(m_slot, m_index, m_to.x(), m_to.y());
+        doc.restoreSelection(after);
+    }
+    std::size_t memoryBytes() const override { return sizeof *this; }
+
+private:
+    GraphSlot m_slot;
+    int m_index;
+    QPointF m_from, m_to;
+};
+
+class BuildStep : public DocumentHistory::Step {
+public:
+    BuildStep(QString text, GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
+              const Selection& before)
+        : Step(std::move(text), before), m_slot(slot), m_points(points.begin(), points.end()),
+          m_texts(texts) {}
+    // The build's points went in one by one by the insertion rule, so they may stand anywhere
+    // among the others; their run finds them all in one pass.
+    void undo(GraphDocument& doc) override {
+        doc.removeRun(m_slot, m_run);
+        doc.restoreSelection(before);
+    }
+    void redo(GraphDocument& doc) override {
+        doc.insertPoints(m_slot, m_points, m_texts);
+        noteRun(doc);
+        doc.restoreSelection(after);
+    }
+    void noteRun(const GraphDocument& doc) { m_run = doc.list(m_slot).lastTextsRun(); }
+    std::size_t memoryBytes() const override {
+        return sizeof *this + m_points.capacity() * sizeof(StoredPoint) + textBytes(m_texts);
+    }
+
+private:
+    GraphSlot m_slot;
+    std::vector<StoredPoint> m_points;
+    PointTexts m_texts;
+    int m_run = -1;
+};
+
+// Takes whole lists out of the document and puts them back, each way a swap: a clear, a load
+// or a replacement keeps the list it took away, and after its undo the list it had made.
+class ExchangeStep : public DocumentHistory::Step {
+public:
+    ExchangeStep(QString text, const Selection& before) : Step(std::move(text), before) {}
+    struct Part {
+        Part(GraphSlot slot, bool withHeader) : slot(slot), withHeader(withHeader) {}
+        GraphSlot slot;
+        bool withHeader;
+        GraphDocument::SlotContents contents;
+    };
+    Part& add(GraphSlot slot, bool withHeader) {
+        m_parts.push_back(std::make_unique<Part>(slot, withHeader));
+        return *m_parts.back();
+    }
+    void exchangeAll(GraphDocument& doc) {
+        for (auto& p : m_parts)
+            doc.exchange(p->slot, p->contents, p->withHeader);
+    }
+    void undo(GraphDocument& doc) override {
+        for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
+            doc.exchange((*it)->slot, (*it)->contents, (*it)->withHeader);
+        doc.restoreSelection(before);
+    }
+    void redo(GraphDocument& doc) override {
+        exchangeAll(doc);
+        doc.restoreSelection(after);
+    }
+    std::size_t memoryBytes() const override {
+        std::size_t bytes = sizeof *this;
+        for (const auto& p : m_parts)
+            bytes += sizeof *p + p->contents.memoryBytes();
+        return bytes;
+    }
+
+private:
+    std::vector<std::unique_ptr<Part>> m_parts;
+};
+
+QString buildText(DocumentHistory::Build build) {
+    return build == DocumentHistory::Build::Formula ? QStringLiteral("построение по формуле")
+                                                    : QStringLiteral("построение эвольвенты");
+}
+} // namespace
+
+class DocumentHistory::Command : public QUndoCommand {
+public:
+    Command(DocumentHistory& history, std::shared_ptr<Step> step)
+        : QUndoCommand(step->text), m_history(history), m_step(std::move(step)), m_cost(cost()) {
+        m_history.m_used += m_cost;
+    }
+    ~Command() override { m_history.m_used -= m_cost; }
+
+    // The change was made before the step was pushed; a refill only hands steps over.
+    void redo() override {
+        if (std::exchange(m_done, false) || m_history.m_refilling) return;
+        m_history.dropDrag();
+        m_step->redo(m_history.m_document);
+        account();
+    }
+    void undo() override {
+        if (m_history.m_refilling) return;
+        m_history.dropDrag();
+        m_step->undo(m_history.m_document);
+        account();
+    }
+    const std::shared_ptr<Step>& step() const { return m_step; }
+    std::size_t cost() const { return sizeof *this + kCommandOverhead + m_step->memoryBytes(); }
+
+private:
+    // A swap leaves a step holding a different list than before.
+    void account() {
+        const std::size_t now = cost();
+        m_history.m_used = m_history.m_used - m_cost + now;
+        m_cost = now;
+    }
+
+    DocumentHistory& m_history;
+    std::shared_ptr<Step> m_step;
+    std::size_t m_cost;
+    bool m_done = true;
+};
+
+DocumentHistory::DocumentHistory(GraphDocument& document) : m_document(document) {
+    // An undo or redo swaps lists in and out of steps, so the steps may hold more afterwards. A
+    // move through the stack from outside (a history list) is fitted once it has finished.
+    QObject::connect(&m_stack, &QUndoStack::indexChanged, &m_stack, [this] {
+        if (!m_refilling && m_used > m_limit)
+            QMetaObject::invokeMethod(
+                &m_stack, [this] { fitMemory(); }, Qt::QueuedConnection);
+    });
+}
+
+DocumentHistory::~DocumentHistory() {
+    // The commands report to this object while they go.
+    m_stack.clear();
+}
+
+void DocumentHistory::push(std::unique_ptr<Step> step) {
+    step->after = m_document.selectionState();
+    m_stack.push(new Command(*this, std::shared_ptr<Step>(std::move(step))));
+    fitMemory();
+}
+
+PointRef DocumentHistory::addPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts) {
+    settleDrag(true);
+    const Selection before = m_document.selectionState();
+    const PointRef added = m_document.insertPoint(slot, point, texts);
+    const int index = added.index();
+    push(std::make_unique<PointStep>(PointStep::Added, slot, index, point, texts, -1, before));
+    return added;
+}
+
+bool DocumentHistory::removeSelectedPoint(GraphSlot slot) {
+    settleDrag(true);
+    const Selection before = m_document.selectionState();
+    const PointList& l = m_document.list(slot);
+    const int index = l.indexOf(m_document.selectedPoint());
+    if (index < 0) return false;
+    const StoredPoint point = l.coordinates()[std::size_t(index)];
+    const int run = l.textsRunAt(index);
+    if (!m_document.removeSelectedPoint(slot)) return false;
+    push(std::make_unique<PointStep>(PointStep::Removed, slot, index, point, PointTexts(), run, before));
+    return true;
+}
+
+void DocumentHistory::clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared) {
+    settleDrag(true);
+    const Selection before = m_document.selectionState();
+    const GraphSlot other = alsoCleared.value_or(slot);
+    const bool both = listIndex(other) != listIndex(slot);
+    // Clearing what is already empty changes nothing worth a step.
+    if (m_document.list(slot).isEmpty() && m_document.list(other).isEmpty() && before.list < 0) {
+        m_document.clear(slot);
+        if (both) m_document.clear(other);
+        return;
+    }
+    auto step = std::make_unique<ExchangeStep>(QStringLiteral("очистка графика"), before);
+    step->add(slot, false);
+    if (both) step->add(other, false);
+    // The lists move into the step: their coordinates are neither copied nor freed.
+    step->exchangeAll(m_document);
+    push(std::move(step));
+}
+
+void DocumentHistory::insertPoints(GraphSlot slot, std::span<const StoredPoint> points,
+                                   const PointTexts& texts, Build build) {
+    settleDrag(true);
+    if (points.empty()) return;
+    auto step =
+        std::make_unique<BuildStep>(buildText(build), slot, points, texts, m_document.selectionState());
+    const int runsBefore = m_document.list(slot).lastTextsRun();
+    try {
+        m_document.insertPoints(slot, points, texts);
+    } catch (...) {
+        // A build that failed halfway is taken out again: the list stays as it was.
+        const int run = m_document.list(slot).lastTextsRun();
+        if (run != runsBefore) m_document.removeRun(slot, run);
+        m_document.restoreSelection(step->before);
+        throw;
+    }
+    step->noteRun(m_document);
+    push(std::move(step));
+}
+
+void DocumentHistory::replacePoints(GraphSlot slot, std::span<const TPointG> points, Build build) {
+    settleDrag(true);
+    auto step = std::make_unique<ExchangeStep>(buildText(build), m_document.selectionState());
+    step->add(slot, false);
+    step->exchangeAll(m_document);
+    try {
+        m_document.replacePoints(slot, points);
+    } catch (...) {
+        step->undo(m_document);
+        throw;
+    }
+    push(std::move(step));
+}
+
+void DocumentHistory::loadStored(GraphSlot slot, const StoredGraph& graph,
+                                 std::optional<GraphSlot> alsoCleared) {
+    settleDrag(true);
+    auto step =
+        std::make_unique<ExchangeStep>(QStringLiteral("загрузка графика"), m_document.selectionState());
+    // The header stays as it is until the load writes its own fields into it, as before.
+    step->add(slot, true).contents.header = m_document.header(slot);
+    if (alsoCleared && listIndex(*alsoCleared) != listIndex(slot)) step->add(*alsoCleared, false);
+    step->exchangeAll(m_document);
+    m_document.loadStored(slot, graph);
+    push(std::move(step));
+    markSaved();
+}
+
+void DocumentHistory::startDrag(const Selection& before) {
+    const PointRef& p = m_document.selectedPoint();
+    if (p.index() < 0) return;
+    const TPointG v = p.value();
+    m_drag = Drag{m_document.selectionSlot(), v.Koordin_X, v.Koordin_Y, before};
+}
+
+void DocumentHistory::settleDrag(bool keepGoing) {
+    if (!m_drag) return;
+    const Drag drag = *m_drag;
+    m_drag.reset();
+    const int at = m_document.selectedPoint().index();
+    if (at >= 0) {
+        const PointList& l = m_document.list(drag.slot);
+        if (l.x(at) != drag.x || l.y(at) != drag.y)
+            push(std::make_unique<DragStep>(drag.slot, at, QPointF(drag.x, drag.y), QPointF(l.x(at), l.y(at)),
+                                            drag.before));
+    }
+    if (keepGoing && m_document.dragActive()) startDrag(m_document.selectionState());
+}
+
+void DocumentHistory::dropDrag() {
+    if (!m_drag) return;
+    const Drag drag = *m_drag;
+    m_drag.reset();
+    const int at = m_document.selectedPoint().index();
+    if (at >= 0) m_document.movePoint(drag.slot, at, drag.x, drag.y);
+    m_document.endDrag();
+}
+
+void DocumentHistory::pick(GraphSlot slot, int valueIndex) {
+    settleDrag(false);
+    const Selection before = m_document.selectionState();
+    m_document.pick(slot, valueIndex);
+    startDrag(before);
+}
+
+bool DocumentHistory::dragTo(double x, double y) {
+    return m_document.dragTo(x, y);
+}
+
+void DocumentHistory::endDrag() {
+    m_document.endDrag();
+    settleDrag(false);
+}
+
+void DocumentHistory::undo() {
+    endDrag();
+    m_stack.undo();
+    fitMemory();
+}
+
+void DocumentHistory::redo() {
+    endDrag();
+    m_stack.redo();
+    fitMemory();
+}
+
+void DocumentHistory::setIndex(int index) {
+    endDrag();
+    m_stack.setIndex(index);
+    fitMemory();
+}
+
+void DocumentHistory::setMemoryLimit(std::size_t bytes) {
+    m_limit = bytes;
+    fitMemory();
+}
+
+// QUndoStack cannot drop its oldest command (setUndoLimit works only on an empty stack), so the
+// stack is refilled: the steps to keep are handed to new commands that do nothing on the way
+// in, and the place and the saved mark are set again. The dropped steps free what they held.
+// It costs a pass over the steps, only when the limit is crossed.
+void DocumentHistory::fitMemory() {
+    if (m_used <= m_limit || m_stack.count() == 0) return;
+    const int count = m_stack.count(), index = m_stack.index(), clean = m_stack.cleanIndex();
+    auto commandAt = [&](int i) { return static_cast<const Command*>(m_stack.command(i)); };
+    std::size_t used = m_used;
+    int drop = 0;
+    while (drop < count && used > m_limit)
+        used -= commandAt(drop++)->cost();
+    // The first steps that could be redone cannot go without those after them.
+    if (drop > index) drop = count;
+    std::vector<std::shared_ptr<Step>> kept;
+    for (int i = drop; i < count; ++i)
+        kept.push_back(commandAt(i)->step());
+    const int newIndex = std::max(0, index - drop);
+    const int newClean = drop == count ? (clean == index ? 0 : -1) : clean - drop;
+
+    m_refilling = true;
+    const auto refilled = qScopeGuard([this] { m_refilling = false; });
+    m_stack.clear();
+    for (auto& step : kept)
+        m_stack.push(new Command(*this, std::move(step)));
+    if (newClean >= 0) {
+        m_stack.setIndex(newClean);
+        m_stack.setClean();
+    } else {
+        m_stack.resetClean();
+    }
+    m_stack.setIndex(newIndex);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// Undo and redo over the graph document. The window calls these operations instead of the
+// document's own; each does the change through the document and records one step that knows
+// how to take it back. Steps keep what changed, never a copy of a graph: a drag keeps two values,
+// a clear or a load keeps the list it took away (moved, not copied), a build keeps its points.
+//
+// Steps are replayed strictly in order, so each may name points by their place in the list: the
+// list is exactly as the step left it whenever the step is undone or redone. That is why every
+// change of the lists must come through here once a history is in use.
+//
+// The history is bounded by the memory its steps hold; the oldest steps go first. The stack's
+// clean state is the state last saved or loaded.
+
+#include "model/GraphDocument.h"
+
+#include <QUndoStack>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+
+class DocumentHistory {
+public:
+    static constexpr std::size_t kDefaultMemoryLimit = std::size_t(256) << 20;
+
+    explicit DocumentHistory(GraphDocument& document);
+    ~DocumentHistory();
+    DocumentHistory(const DocumentHistory&) = delete;
+    DocumentHistory& operator=(const DocumentHistory&) = delete;
+
+    GraphDocument& document() const { return m_document; }
+    // For the window's actions and history list. Move through it with undo(), redo() and
+    // setIndex() below, which turn a drag still held into a step first; moved directly, the
+    // stack takes such a drag back instead.
+    QUndoStack& stack() { return m_stack; }
+    const QUndoStack& stack() const { return m_stack; }
+
+    enum class Build { Formula, Involute };
+
+    PointRef addPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
+    bool removeSelectedPoint(GraphSlot slot);
+    // With alsoCleared, one step empties both (a failed load of the formula graph does).
+    void clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared = {});
+    void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
+                      Build build);
+    void replacePoints(GraphSlot slot, std::span<const TPointG> points, Build build);
+    // One step that also empties alsoCleared (the formula graph is shown alone); marks the state
+    // saved, as what is on screen now matches the database.
+    void loadStored(GraphSlot slot, const StoredGraph& graph, std::optional<GraphSlot> alsoCleared = {});
+
+    // A drag from press to release is one step, however many moves it has.
+    void pick(GraphSlot slot, int valueIndex);
+    bool dragTo(double x, double y);
+    void endDrag();
+
+    void undo();
+    void redo();
+    void setIndex(int index);
+    bool canUndo() const { return m_stack.canUndo(); }
+    bool canRedo() const { return m_stack.canRedo(); }
+    QString undoText() const { return m_stack.undoText(); }
+    QString redoText() const { return m_stack.redoText(); }
+
+    // Call only after the save has really been written.
+    void markSaved() { m_stack.setClean(); }
+    bool isSaved() const { return m_stack.isClean(); }
+
+    std::size_t memoryLimit() const { return m_limit; }
+    // Drops the oldest steps at once when they no longer fit.
+    void setMemoryLimit(std::size_t bytes);
+    // What the steps hold now, in bytes, as they report it.
+    std::size_t memoryUsed() const { return m_used; }
+
+    class Step;
+
+private:
+    class Command;
+    struct Drag {
+        GraphSlot slot = GraphSlot::Graph1;
+        double x = 0, y = 0;
+        GraphDocument::SelectionState before;
+    };
+
+    // Records a step whose change has already been made.
+    void push(std::unique_ptr<Step> step);
+    // A drag still held becomes a step before anything else happens; it goes on as a new one.
+    void settleDrag(bool keepGoing);
+    void startDrag(const GraphDocument::SelectionState& before);
+    // The stack moved from outside while the button is held: the moves so far cannot become a
+    // step then, so the point goes back to where the drag began and the drag ends.
+    void dropDrag();
+    void fitMemory();
+
+    GraphDocument& m_document;
+    QUndoStack m_stack;
+    std::optional<Drag> m_drag;
+    std::size_t m_limit = kDefaultMemoryLimit;
+    std::size_t m_used = 0;
+    // While the stack is being refilled, its commands only hold their steps.
+    bool m_refilling = false;
+};

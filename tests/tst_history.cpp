@@ -1,0 +1,501 @@
+// The undo history over the graph document: every kind of step undone and redone gives back the
+// lists exactly (order, values, colours, texts), the headers, what a save would write and the
+// selection; a drag is one step and undo ends it; steps replay in order across loads; a new change
+// drops what could be redone; the memory limit drops the oldest steps; a clear moves its list.
+#include "model/DocumentHistory.h"
+
+#include <QtTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(GraphSlot)
+
+using Action = std::function<void(DocumentHistory&)>;
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+PointTexts texts(const QString& name, const QString& formula = QString()) {
+    PointTexts t;
+    t.Name_Grafika = name;
+    t.Dat = QStringLiteral("16.12.2026 10:00:00");
+    t.Opisanie = QStringLiteral("пояснение к ") + name;
+    t.X = QStringLiteral("время");
+    t.Y = QStringLiteral("напряжение");
+    t.Формула = formula;
+    return t;
+}
+
+StoredGraph storedGraph(const QString& name, std::vector<StoredPoint> points) {
+    StoredGraph g;
+    g.master.ID = 7;
+    g.master.Name_Grafika = name;
+    g.master.Dat = QStringLiteral("01.02.2025 03:04:05");
+    g.master.Opisanie = QStringLiteral("из базы: ") + name;
+    g.master.Название_X = QStringLiteral("ось X ") + name;
+    g.master.Название_Y = QStringLiteral("ось Y ") + name;
+    g.master.Formula = QStringLiteral("Парабола");
+    g.points = StoredPoints(std::move(points));
+    return g;
+}
+
+std::vector<StoredPoint> line(int n, double x0, double step, qint32 colour) {
+    std::vector<StoredPoint> out;
+    out.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        out.push_back({x0 + step * i, 0.5 * i * i - 3.0, colour});
+    return out;
+}
+
+QString describe(const PointTexts& t) {
+    return QStringList{t.Dat, t.Opisanie, t.X, t.Y, t.Name_Grafika, t.Формула}.join(u'|');
+}
+
+QString describe(const MasterRow& m) {
+    return QStringList{m.Name_Grafika, m.Dat, m.Opisanie, m.Formula, QString::number(m.НомерГрафика)}.join(
+        u'|');
+}
+
+// Everything a step may touch, one line per item, so a comparison names the first difference.
+QStringList snapshot(const GraphDocument& doc) {
+    QStringList out;
+    for (GraphSlot slot : {GraphSlot::Graph1, GraphSlot::Graph2}) {
+        const PointList& l = doc.list(slot);
+        for (int i = 0; i < l.count(); ++i)
+            out << QStringLiteral("list %1 point %2: %3 %4 %5 %6")
+                       .arg(listIndex(slot))
+                       .arg(i)
+                       .arg(l.x(i), 0, 'g', 17)
+                       .arg(l.y(i), 0, 'g', 17)
+                       .arg(l.color(i))
+                       .arg(describe(l.texts(i)));
+        out << QStringLiteral("list %1: %2 points").arg(listIndex(slot)).arg(l.count());
+    }
+    for (GraphSlot slot : kGraphSlots) {
+        const GraphHeader& h = doc.header(slot);
+        out << QStringLiteral("header %1: ").arg(int(slot)) +
+                   QStringList{h.name, h.date, h.description, h.axisX, h.axisY, h.formula}.join(u'|');
+        out << QStringLiteral("saved as %1: ").arg(int(slot)) + describe(doc.masterToSave(slot));
+    }
+    const GraphDocument::SelectionState s = doc.selectionState();
+    out << QStringLiteral("selection: list %1 point %2 pressed %3 value %4 %5")
+               .arg(s.list)
+               .arg(s.index)
+               .arg(s.pressIndex)
+               .arg(doc.selectedPoint()->Koordin_X)
+               .arg(doc.selectedPoint()->Koordin_Y);
+    return out;
+}
+
+// Graph 1: a stored graph with a build and a single point among its points (three runs of texts
+// interleaved); graph 2: single points of their own texts; a point of graph 2 selected.
+void prepare(GraphDocument& doc) {
+    doc.loadStored(GraphSlot::Graph1, storedGraph(QStringLiteral("опорный"), line(6, 0.0, 2.0, -65536)));
+    const StoredPoint build[] = {{5.0, 1.0, -16776961}, {1.0, 2.0, -16776961}, {9.0, 3.0, -16776961}};
+    doc.insertPoints(GraphSlot::Formula, build, texts(QStringLiteral("синус"), QStringLiteral("Синус")));
+    doc.insertPoint(GraphSlot::Graph1, {4.0, -7.5, -16711936}, texts(QStringLiteral("одна")));
+    for (int i = 0; i < 4; ++i)
+        doc.insertPoint(GraphSlot::Graph2, {10.0 * i, 1.0 + i, -256 - i},
+                        texts(QStringLiteral("точка %1").arg(i)));
+    doc.pick(GraphSlot::Graph2, 2);
+    doc.endDrag();
+}
+
+void drag(DocumentHistory& h, GraphSlot slot, int index, std::initializer_list<QPointF> moves) {
+    h.pick(slot, index);
+    for (QPointF p : moves)
+        QVERIFY(h.dragTo(p.x(), p.y()));
+    h.endDrag();
+}
+
+std::vector<TPointG> involute() {
+    std::vector<TPointG> out;
+    for (int i = 0; i < 5; ++i) {
+        TPointG p;
+        static_cast<PointTexts&>(p) = texts(QStringLiteral("эвольвента"), QStringLiteral("Эвольвента"));
+        p.Koordin_X = std::cos(i * 0.3) * 2;
+        p.Koordin_Y = std::sin(i * 0.3) * 2;
+        p.Cvet = -8355712;
+        out.push_back(p);
+    }
+    return out;
+}
+} // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachStepUndoneAndRedoneGivesTheDocumentBackExactly_data() {
+        QTest::addColumn<Action>("setup");
+        QTest::addColumn<Action>("step");
+        QTest::addColumn<QString>("text");
+        const Action none = [](DocumentHistory&) {};
+        const StoredPoint build[] = {{3.0, 30.0, -1}, {-1.0, 10.0, -1}, {3.0, 31.0, -1}, {100.0, 0.0, -1}};
+        const std::vector<StoredPoint> formula(std::begin(build), std::end(build));
+        auto pickPoint = [](GraphSlot slot, int index) {
+            return [=](DocumentHistory& h) {
+                h.pick(slot, index);
+                h.endDrag();
+            };
+        };
+        QTest::newRow("adding a point to graph 1 among equal X") << none << Action([](DocumentHistory& h) {
+            h.addPoint(GraphSlot::Graph1, {4.0, 1.0, -5}, texts("н"));
+        }) << "добавление точки";
+        QTest::newRow("adding a point to graph 2 before all") << none << Action([](DocumentHistory& h) {
+            h.addPoint(GraphSlot::Graph2, {-9.0, 1.0, -5}, texts("н"));
+        }) << "добавление точки";
+        QTest::newRow("adding a point to the formula graph") << none << Action([](DocumentHistory& h) {
+            h.addPoint(GraphSlot::Formula, {99.0, 1.0, -5}, texts("н"));
+        }) << "добавление точки";
+        QTest::newRow("deleting the selected point of graph 2")
+            << none << Action([](DocumentHistory& h) { QVERIFY(h.removeSelectedPoint(GraphSlot::Graph2)); })
+            << "удаление точки";
+        QTest::newRow("deleting a point of a build")
+            << Action(pickPoint(GraphSlot::Graph1, 1))
+            << Action([](DocumentHistory& h) { QVERIFY(h.removeSelectedPoint(GraphSlot::Formula)); })
+            << "удаление точки";
+        QTest::newRow("deleting the first point of a loaded graph, which decides what a save writes")
+            << Action(pickPoint(GraphSlot::Graph1, 0))
+            << Action([](DocumentHistory& h) { QVERIFY(h.removeSelectedPoint(GraphSlot::Graph1)); })
+            << "удаление точки";
+        QTest::newRow("clearing graph 1")
+            << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Graph1); }) << "очистка графика";
+        QTest::newRow("clearing graph 2, its point selected")
+            << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Graph2); }) << "очистка графика";
+        QTest::newRow("clearing the formula graph drops a selection in graph 2 too")
+            << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Formula); }) << "очистка графика";
+        QTest::newRow("clearing the formula graph and graph 2 in one step")
+            << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Formula, GraphSlot::Graph2); })
+            << "очистка графика";
+        QTest::newRow("a whole drag of many moves") << none << Action([](DocumentHistory& h) {
+            drag(h, GraphSlot::Graph1, 3, {{1, 1}, {2.5, -4}, {6.25, 8}, {-3, 0.125}});
+        }) << "перетаскивание точки";
+        QTest::newRow("a drag in graph 2 from another selection")
+            << Action(pickPoint(GraphSlot::Graph1, 5)) << Action([](DocumentHistory& h) {
+                   drag(h, GraphSlot::Graph2, 0, {{7, 7}, {8, 9}});
+               })
+            << "перетаскивание точки";
+        QTest::newRow("a formula build among the points") << none << Action([=](DocumentHistory& h) {
+            h.insertPoints(GraphSlot::Formula, formula, texts("ф", "Косинус"),
+                           DocumentHistory::Build::Formula);
+        }) << "построение по формуле";
+        QTest::newRow("an involute build added") << none << Action([=](DocumentHistory& h) {
+            h.insertPoints(GraphSlot::Formula, formula, texts("э"), DocumentHistory::Build::Involute);
+        }) << "построение эвольвенты";
+        QTest::newRow("an involute build replacing the list") << none << Action([](DocumentHistory& h) {
+            h.replacePoints(GraphSlot::Formula, involute(), DocumentHistory::Build::Involute);
+        }) << "построение эвольвенты";
+        QTest::newRow("loading a saved graph into graph 2") << none << Action([](DocumentHistory& h) {
+            h.loadStored(GraphSlot::Graph2, storedGraph("второй", line(3, 1.0, 1.0, -2)));
+        }) << "загрузка графика";
+        QTest::newRow("loading over a loaded graph 1") << none << Action([](DocumentHistory& h) {
+            h.loadStored(GraphSlot::Graph1, storedGraph("новый", line(4, -1.0, 0.5, -3)));
+        }) << "загрузка графика";
+        QTest::newRow("loading into the formula graph, which empties graph 2")
+            << none << Action([](DocumentHistory& h) {
+                   h.loadStored(GraphSlot::Formula, storedGraph("формула", line(5, 0.0, 0.1, -4)),
+                                GraphSlot::Graph2);
+               })
+            << "загрузка графика";
+    }
+    void eachStepUndoneAndRedoneGivesTheDocumentBackExactly() {
+        QFETCH(Action, setup);
+        QFETCH(Action, step);
+        QFETCH(QString, text);
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        setup(h);
+        const QStringList before = snapshot(doc);
+        step(h);
+        const QStringList after = snapshot(doc);
+        QVERIFY(after != before);
+        QCOMPARE(h.stack().count(), 1);
+        QCOMPARE(h.undoText(), text);
+        for (int round = 0; round < 2; ++round) {
+            h.undo();
+            QCOMPARE(snapshot(doc), before);
+            QVERIFY(!h.canUndo());
+            QCOMPARE(h.redoText(), text);
+            h.redo();
+            QCOMPARE(snapshot(doc), after);
+        }
+    }
+
+    void undoBringsBackTheDeletedPointSelected() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        const TPointG selected = doc.selectedPoint().value();
+        QVERIFY(h.removeSelectedPoint(GraphSlot::Graph2));
+        QVERIFY(!doc.selectedPoint());
+        h.undo();
+        QVERIFY(doc.selectedPoint());
+        QCOMPARE(doc.selectedPoint()->Koordin_X, selected.Koordin_X);
+        QCOMPARE(doc.selectedPoint()->Name_Grafika, selected.Name_Grafika);
+        QCOMPARE(doc.selectionSlot(), GraphSlot::Graph2);
+        QVERIFY(!doc.dragActive());
+    }
+
+    // A long mixed run: after undoing any number of steps the document is exactly as it was after
+    // that many, twice over, also where a load replaced the list earlier steps refer to.
+    void stepsReplayInOrderAcrossLoadsAndBuilds() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        const StoredPoint build[] = {{2.0, 5.0, -9}, {0.5, 6.0, -9}, {8.0, 7.0, -9}};
+        const QList<Action> steps = {
+            [&](DocumentHistory& h) {
+                h.insertPoints(GraphSlot::Formula, build, texts("б"), DocumentHistory::Build::Formula);
+            },
+            [](DocumentHistory& h) {
+                drag(h, GraphSlot::Graph1, 1, {{3, 3}, {4, 4}});
+            },
+            [](DocumentHistory& h) {
+                QVERIFY(h.removeSelectedPoint(GraphSlot::Graph1));
+            }, // a point of the build
+            [](DocumentHistory& h) {
+                h.addPoint(GraphSlot::Graph1, {1.5, 2.0, -3}, texts("д"));
+            },
+            [](DocumentHistory& h) {
+                h.loadStored(GraphSlot::Graph1, storedGraph("з", line(4, 0.0, 1.0, -6)));
+            },
+            [](DocumentHistory& h) {
+                drag(h, GraphSlot::Graph1, 1, {{0.25, 9}});
+            },
+            [](DocumentHistory& h) {
+                h.addPoint(GraphSlot::Graph2, {15.0, 2.0, -3}, texts("е"));
+            },
+            [](DocumentHistory& h) { h.clear(GraphSlot::Graph1); },
+            [](DocumentHistory& h) {
+                h.addPoint(GraphSlot::Graph1, {1.0, 1.0, -7}, texts("после"));
+            },
+            [](DocumentHistory& h) {
+                h.replacePoints(GraphSlot::Formula, involute(), DocumentHistory::Build::Involute);
+            },
+            [](DocumentHistory& h) {
+                h.loadStored(GraphSlot::Formula, storedGraph("ф", line(3, 0, 1, -8)), GraphSlot::Graph2);
+            },
+        };
+        QList<QStringList> states{snapshot(doc)};
+        for (const Action& step : steps) {
+            step(h);
+            states << snapshot(doc);
+        }
+        QCOMPARE(h.stack().count(), int(steps.size()));
+        for (int round = 0; round < 2; ++round) {
+            for (int i = int(steps.size()) - 1; i >= 0; --i) {
+                h.undo();
+                QCOMPARE(snapshot(doc), states[i]);
+            }
+            QVERIFY(!h.canUndo());
+            for (int i = 1; i <= int(steps.size()); ++i) {
+                h.redo();
+                QCOMPARE(snapshot(doc), states[i]);
+            }
+            QVERIFY(!h.canRedo());
+        }
+    }
+
+    void undoDuringADragEndsItAndTakesTheWholeDragBack() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        h.addPoint(GraphSlot::Graph1, {50.0, 50.0, -1}, texts("до"));
+        const QStringList beforeDrag = snapshot(doc);
+        h.pick(GraphSlot::Graph1, 4);
+        QVERIFY(h.dragTo(1.0, 2.0));
+        QVERIFY(h.dragTo(3.0, 4.0));
+        const QStringList moved = snapshot(doc);
+        h.undo(); // the button is still held
+        QVERIFY(!doc.dragActive());
+        QCOMPARE(snapshot(doc), beforeDrag);
+        QCOMPARE(h.undoText(), QStringLiteral("добавление точки"));
+        // The mouse goes on moving and is released: nothing more happens.
+        QVERIFY(!h.dragTo(5.0, 6.0));
+        h.endDrag();
+        QCOMPARE(snapshot(doc), beforeDrag);
+        QCOMPARE(h.redoText(), QStringLiteral("перетаскивание точки"));
+        h.redo();
+        QCOMPARE(doc.list(GraphSlot::Graph1).x(4), 3.0);
+        QCOMPARE(snapshot(doc), moved);
+    }
+
+    void undoOfTheStackItselfDuringADragTakesTheDragBackFirst() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        const QStringList start = snapshot(doc);
+        h.addPoint(GraphSlot::Graph1, {50.0, 50.0, -1}, texts("до"));
+        const QStringList added = snapshot(doc);
+        h.pick(GraphSlot::Graph1, 4);
+        QVERIFY(h.dragTo(1.0, 2.0));
+        h.stack().undo();
+        QVERIFY(!doc.dragActive());
+        QCOMPARE(snapshot(doc), start);
+        h.endDrag();
+        h.stack().redo();
+        QCOMPARE(snapshot(doc), added);
+        QVERIFY(!h.canRedo());
+    }
+
+    void aPressWithoutMovingIsNoStep() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        h.pick(GraphSlot::Graph1, 1);
+        h.endDrag();
+        h.pick(GraphSlot::Graph1, 2);
+        QVERIFY(h.dragTo(doc.list(GraphSlot::Graph1).x(2), doc.list(GraphSlot::Graph1).y(2)));
+        h.endDrag();
+        QVERIFY(!h.canUndo());
+    }
+
+    void aNewChangeDropsWhatCouldBeRedone() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        h.addPoint(GraphSlot::Graph1, {1.0, 1.0, -1}, texts("а"));
+        const QStringList afterA = snapshot(doc);
+        h.clear(GraphSlot::Graph2);
+        h.undo();
+        QVERIFY(h.canRedo());
+        drag(h, GraphSlot::Graph1, 0, {{-2, -2}});
+        const QStringList afterDrag = snapshot(doc);
+        QVERIFY(!h.canRedo());
+        h.redo();
+        QCOMPARE(snapshot(doc), afterDrag);
+        QCOMPARE(doc.list(GraphSlot::Graph2).count(), 4);
+        h.undo();
+        QCOMPARE(snapshot(doc), afterA);
+        QCOMPARE(h.undoText(), QStringLiteral("добавление точки"));
+    }
+
+    void theSavedMarkFollowsLoadsAndSavesOnly() {
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        h.addPoint(GraphSlot::Graph1, {1.0, 1.0, -1}, texts("а"));
+        QVERIFY(!h.isSaved());
+        h.loadStored(GraphSlot::Graph2, storedGraph("б", line(3, 0, 1, -1)));
+        QVERIFY(h.isSaved());
+        h.addPoint(GraphSlot::Graph2, {1.0, 1.0, -1}, texts("в"));
+        QVERIFY(!h.isSaved());
+        // A save that failed does not call markSaved(): the state stays unsaved.
+        h.undo();
+        QVERIFY(h.isSaved());
+        h.undo();
+        QVERIFY(!h.isSaved());
+        h.redo();
+        h.redo();
+        h.markSaved();
+        QVERIFY(h.isSaved());
+    }
+
+    // Clearing a big graph moves its list into the step: the same coordinates come back on undo
+    // and go back into the step on redo, and the step reports what it holds.
+    void clearingABigGraphMovesItsList() {
+        GraphDocument doc;
+        const int n = 1'000'000;
+        doc.loadStored(GraphSlot::Graph1, storedGraph("большой", line(n, 0.0, 0.001, -1)));
+        DocumentHistory h(doc);
+        const auto coordinates = doc.list(GraphSlot::Graph1).sharedCoordinates().shared();
+        const std::size_t empty = h.memoryUsed();
+        h.clear(GraphSlot::Graph1);
+        QCOMPARE(doc.list(GraphSlot::Graph1).count(), 0);
+        QVERIFY(h.memoryUsed() - empty >= n * sizeof(StoredPoint));
+        for (int round = 0; round < 2; ++round) {
+            h.undo();
+            QCOMPARE(doc.list(GraphSlot::Graph1).sharedCoordinates().shared().get(), coordinates.get());
+            QCOMPARE(doc.list(GraphSlot::Graph1).count(), n);
+            QVERIFY(h.memoryUsed() - empty < 4096);
+            h.redo();
+            QCOMPARE(doc.list(GraphSlot::Graph1).count(), 0);
+            // The step and this test hold the coordinates, nobody else.
+            QCOMPARE(coordinates.use_count(), 2);
+        }
+    }
+
+    void theMemoryLimitDropsTheOldestSteps() {
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        const int n = 10'000; // a list of n points costs more than n * sizeof(StoredPoint)
+        const std::size_t list = n * sizeof(StoredPoint);
+        h.setMemoryLimit(3 * list + list / 2);
+        QList<QStringList> states{snapshot(doc)};
+        std::vector<std::weak_ptr<const std::vector<StoredPoint>>> cleared;
+        for (int i = 0; i < 5; ++i) {
+            h.loadStored(GraphSlot::Graph1, storedGraph(QStringLiteral("г%1").arg(i), line(n, i, 1.0, -i)));
+            states << snapshot(doc);
+            cleared.push_back(doc.list(GraphSlot::Graph1).sharedCoordinates().shared());
+            h.clear(GraphSlot::Graph1); // the step holds the list now
+            states << snapshot(doc);
+            QVERIFY(h.memoryUsed() <= h.memoryLimit());
+        }
+        // Three cleared lists fit, so the last three clears and the steps after the oldest kept
+        // one can be undone, in order; the lists of the first two are gone from memory.
+        QVERIFY(cleared[0].expired());
+        QVERIFY(cleared[1].expired());
+        QVERIFY(!cleared[2].expired());
+        QCOMPARE(h.stack().count(), 6);
+        int at = int(states.size()) - 1;
+        while (h.canUndo()) {
+            h.undo();
+            QCOMPARE(snapshot(doc), states[--at]);
+        }
+        QCOMPARE(at, 4);
+        while (h.canRedo()) {
+            h.redo();
+            QCOMPARE(snapshot(doc), states[++at]);
+        }
+        QCOMPARE(at, int(states.size()) - 1);
+    }
+
+    // An undone load holds the list it took away; over the limit, the steps go, the document stays.
+    void anUndoThatLeavesTooMuchHeldDropsSteps_data() {
+        QTest::addColumn<bool>("throughTheStack");
+        QTest::newRow("undo of the history") << false;
+        QTest::newRow("undo of the stack itself, as a history list does") << true;
+    }
+    void anUndoThatLeavesTooMuchHeldDropsSteps() {
+        QFETCH(bool, throughTheStack);
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        h.setMemoryLimit(5'000 * sizeof(StoredPoint));
+        h.addPoint(GraphSlot::Graph1, {1.0, 1.0, -1}, texts("а"));
+        const QStringList beforeLoad = snapshot(doc);
+        h.loadStored(GraphSlot::Graph1, storedGraph("б", line(10'000, 0, 1, -1)));
+        QCOMPARE(h.stack().count(), 2);
+        if (throughTheStack) {
+            h.stack().undo();
+            QTRY_VERIFY(h.memoryUsed() <= h.memoryLimit());
+        } else {
+            h.undo();
+            QVERIFY(h.memoryUsed() <= h.memoryLimit());
+        }
+        QCOMPARE(snapshot(doc), beforeLoad);
+        QVERIFY(!h.canUndo() && !h.canRedo());
+    }
+
+    void droppingStepsKeepsTheSavedMarkWhereItWas() {
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        for (int i = 0; i < 4; ++i)
+            h.addPoint(GraphSlot::Graph1, {double(i), 1.0, -1}, texts("а"));
+        h.undo();
+        h.markSaved();
+        h.redo();
+        h.setMemoryLimit(h.memoryUsed() - 1); // the oldest step goes
+        QCOMPARE(h.stack().count(), 3);
+        QVERIFY(!h.isSaved());
+        h.undo();
+        QVERIFY(h.isSaved());
+        QCOMPARE(doc.list(GraphSlot::Graph1).count(), 3);
+        h.setMemoryLimit(0); // everything goes, the state stays
+        QVERIFY(!h.canUndo() && !h.canRedo());
+        QCOMPARE(doc.list(GraphSlot::Graph1).count(), 3);
+        QVERIFY(h.isSaved());
+        QCOMPARE(h.memoryUsed(), std::size_t(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryTest)
+#include "tst_history.moc"

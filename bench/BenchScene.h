@@ -2,6 +2,8 @@
 
 #include "app/Unit_Glavn.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QPointF>
 
 #include <vector>
@@ -20,3 +22,13 @@ void showAtFullSize(TForm_Glavn& form);
 
 // Lets queued replots and repaints run, as the event loop does between two user actions.
 void settle();
+
+// Counts the paint events a widget receives, so a benchmark can tell it really repainted.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};

@@ -25,16 +25,6 @@ constexpr int kTenMillion = 10'000'000;
 constexpr int kDragPoints = 100'000;
 constexpr QSize kImage(1280, 1024);
 
-// Counts the paint events a widget receives, so a benchmark can tell it really repainted.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // A window whose graph 1 holds n points, laid out at full size and painted once.
 struct WindowScene {
     explicit WindowScene(int n) {

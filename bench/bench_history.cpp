@@ -18,15 +18,6 @@
 namespace {
 constexpr int kMillion = 1'000'000;
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // A window whose graph 1 holds a million points, and a history over its document.
 struct UndoScene {
     UndoScene() {

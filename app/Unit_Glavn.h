@@ -14,6 +14,7 @@
 #include "app/UiSeams.h"
 #include "chart/GrafikChart.h"
 #include "db/GraphDatabase.h"
+#include "model/DocumentHistory.h"
 #include "model/GraphDocument.h"
 #include "model/PointList.h"
 
@@ -46,6 +47,8 @@ class TForm_Glavn : public QMainWindow {
     Q_OBJECT
     // First, so that the views below it are made after it.
     GraphDocument m_document;
+    // Every change of the graphs on screen goes through it, so each can be undone.
+    DocumentHistory m_history{m_document};
 
 public:
     explicit TForm_Glavn(std::shared_ptr<UiSeams> seams = nullptr, QWidget* parent = nullptr);
@@ -55,6 +58,7 @@ public:
 
     GraphDocument& document() { return m_document; }
     const GraphDocument& document() const { return m_document; }
+    DocumentHistory& history() { return m_history; }
 
     // The model and the selection picked on the chart, as the document holds them.
     const PointRef& Selected_Point;
@@ -196,6 +200,14 @@ public:
     QAction* ИмпортCSV2 = nullptr;
     QAction* КопироватьТочки = nullptr;
     QAction* ВставитьТочки = nullptr;
+
+    // Undo, redo and the history list (Unit_Glavn_history.cpp).
+
+    // The table of points (Unit_Glavn_table.cpp).
+
+    // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
+
+    // The report with the chart and its points (Unit_Glavn_odt.cpp).
 
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }

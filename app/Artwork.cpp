@@ -98,6 +98,19 @@ void paintIcon(QPainter& p, Icon kind) {
         p.drawLine(16, 14, 16, 22);
         p.drawPoint(16, 9);
         break;
+    case Icon::Undo:
+    case Icon::Redo: {
+        // A hook turning back; redo is its mirror image.
+        if (kind == Icon::Redo) p.setTransform(QTransform(-1, 0, 0, 1, 32, 0), true);
+        QPainterPath hook;
+        hook.moveTo(8, 13);
+        hook.lineTo(20, 13);
+        hook.cubicTo(30, 13, 30, 27, 20, 27);
+        hook.lineTo(12, 27);
+        p.drawPath(hook);
+        p.drawPolyline(QPolygonF({{14, 6}, {7, 13}, {14, 20}}));
+        break;
+    }
     }
 }
 

@@ -16,7 +16,9 @@ enum class Icon {
     Widen,
     Database,
     Save,
-    Info
+    Info,
+    Undo,
+    Redo
 };
 QIcon icon(Icon kind);
 QPixmap splash(const QSize& size);

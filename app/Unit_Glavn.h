@@ -202,6 +202,14 @@ public:
     QAction* ВставитьТочки = nullptr;
 
     // Undo, redo and the history list (Unit_Glavn_history.cpp).
+    void ОтменитьClick();
+    void ПовторитьClick();
+    void ПоказатьИсториюClick();
+    QAction* Отменить = nullptr;
+    QAction* Повторить = nullptr;
+    QAction* ПоказатьИсторию = nullptr;
+    // The window with the list of steps; made when first shown.
+    QWidget* ИсторияДействий = nullptr;
 
     // The table of points (Unit_Glavn_table.cpp).
 
@@ -355,6 +363,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();
@@ -363,6 +372,8 @@ private:
     void buildArbitraryTab();
     void buildFormulaTab();
     void connectHandlers();
+    // The texts a point of an arbitrary graph carries, from the panel's edits and the clock.
+    PointTexts arbitraryPointTexts() const;
     void addPoint(GraphSlot slot, float x, float y);
     void deleteSelectedPoint(GraphSlot slot);
     void clearGraph(GraphSlot slot);
@@ -377,11 +388,14 @@ private:
     void connectReportHandlers();
     void connectViewHandlers();
     void connectCsvHandlers();
+    void connectHistoryHandlers();
+    // The title's mark of unsaved graphs.
+    void showSavedState();
     // The graph Ctrl+V and the copy command serve: graph 2 from its boxes, else graph 1.
     GraphSlot pointsTarget() const;
     void exportCsv(GraphSlot slot);
     void importCsv(GraphSlot slot);
-    void insertReadPoints(GraphSlot slot, const std::vector<CsvPoint>& read);
+    void insertReadPoints(GraphSlot slot, const std::vector<CsvPoint>& read, DocumentHistory::Build build);
     void copyPoints(GraphSlot slot);
     void pastePoints(GraphSlot slot);
     void addKeysAndFeedback();

@@ -211,25 +211,20 @@ void TForm_Glavn::importCsv(GraphSlot slot) {
     if (!read.ok())
         throw GrafikiError(QStringLiteral("Точки из файла \"%1\" не загружены, график не изменён.\n%2")
                                .arg(nativePath(path), read.error));
-    insertReadPoints(slot, read.points);
+    insertReadPoints(slot, read.points, DocumentHistory::Build::Import);
     QString done = QStringLiteral("Загружено точек: %1.").arg(read.points.size());
     if (!read.note.isEmpty()) done += QLatin1Char('\n') + read.note;
     seams().showMessage(this, done);
 }
 
-void TForm_Glavn::insertReadPoints(GraphSlot slot, const std::vector<CsvPoint>& read) {
-    PointTexts texts;
-    texts.Dat = nowText();
-    texts.Name_Grafika = НазвГраф1->text();
-    texts.Opisanie = ПояснениеГраф1->toPlainText();
-    texts.X = ОсьХ->text();
-    texts.Y = ОсьY->text();
+void TForm_Glavn::insertReadPoints(GraphSlot slot, const std::vector<CsvPoint>& read,
+                                   DocumentHistory::Build build) {
     const qint32 current = ColorComboBox1->color();
     std::vector<StoredPoint> points;
     points.reserve(read.size());
     for (const CsvPoint& p : read)
         points.push_back({p.x, p.y, p.color.value_or(current)});
-    m_document.insertPoints(slot, points, texts);
+    m_history.insertPoints(slot, points, arbitraryPointTexts(), build);
 }
 
 void TForm_Glavn::copyPoints(GraphSlot slot) {
@@ -247,6 +242,6 @@ void TForm_Glavn::pastePoints(GraphSlot slot) {
     if (!read.ok())
         throw GrafikiError(
             QStringLiteral("Точки из буфера обмена не вставлены, график не изменён.\n%1").arg(read.error));
-    insertReadPoints(slot, read.points);
+    insertReadPoints(slot, read.points, DocumentHistory::Build::Paste);
     if (!read.note.isEmpty()) seams().showMessage(this, read.note);
 }

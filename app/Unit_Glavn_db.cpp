@@ -88,6 +88,7 @@ void TForm_Glavn::saveGraph(GraphSlot slot) {
         row.Название_Y = ОсьY->text();
     }
     m_database.saveGraph(row, source.coordinates());
+    m_history.markSaved(slot);
 
     const int kind = databaseKind(slot);
     if (slot == GraphSlot::Formula) {
@@ -123,9 +124,10 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
         if (found) graph.points = m_database.loadPoints(kind, graph.master.ID);
     }
 
-    m_document.clear(slot);
-    // The formula graph is drawn alone.
-    if (slot == GraphSlot::Formula) m_document.clear(GraphSlot::Graph2);
+    // The formula graph is drawn alone. A load is one step with what it clears.
+    const auto alsoCleared =
+        slot == GraphSlot::Formula ? std::optional<GraphSlot>(GraphSlot::Graph2) : std::nullopt;
+    if (!chosen || !found) m_history.clear(slot, alsoCleared);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
     if (!chosen) return;
@@ -149,7 +151,7 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
         setEditText(ОсьХ, row.Название_X);
         setEditText(ОсьY, row.Название_Y);
     }
-    m_document.loadStored(slot, graph);
+    m_history.loadStored(slot, graph, alsoCleared);
     graph.loaded = true;
     m_loadedGraphs.at(std::size_t(kind - 1)) = std::move(graph);
 }
@@ -176,7 +178,7 @@ void TForm_Glavn::deleteSelectedGraph(GraphSlot slot, GraphSlot cleared,
     for (LoadedGraph& kept : m_loadedGraphs)
         if (kept.loaded && kept.master.ID == id) kept = LoadedGraph{};
 
-    m_document.clear(cleared);
+    m_history.clear(cleared);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
     for (int kind : refreshedKinds)

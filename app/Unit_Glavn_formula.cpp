@@ -38,10 +38,10 @@ void TForm_Glavn::SpeedButton1Click() {
         }
     } catch (...) {
         // The points made before a failure stay in the graph, as when each went in as it was made.
-        m_document.insertPoints(GraphSlot::Formula, points, texts);
+        m_history.insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Formula);
         throw;
     }
-    m_document.insertPoints(GraphSlot::Formula, points, texts);
+    m_history.insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Formula);
 }
 
 void TForm_Glavn::ComboBoxFunChange() {
@@ -66,5 +66,5 @@ void TForm_Glavn::ПостроитьЭвольвентуClick() {
     points.reserve(curve.size());
     for (const QPointF& p : curve)
         points.push_back({p.x(), p.y(), colour});
-    m_document.insertPoints(GraphSlot::Formula, points, texts);
+    m_history.insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Involute);
 }

@@ -21,14 +21,18 @@ void TForm_Glavn::RedrawGrafik2() {
     Chart1->redraw(GraphSlot::Graph2);
 }
 
-void TForm_Glavn::addPoint(GraphSlot slot, float x, float y) {
+PointTexts TForm_Glavn::arbitraryPointTexts() const {
     PointTexts texts;
     texts.Dat = nowText();
     texts.Name_Grafika = НазвГраф1->text();
     texts.Opisanie = ПояснениеГраф1->toPlainText();
     texts.X = ОсьХ->text();
     texts.Y = ОсьY->text();
-    m_document.insertPoint(slot, {x, y, ColorComboBox1->color()}, texts);
+    return texts;
+}
+
+void TForm_Glavn::addPoint(GraphSlot slot, float x, float y) {
+    m_history.addPoint(slot, {x, y, ColorComboBox1->color()}, arbitraryPointTexts());
 }
 
 void TForm_Glavn::SpeedButton3Click() {
@@ -45,7 +49,7 @@ void TForm_Glavn::deleteSelectedPoint(GraphSlot slot) {
     // A selection that belongs to the other graph is not this button's business: nothing is asked.
     if (!Selected_Point || m_document.list(slot).indexOf(Selected_Point) < 0) return;
     if (!seams().askYesNo(this, QStringLiteral("Удалить точку?"))) return;
-    m_document.removeSelectedPoint(slot);
+    m_history.removeSelectedPoint(slot);
 }
 
 void TForm_Glavn::SpeedButton6Click() {
@@ -61,7 +65,7 @@ void TForm_Glavn::SpeedButton11Click() {
 }
 
 void TForm_Glavn::clearGraph(GraphSlot slot) {
-    m_document.clear(slot);
+    m_history.clear(slot);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
 }
@@ -79,17 +83,17 @@ void TForm_Glavn::SpeedButton12Click() {
 }
 
 void TForm_Glavn::Chart1ClickSeries(GraphSeries* series, int valueIndex) {
-    m_document.pick(Chart1->slotOf(series), valueIndex);
+    m_history.pick(Chart1->slotOf(series), valueIndex);
 }
 
 void TForm_Glavn::Chart1MouseMove(const QPointF& pixel) {
     if (!Selected_Point || !Drag_Active) return;
     const QPointF value = Chart1->series(m_document.selectionSlot())->pixelToValue(pixel);
-    m_document.dragTo(value.x(), value.y());
+    m_history.dragTo(value.x(), value.y());
 }
 
 void TForm_Glavn::Chart1MouseUp() {
-    m_document.endDrag();
+    m_history.endDrag();
 }
 
 void TForm_Glavn::connectPointHandlers() {

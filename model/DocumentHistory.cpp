@@ -18,16 +18,25 @@ public:
     virtual void redo(GraphDocument& doc) = 0;
     // What the step holds, itself included.
     virtual std::size_t memoryBytes() const = 0;
+    // The lists it changes, as bits of their indices.
+    virtual unsigned lists() const = 0;
 
     const QString text;
     const Selection before;
     Selection after;
+    quint64 serial = 0;
+    // Per list it changes: the step that list came from before this one.
+    std::array<quint64, 2> previous{};
 };
 
 namespace {
 // What a command costs beside its step: the command, its private part with the texts'
 // references and children list, the step's shared count, and the heap's own bookkeeping.
 constexpr std::size_t kCommandOverhead = 160;
+
+unsigned bitOf(GraphSlot slot) {
+    return 1u << listIndex(slot);
+}
 
 std::size_t textBytes(const QString& s) {
     return sizeof(QChar) * std::size_t(s.capacity());
@@ -65,6 +74,7 @@ public:
         doc.restoreSelection(after);
     }
     std::size_t memoryBytes() const override { return sizeof *this + textBytes(m_texts); }
+    unsigned lists() const override { return bitOf(m_slot); }
 
 private:
     Kind m_kind;
@@ -89,6 +99,7 @@ public:
         doc.restoreSelection(after);
     }
     std::size_t memoryBytes() const override { return sizeof *this; }
+    unsigned lists() const override { return bitOf(m_slot); }
 
 private:
     GraphSlot m_slot;
@@ -117,6 +128,7 @@ public:
     std::size_t memoryBytes() const override {
         return sizeof *this + m_points.capacity() * sizeof(StoredPoint) + textBytes(m_texts);
     }
+    unsigned lists() const override { return bitOf(m_slot); }
 
 private:
     GraphSlot m_slot;
@@ -159,14 +171,29 @@ public:
             bytes += sizeof *p + p->contents.memoryBytes();
         return bytes;
     }
+    unsigned lists() const override {
+        unsigned bits = 0;
+        for (const auto& p : m_parts)
+            bits |= bitOf(p->slot);
+        return bits;
+    }
 
 private:
     std::vector<std::unique_ptr<Part>> m_parts;
 };
 
 QString buildText(DocumentHistory::Build build) {
-    return build == DocumentHistory::Build::Formula ? QStringLiteral("построение по формуле")
-                                                    : QStringLiteral("построение эвольвенты");
+    switch (build) {
+    case DocumentHistory::Build::Formula:
+        return QStringLiteral("построение по формуле");
+    case DocumentHistory::Build::Involute:
+        return QStringLiteral("построение эвольвенты");
+    case DocumentHistory::Build::Import:
+        return QStringLiteral("импорт точек");
+    case DocumentHistory::Build::Paste:
+        return QStringLiteral("вставка точек");
+    }
+    return {};
 }
 } // namespace
 
@@ -183,12 +210,17 @@ public:
         if (std::exchange(m_done, false) || m_history.m_refilling) return;
         m_history.dropDrag();
         m_step->redo(m_history.m_document);
+        for (int l : {0, 1})
+            if (m_step->lists() & (1u << l)) m_history.m_current[std::size_t(l)] = m_step->serial;
         account();
     }
     void undo() override {
         if (m_history.m_refilling) return;
         m_history.dropDrag();
         m_step->undo(m_history.m_document);
+        for (int l : {0, 1})
+            if (m_step->lists() & (1u << l))
+                m_history.m_current[std::size_t(l)] = m_step->previous[std::size_t(l)];
         account();
     }
     const std::shared_ptr<Step>& step() const { return m_step; }
@@ -215,16 +247,24 @@ DocumentHistory::DocumentHistory(GraphDocument& document) : m_document(document)
         if (!m_refilling && m_used > m_limit)
             QMetaObject::invokeMethod(
                 &m_stack, [this] { fitMemory(); }, Qt::QueuedConnection);
+        savedMayHaveChanged();
     });
 }
 
 DocumentHistory::~DocumentHistory() {
-    // The commands report to this object while they go.
+    // The commands report to this object while they go; the window is going too.
+    m_savedListener = nullptr;
     m_stack.clear();
 }
 
 void DocumentHistory::push(std::unique_ptr<Step> step) {
     step->after = m_document.selectionState();
+    step->serial = ++m_serial;
+    for (int l : {0, 1})
+        if (step->lists() & (1u << l)) {
+            step->previous[std::size_t(l)] = m_current[std::size_t(l)];
+            m_current[std::size_t(l)] = step->serial;
+        }
     m_stack.push(new Command(*this, std::shared_ptr<Step>(std::move(step))));
     fitMemory();
 }
@@ -315,7 +355,36 @@ void DocumentHistory::loadStored(GraphSlot slot, const StoredGraph& graph,
     step->exchangeAll(m_document);
     m_document.loadStored(slot, graph);
     push(std::move(step));
-    markSaved();
+    markSaved(slot);
+}
+
+void DocumentHistory::markList(int list) {
+    m_saved[std::size_t(list)] = m_current[std::size_t(list)];
+}
+
+void DocumentHistory::markSaved(GraphSlot slot) {
+    markList(listIndex(slot));
+    savedMayHaveChanged();
+}
+
+void DocumentHistory::markSaved() {
+    markList(0);
+    markList(1);
+    savedMayHaveChanged();
+}
+
+bool DocumentHistory::isSaved() const {
+    for (GraphSlot slot : {GraphSlot::Graph1, GraphSlot::Graph2}) {
+        const auto l = std::size_t(listIndex(slot));
+        if (m_current[l] != m_saved[l] && !m_document.list(slot).isEmpty()) return false;
+    }
+    return true;
+}
+
+void DocumentHistory::savedMayHaveChanged() {
+    // The history list shows the saved state as the stack's clean mark.
+    if (isSaved() && !m_stack.isClean() && !m_refilling) m_stack.setClean();
+    if (m_savedListener) m_savedListener();
 }
 
 void DocumentHistory::startDrag(const Selection& before) {

@@ -9,14 +9,18 @@
 // list is exactly as the step left it whenever the step is undone or redone. That is why every
 // change of the lists must come through here once a history is in use.
 //
-// The history is bounded by the memory its steps hold; the oldest steps go first. The stack's
-// clean state is the state last saved or loaded.
+// The history is bounded by the memory its steps hold; the oldest steps go first. Each list
+// keeps its own saved mark, as graphs are saved and loaded one at a time: loading graph 2 says
+// nothing about graph 1's points.
 
 #include "model/GraphDocument.h"
 
 #include <QUndoStack>
 
+#include <array>
+
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,7 +41,7 @@ public:
     QUndoStack& stack() { return m_stack; }
     const QUndoStack& stack() const { return m_stack; }
 
-    enum class Build { Formula, Involute };
+    enum class Build { Formula, Involute, Import, Paste };
 
     PointRef addPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
     bool removeSelectedPoint(GraphSlot slot);
@@ -63,9 +67,14 @@ public:
     QString undoText() const { return m_stack.undoText(); }
     QString redoText() const { return m_stack.redoText(); }
 
-    // Call only after the save has really been written.
-    void markSaved() { m_stack.setClean(); }
-    bool isSaved() const { return m_stack.isClean(); }
+    // Call only after the save has really been written: the slot's list as it is now is what the
+    // database holds. Without a slot, both lists.
+    void markSaved(GraphSlot slot);
+    void markSaved();
+    // Nothing on screen would be lost: each list is as last saved or loaded, or empty.
+    bool isSaved() const;
+    // Called whenever isSaved() may have changed.
+    void onSavedChange(std::function<void()> listener) { m_savedListener = std::move(listener); }
 
     std::size_t memoryLimit() const { return m_limit; }
     // Drops the oldest steps at once when they no longer fit.
@@ -92,6 +101,8 @@ private:
     // step then, so the point goes back to where the drag began and the drag ends.
     void dropDrag();
     void fitMemory();
+    void markList(int list);
+    void savedMayHaveChanged();
 
     GraphDocument& m_document;
     QUndoStack m_stack;
@@ -100,4 +111,8 @@ private:
     std::size_t m_used = 0;
     // While the stack is being refilled, its commands only hold their steps.
     bool m_refilling = false;
+    // Per list: the step that made it what it is (0 before any), and that step when it was saved.
+    quint64 m_serial = 0;
+    std::array<quint64, 2> m_current{}, m_saved{};
+    std::function<void()> m_savedListener;
 };

@@ -373,21 +373,48 @@ private slots:
     void theSavedMarkFollowsLoadsAndSavesOnly() {
         GraphDocument doc;
         DocumentHistory h(doc);
+        int told = 0;
+        h.onSavedChange([&] { ++told; });
         h.addPoint(GraphSlot::Graph1, {1.0, 1.0, -1}, texts("а"));
         QVERIFY(!h.isSaved());
+        // Loading graph 2 does not save graph 1's point.
         h.loadStored(GraphSlot::Graph2, storedGraph("б", line(3, 0, 1, -1)));
+        QVERIFY(!h.isSaved());
+        h.markSaved(GraphSlot::Graph1);
         QVERIFY(h.isSaved());
         h.addPoint(GraphSlot::Graph2, {1.0, 1.0, -1}, texts("в"));
         QVERIFY(!h.isSaved());
         // A save that failed does not call markSaved(): the state stays unsaved.
         h.undo();
         QVERIFY(h.isSaved());
+        h.addPoint(GraphSlot::Graph1, {2.0, 1.0, -1}, texts("г"));
+        QVERIFY(!h.isSaved());
+        h.undo();
+        QVERIFY(h.isSaved());
+        h.redo();
+        // Saving graph 1 leaves graph 2 as it was, and the other way round.
+        h.addPoint(GraphSlot::Graph2, {1.0, 1.0, -1}, texts("в"));
+        h.markSaved(GraphSlot::Formula);
+        QVERIFY(!h.isSaved());
+        h.markSaved(GraphSlot::Graph2);
+        QVERIFY(h.isSaved());
+        // Back past a save: graph 2 holds what was loaded, not what was saved last.
         h.undo();
         QVERIFY(!h.isSaved());
-        h.redo();
-        h.redo();
-        h.markSaved();
+        QVERIFY(told > 0);
+    }
+
+    // An empty graph has nothing to lose, whatever was saved before.
+    void anEmptyGraphCountsAsSaved() {
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        h.loadStored(GraphSlot::Graph1, storedGraph("а", line(3, 0, 1, -1)));
+        h.addPoint(GraphSlot::Graph1, {9.0, 1.0, -1}, texts("б"));
+        QVERIFY(!h.isSaved());
+        h.clear(GraphSlot::Graph1);
         QVERIFY(h.isSaved());
+        h.undo();
+        QVERIFY(!h.isSaved());
     }
 
     // Clearing a big graph moves its list into the step: the same coordinates come back on undo

@@ -1,6 +1,8 @@
-// A seeded run of random user actions on the main window through its real controls and handlers.
-// After every action each series shows exactly its list and the database holds exactly the graphs
-// this test saved through the window, each with all its points and nothing orphaned.
+// A seeded run of random user actions on the main window through its real controls and handlers,
+// undo and redo among them. After every action each series shows exactly its list and the database
+// holds exactly the graphs this test saved through the window, each with all its points and nothing
+// orphaned. At the end, undoing everything gives the lists of the start and redoing everything
+// those of the end.
 //
 // GRAFIKI_RANDOM_SEED (any number, 0x.. allowed) and GRAFIKI_RANDOM_STEPS choose the run;
 // GRAFIKI_RANDOM_LOG the number of last actions printed on a failure.
@@ -21,9 +23,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -112,6 +116,7 @@ public:
         QSqlDatabase checker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kChecker);
         checker.setDatabaseName(f.database().path());
         if (!checker.open()) return QStringLiteral("checker cannot open the database");
+        const std::vector<StoredPoint> start[2] = {pointsOf(f.List_Grafiki_1), pointsOf(f.List_Grafiki_2)};
         // Whatever way a graph is chosen (to load or to delete it), its name is what saving the
         // points it left unchanged in front writes again.
         for (int kind = 1; kind <= 3; ++kind)
@@ -121,15 +126,25 @@ public:
             });
 
         const std::vector<std::pair<int, std::function<void()>>> actions = {
-            {14, [this] { addPoint(1); }},       {10, [this] { addPoint(2); }},
-            {5, [this] { buildFormula(); }},     {2, [this] { buildInvolute(); }},
-            {8, [this] { dragPoint(); }},        {2, [this] { pressOnly(); }},
-            {2, [this] { moveOnly(); }},         {2, [this] { releaseOnly(); }},
-            {6, [this] { deletePoint(); }},      {2, [this] { clearGraph(); }},
-            {6, [this] { saveGraph(); }},        {6, [this] { loadGraph(); }},
-            {3, [this] { deleteSavedGraph(); }}, {4, [this] { changeCaption(); }},
-            {3, [this] { changeLook(); }},       {1, [this] { changeWidths(); }},
+            {14, [this] { addPoint(1); }},
+            {10, [this] { addPoint(2); }},
+            {5, [this] { buildFormula(); }},
+            {2, [this] { buildInvolute(); }},
+            {8, [this] { dragPoint(); }},
+            {2, [this] { pressOnly(); }},
+            {2, [this] { moveOnly(); }},
+            {2, [this] { releaseOnly(); }},
+            {6, [this] { deletePoint(); }},
+            {2, [this] { clearGraph(); }},
+            {6, [this] { saveGraph(); }},
+            {6, [this] { loadGraph(); }},
+            {3, [this] { deleteSavedGraph(); }},
+            {4, [this] { changeCaption(); }},
+            {3, [this] { changeLook(); }},
+            {1, [this] { changeWidths(); }},
             {1, [this] { reconnect(); }},
+            {6, [this] { undo(); }},
+            {3, [this] { redo(); }},
         };
         int total = 0;
         for (const auto& a : actions)
@@ -156,6 +171,7 @@ public:
                 pick -= a.first;
             }
             if (!m_failure.isEmpty()) return report();
+            followHistory();
             remember();
             if (QString why = checkAll(); !why.isEmpty()) {
                 m_failure = why;
@@ -166,7 +182,8 @@ public:
                       double(m_clock.elapsed()) / 1000.0,
                       qlonglong(form().ПояснениеГраф1->toPlainText().size()));
         }
-        return {};
+        m_failure = undoAndRedoEverything(start);
+        return m_failure.isEmpty() ? QString() : report();
     }
 
     int savedCount() const { return int(m_saved.size()); }
@@ -174,6 +191,7 @@ public:
     int saves = 0;
     int loads = 0;
     int drags = 0;
+    int undos = 0;
 
 private:
     TForm_Glavn& form() { return *m_fx.form; }
@@ -201,9 +219,10 @@ private:
             line += QStringLiteral(" | message: ") + m_fx.seams->messages.join(" / ");
         if (!m_fx.seams->errors.isEmpty())
             line += QStringLiteral(" | error: ") + m_fx.seams->errors.join(" / ");
-        line += QStringLiteral(" | lists %1/%2")
+        line += QStringLiteral(" | lists %1/%2, history at %3")
                     .arg(form().List_Grafiki_1.count())
-                    .arg(form().List_Grafiki_2.count());
+                    .arg(form().List_Grafiki_2.count())
+                    .arg(form().history().stack().index());
         m_log.push_back(line.replace('\n', QStringLiteral("\\n")).replace('\r', QStringLiteral("\\r")));
         while (int(m_log.size()) > m_logSize)
             m_log.pop_front();
@@ -359,6 +378,96 @@ private:
         const QPoint at = somePixel();
         QTest::mouseRelease(form().Chart1, Qt::LeftButton, {}, at);
         note(QStringLiteral("release at (%1, %2)").arg(at.x()).arg(at.y()));
+    }
+
+    void undo() {
+        TForm_Glavn& f = form();
+        const QString text = f.Отменить->text();
+        const bool could = f.Отменить->isEnabled();
+        f.Отменить->trigger();
+        m_movedInHistory = could;
+        note(QStringLiteral("%1%2").arg(text, could ? "" : " (nothing to undo)"));
+        if (could) ++undos;
+    }
+
+    void redo() {
+        TForm_Glavn& f = form();
+        const QString text = f.Повторить->text();
+        const bool could = f.Повторить->isEnabled();
+        f.Повторить->trigger();
+        m_movedInHistory = could;
+        note(QStringLiteral("%1%2").arg(text, could ? "" : " (nothing to redo)"));
+    }
+
+    QString undoAndRedoEverything(const std::vector<StoredPoint> (&start)[2]) {
+        TForm_Glavn& f = form();
+        // Each move checked against its place, as during the run.
+        auto move = [&](QAction* command, const char* what) {
+            int moves = 0;
+            for (; command->isEnabled() && m_failure.isEmpty(); ++moves) {
+                command->trigger();
+                m_movedInHistory = true;
+                followHistory();
+            }
+            if (!m_failure.isEmpty()) m_failure += QStringLiteral(" (%1 everything)").arg(what);
+            verifySeriesMatchLists(f);
+            return moves;
+        };
+        auto differs = [&](const std::vector<StoredPoint>(&expected)[2]) {
+            for (int l = 0; l < 2; ++l)
+                if (QString why =
+                        difference(expected[l], pointsOf(l == 0 ? f.List_Grafiki_1 : f.List_Grafiki_2));
+                    !why.isEmpty())
+                    return QStringLiteral("list %1: %2").arg(l + 1).arg(why);
+            return QString();
+        };
+        // The run may have ended with steps taken back: the end is where they all are done.
+        move(f.Повторить, "redoing");
+        if (!m_failure.isEmpty()) return m_failure;
+        const std::vector<StoredPoint> end[2] = {pointsOf(f.List_Grafiki_1), pointsOf(f.List_Grafiki_2)};
+        const int undone = move(f.Отменить, "undoing");
+        if (!m_failure.isEmpty()) return m_failure;
+        if (QString why = differs(start); !why.isEmpty())
+            return QStringLiteral("after undoing %1 steps, %2").arg(undone).arg(why);
+        const int redone = move(f.Повторить, "redoing");
+        if (!m_failure.isEmpty()) return m_failure;
+        if (QString why = differs(end); !why.isEmpty())
+            return QStringLiteral("after redoing %1 steps, %2").arg(redone).arg(why);
+        if (undone != redone || undone == 0)
+            return QStringLiteral("%1 steps undone, %2 redone").arg(undone).arg(redone);
+        if (QTest::currentTestFailed()) return QStringLiteral("a series does not show its list");
+        return {};
+    }
+
+    // Each place in the history stands for the lists as they were there: a move back or forth
+    // must give them exactly. Undo and redo also bring back graphs loaded earlier, so the names
+    // chosen go with the places too.
+    void followHistory() {
+        TForm_Glavn& f = form();
+        const int index = f.history().stack().index();
+        Lists now{pointsOf(f.List_Grafiki_1), pointsOf(f.List_Grafiki_2)};
+        if (m_movedInHistory) {
+            m_loadedName = m_namesAt[index];
+            if (auto it = m_listsAt.find(index); it != m_listsAt.end())
+                for (int l = 0; l < 2; ++l)
+                    if (QString why = difference(it->second[l], now[l]); !why.isEmpty())
+                        fail(QStringLiteral("at place %1 of the history, list %2: %3")
+                                 .arg(index)
+                                 .arg(l + 1)
+                                 .arg(why));
+        } else {
+            // An action of two steps (choosing a graph, then deleting it) passed a place unseen.
+            for (int i = m_lastIndex + 1; i < index; ++i) {
+                m_namesAt[i] = m_loadedName;
+                m_listsAt.erase(i);
+            }
+            m_namesAt[index] = m_loadedName;
+            // A drag still held is no step yet: its place keeps the lists from before it. A step
+            // made while it is held ends it first and starts it again unmoved.
+            if (!f.Drag_Active || index != m_lastIndex) m_listsAt[index] = std::move(now);
+        }
+        m_movedInHistory = false;
+        m_lastIndex = index;
     }
 
     void deletePoint() {
@@ -670,8 +779,14 @@ private:
     QString m_failure;
     bool m_mayFail = false;
     QMap<qint64, SavedGraph> m_saved;
-    // Per list: the name of the stored graph last chosen into it.
-    QString m_loadedName[2];
+    // Per list: the name of the stored graph last chosen into it; and as it was after each step
+    // of the history, by the step's place.
+    std::array<QString, 2> m_loadedName;
+    QMap<int, std::array<QString, 2>> m_namesAt;
+    using Lists = std::array<std::vector<StoredPoint>, 2>;
+    std::map<int, Lists> m_listsAt;
+    int m_lastIndex = 0;
+    bool m_movedInHistory = false;
     QElapsedTimer m_clock;
 };
 } // namespace
@@ -691,10 +806,10 @@ private slots:
             failure = run.run(steps);
             // Printed before the window goes, in case a broken state also breaks its destruction.
             if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
-            qInfo("seed %llu: %d actions in %.1f s; %d saves, %d loads, %d drags, %d reported faults, %d "
-                  "graphs saved at the end",
-                  seed, steps, double(timer.elapsed()) / 1000.0, run.saves, run.loads, run.drags, run.faults,
-                  run.savedCount());
+            qInfo("seed %llu: %d actions in %.1f s; %d saves, %d loads, %d drags, %d undos, %d reported "
+                  "faults, %d graphs saved at the end",
+                  seed, steps, double(timer.elapsed()) / 1000.0, run.saves, run.loads, run.drags, run.undos,
+                  run.faults, run.savedCount());
         }
         QSqlDatabase::removeDatabase(kChecker);
         if (!failure.isEmpty()) QFAIL(qPrintable(failure));

@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QIconEngine>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -139,6 +140,20 @@ QValidator::State NumberBox::validate(QString& input, int&) const {
     }
     double v;
     return parseExact(input, &v) && inRange(v) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+bool NumberBox::event(QEvent* event) {
+    // Undoing the typing of one number is seldom wanted here; undoing the point it just added is.
+    // The keys go to the window's undo and redo instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QAbstractSpinBox::event(event);
 }
 
 void NumberBox::focusOutEvent(QFocusEvent* event) {

@@ -43,6 +43,7 @@ protected:
     StepEnabled stepEnabled() const override;
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     bool parseExact(const QString& text, double* out) const;

@@ -78,7 +78,10 @@ void TForm_Glavn::ПоказатьИсториюClick() {
         auto* layout = new QVBoxLayout(ИсторияДействий);
         layout->setContentsMargins(4, 4, 4, 4);
         layout->addWidget(view);
-        ИсторияДействий->resize(300, 360);
+        // Beside the chart's right edge, where it hides the least.
+        ИсторияДействий->resize(320, 400);
+        const QRect frame = frameGeometry();
+        ИсторияДействий->move(frame.right() - 340, frame.top() + 80);
     }
     ИсторияДействий->show();
     ИсторияДействий->raise();
@@ -86,7 +89,8 @@ void TForm_Glavn::ПоказатьИсториюClick() {
 }
 
 void TForm_Glavn::showSavedState() {
-    setWindowTitle(m_history.isSaved() ? kTitle : kTitle + QLatin1Char('*'));
+    // In front, so the title still ends in the program's name and the desktop adds nothing.
+    setWindowTitle(m_history.isSaved() ? kTitle : QLatin1Char('*') + kTitle);
 }
 
 void TForm_Glavn::closeEvent(QCloseEvent* event) {

@@ -194,7 +194,14 @@ private slots:
         QTest::keyClick(f.Chart1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(snapshot(f), after);
 
+        // In a number box the keys undo the graphs: typing one number is not worth a step.
         f.Закладки->setCurrentIndex(0);
+        f.NumberBox2->setFocus();
+        QTest::keyClick(f.NumberBox2, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(snapshot(f), before);
+        QTest::keyClick(f.NumberBox2, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(snapshot(f), after);
+
         f.НазвГраф1->setFocus();
         QTest::keyClicks(f.НазвГраф1, "abc");
         QTest::keyClick(f.НазвГраф1, Qt::Key_Z, Qt::ControlModifier);
@@ -251,17 +258,17 @@ private slots:
     void titleMarksUnsavedGraphs() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        QCOMPARE(f.windowTitle(), kTitle + QLatin1Char('*'));
+        QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
         f.MenuItem_save_1_v_bd->trigger();
-        QCOMPARE(f.windowTitle(), kTitle + QLatin1Char('*')); // graph 2 is not saved yet
+        QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle); // graph 2 is not saved yet
         f.MenuItem_save_2_v_bd->trigger();
         QCOMPARE(f.windowTitle(), kTitle);
         add(f, 2, 5.0f, 5.0f);
-        QCOMPARE(f.windowTitle(), kTitle + QLatin1Char('*'));
+        QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
         f.Отменить->trigger();
         QCOMPARE(f.windowTitle(), kTitle);
         f.Повторить->trigger();
-        QCOMPARE(f.windowTitle(), kTitle + QLatin1Char('*'));
+        QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
 
         // A save the database refuses leaves the graphs unsaved.
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false));
@@ -273,7 +280,7 @@ private slots:
         fx.seams->errors.clear();
         f.MenuItem_save_2_v_bd->trigger();
         QCOMPARE(fx.seams->errors.size(), 1);
-        QCOMPARE(f.windowTitle(), kTitle + QLatin1Char('*'));
+        QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
         QVERIFY(!f.history().isSaved());
     }
 

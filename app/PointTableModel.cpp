@@ -163,8 +163,8 @@ void setUpPointTableView(QTableView* view, PointTableModel* model) {
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     QHeaderView* columns = view->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->resizeSection(PointTableModel::Number, 70);
-    columns->resizeSection(PointTableModel::X, 100);
-    columns->resizeSection(PointTableModel::Y, 100);
+    columns->resizeSection(PointTableModel::Number, 56);
+    columns->resizeSection(PointTableModel::X, 96);
+    columns->resizeSection(PointTableModel::Y, 96);
     columns->setStretchLastSection(true);
 }

@@ -21,8 +21,9 @@ void TForm_Glavn::connectTableHandlers() {
     ЗакладкиТаблицыТочек = new QTabWidget(ТаблицаТочек);
     ЗакладкиТаблицыТочек->setObjectName(QStringLiteral("ЗакладкиТаблицыТочек"));
     const std::array<const char*, 3> viewNames{"ТаблицаТочекГр1", "ТаблицаТочекГр2", "ТаблицаТочекФормулы"};
+    // The formula graph's title is shortened so that the three tabs fit the dock's width.
     const std::array<QString, 3> titles{QStringLiteral("График 1"), QStringLiteral("График 2"),
-                                        QStringLiteral("График по формуле")};
+                                        QStringLiteral("По формуле")};
     const std::array<std::pair<NumberBox*, NumberBox*>, 3> boxes{
         std::pair{NumberBox2, NumberBox3}, std::pair{NE_X2, NE_Y2}, std::pair{NumberBox2, NumberBox3}};
     for (std::size_t k = 0; k < kGraphSlots.size(); ++k) {
@@ -35,6 +36,7 @@ void TForm_Glavn::connectTableHandlers() {
         view->setObjectName(QString::fromUtf8(viewNames[k]));
         setUpPointTableView(view, model);
         ЗакладкиТаблицыТочек->addTab(view, titles[k]);
+        ЗакладкиТаблицыТочек->setTabToolTip(int(k), k == 2 ? QStringLiteral("График по формуле") : titles[k]);
         ТаблицыТочек[k] = view;
         МоделиТаблицыТочек[k] = model;
 
@@ -54,7 +56,7 @@ void TForm_Glavn::connectTableHandlers() {
                 [this, slot] { guarded([&] { ТаблицаТочекSelect(slot); }); });
     }
     ТаблицаТочек->setWidget(ЗакладкиТаблицыТочек);
-    ТаблицаТочек->setMinimumWidth(330);
+    ТаблицаТочек->setMinimumWidth(370);
     addDockWidget(Qt::RightDockWidgetArea, ТаблицаТочек);
     ТаблицаТочек->hide();
 

@@ -124,7 +124,8 @@ private slots:
         QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->tabText(0), QStringLiteral("График 1"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("График 2"));
-        QCOMPARE(tabs->tabText(2), QStringLiteral("График по формуле"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("По формуле"));
+        QCOMPARE(tabs->tabToolTip(2), QStringLiteral("График по формуле"));
         QTest::keyClick(&f, Qt::Key_F4);
         QVERIFY(dock->isHidden());
     }

@@ -56,7 +56,13 @@ void TForm_Glavn::connectTableHandlers() {
                 [this, slot] { guarded([&] { ТаблицаТочекSelect(slot); }); });
     }
     ТаблицаТочек->setWidget(ЗакладкиТаблицыТочек);
-    ТаблицаТочек->setMinimumWidth(370);
+    // Shown the first time, the dock takes what its columns need, but at most a third of the
+    // window: on a small screen at a large scale the chart keeps the room to be read.
+    connect(ТаблицаТочек, &QDockWidget::visibilityChanged, this, [this, sized = false](bool shown) mutable {
+        if (!shown || sized || ТаблицаТочек->isFloating()) return;
+        sized = true;
+        resizeDocks({ТаблицаТочек}, {std::min(370, width() / 3)}, Qt::Horizontal);
+    });
     addDockWidget(Qt::RightDockWidgetArea, ТаблицаТочек);
     ТаблицаТочек->hide();
 

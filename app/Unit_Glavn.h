@@ -212,6 +212,23 @@ public:
     QWidget* ИсторияДействий = nullptr;
 
     // The table of points (Unit_Glavn_table.cpp).
+    // A number typed into X (column 1) or Y (column 2) of a row of the slot's tab: one undo step.
+    void ТаблицаТочекEdit(GraphSlot slot, int row, int column, double value);
+    // A row picked in the slot's tab selects its point, as a press on the chart does, but no drag.
+    void ТаблицаТочекSelect(GraphSlot slot);
+    // Selects the document's selected point in the tabs; picked on the chart, it is shown.
+    void followTableSelection(GraphDocument::Changes what);
+    void connectTableHandlers();
+    // What the dock takes off the width of the window's middle: nothing below it or floating.
+    int tableDockWidth() const;
+    class QDockWidget* ТаблицаТочек = nullptr;
+    // The dock's own show/hide action, named as the dock.
+    QAction* ПоказатьТаблицуТочек = nullptr;
+    QTabWidget* ЗакладкиТаблицыТочек = nullptr;
+    // Graph 1, graph 2 and the formula graph, in the order of kGraphSlots.
+    std::array<class QTableView*, 3> ТаблицыТочек{};
+    std::array<class PointTableModel*, 3> МоделиТаблицыТочек{};
+    bool m_tableFollowing = false;
 
     // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
 

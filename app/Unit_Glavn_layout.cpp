@@ -194,6 +194,8 @@ void TForm_Glavn::layoutClientArea() {
     // window takes what it lacks off the chart, which would otherwise slide under the panel.
     if (content >= 200 && ПрокруткаПанели->isVisibleTo(this))
         cw -= std::max(m_seams->screenWidth(this) - w, 0);
+    else
+        cw -= tableDockWidth();
     // Widened past the window, the chart would lose its left part, axis and all, off the window's
     // edge: it stops at the window's width.
     cw = std::clamp(cw, 0, w);
@@ -515,4 +517,5 @@ void TForm_Glavn::connectHandlers() {
     addKeysAndFeedback();
     connectCsvHandlers();
     connectHistoryHandlers();
+    connectTableHandlers();
 }

@@ -13,6 +13,7 @@
 
 void releaseChartScenes();
 void releaseHistoryScenes();
+void releaseTableScenes();
 
 namespace {
 struct Result {
@@ -100,6 +101,8 @@ const Row kRows[] = {
      "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 1.5, "≤ 1.5"},
     {"redo of clearing a 1 000 000-point graph", "BM_RedoClearMillion",
      "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 1.5, "≤ 1.5"},
+    {"scrolling the table of points a page down, 1 000 000 points, painted", "BM_TableScrollMillion",
+     "the same over 1 000 points", "BM_TableScrollThousand", 1.5, "≤ 1.5"},
 };
 
 // The figure in milliseconds, or nothing when it was not measured.
@@ -206,5 +209,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     releaseChartScenes();
     releaseHistoryScenes();
+    releaseTableScenes();
     return 0;
 }

@@ -107,6 +107,53 @@ private:
     QPointF m_from, m_to;
 };
 
+// New values for one point. A point with a new X leaves its place and goes back in at its new
+// one, in the run of texts it came from; with the same place it only moves, keeping its identity.
+class SetPointStep : public DocumentHistory::Step {
+public:
+    SetPointStep(GraphSlot slot, int from, int to, const StoredPoint& old, const StoredPoint& now,
+                 const Selection& before)
+        : Step(QStringLiteral("изменение точки"), before), m_slot(slot), m_from(from), m_to(to), m_old(old),
+          m_new(now) {}
+    void undo(GraphDocument& doc) override {
+        place(doc, m_to, m_from, m_old);
+        doc.restoreSelection(before);
+    }
+    void redo(GraphDocument& doc) override {
+        place(doc, m_from, m_to, m_new);
+        doc.restoreSelection(after);
+    }
+    std::size_t memoryBytes() const override { return sizeof *this; }
+    unsigned lists() const override { return bitOf(m_slot); }
+
+    static void place(GraphDocument& doc, GraphSlot slot, int from, int to, const StoredPoint& p) {
+        if (from == to) {
+            doc.movePoint(slot, from, p.Koordin_X, p.Koordin_Y);
+            return;
+        }
+        // Read now: a build redone meanwhile gave its points a run of a new number.
+        const int run = doc.list(slot).textsRunAt(from);
+        doc.removeAt(slot, from);
+        doc.insertAt(slot, to, p, PointTexts(), run);
+    }
+
+private:
+    void place(GraphDocument& doc, int from, int to, const StoredPoint& p) const {
+        place(doc, m_slot, from, to, p);
+    }
+
+    GraphSlot m_slot;
+    int m_from, m_to;
+    StoredPoint m_old, m_new;
+};
+
+// Where findInsertIndex puts x in the list as it is without the entry at skipped.
+int insertIndexWithout(std::span<const StoredPoint> list, int skipped, double x) {
+    for (int i = int(list.size()) - 1; i >= 0; --i)
+        if (i != skipped && x >= list[std::size_t(i)].Koordin_X) return i < skipped ? i + 1 : i;
+    return 0;
+}
+
 class BuildStep : public DocumentHistory::Step {
 public:
     BuildStep(QString text, GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
@@ -385,6 +432,21 @@ void DocumentHistory::savedMayHaveChanged() {
     // The history list shows the saved state as the stack's clean mark.
     if (isSaved() && !m_stack.isClean() && !m_refilling) m_stack.setClean();
     if (m_savedListener) m_savedListener();
+}
+
+void DocumentHistory::setPoint(GraphSlot slot, int index, double x, double y) {
+    settleDrag(true);
+    const PointList& l = m_document.list(slot);
+    if (index < 0 || index >= l.count()) return;
+    const StoredPoint old = l.coordinates()[std::size_t(index)];
+    if (old.Koordin_X == x && old.Koordin_Y == y) return;
+    const StoredPoint now{x, y, old.Cvet};
+    const int to = x == old.Koordin_X ? index : insertIndexWithout(l.coordinates(), index, x);
+    const Selection before = m_document.selectionState();
+    SetPointStep::place(m_document, slot, index, to, now);
+    if (before.list == listIndex(slot) && before.index == index)
+        m_document.restoreSelection({before.list, to, to});
+    push(std::make_unique<SetPointStep>(slot, index, to, old, now, before));
 }
 
 void DocumentHistory::startDrag(const Selection& before) {

@@ -54,6 +54,11 @@ public:
     // saved, as what is on screen now matches the database.
     void loadStored(GraphSlot slot, const StoredGraph& graph, std::optional<GraphSlot> alsoCleared = {});
 
+    // Gives one point new values, as typed in the table. A new X takes the point to where the
+    // insertion rule puts it (after the last other point whose X is not larger), with its colour
+    // and its run of texts; a selection of it follows it there. Nothing changes for equal values.
+    void setPoint(GraphSlot slot, int index, double x, double y);
+
     // A drag from press to release is one step, however many moves it has.
     void pick(GraphSlot slot, int valueIndex);
     bool dragTo(double x, double y);

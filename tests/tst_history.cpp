@@ -184,6 +184,22 @@ private slots:
         QTest::newRow("an involute build replacing the list") << none << Action([](DocumentHistory& h) {
             h.replacePoints(GraphSlot::Formula, involute(), DocumentHistory::Build::Involute);
         }) << "построение эвольвенты";
+        QTest::newRow("a new X takes a point of graph 2 past the selected one")
+            << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph2, 0, 25.0, 5.0); })
+            << "изменение точки";
+        QTest::newRow("a new X takes the selected point of a build to the front")
+            << Action(pickPoint(GraphSlot::Graph1, 2))
+            << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Formula, 2, -5.0, 0.25); })
+            << "изменение точки";
+        QTest::newRow("a new X for the first point of a loaded graph, which decides what a save writes")
+            << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph1, 0, 7.0, 0.0); })
+            << "изменение точки";
+        QTest::newRow("a new X that keeps the place")
+            << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph2, 1, 12.5, 2.0); })
+            << "изменение точки";
+        QTest::newRow("a new Y only")
+            << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph2, 3, 30.0, -0.1); })
+            << "изменение точки";
         QTest::newRow("loading a saved graph into graph 2") << none << Action([](DocumentHistory& h) {
             h.loadStored(GraphSlot::Graph2, storedGraph("второй", line(3, 1.0, 1.0, -2)));
         }) << "загрузка графика";
@@ -247,6 +263,7 @@ private slots:
             [&](DocumentHistory& h) {
                 h.insertPoints(GraphSlot::Formula, build, texts("б"), DocumentHistory::Build::Formula);
             },
+            [](DocumentHistory& h) { h.setPoint(GraphSlot::Formula, 3, 0.75, 6.5); }, // a point of the build
             [](DocumentHistory& h) {
                 drag(h, GraphSlot::Graph1, 1, {{3, 3}, {4, 4}});
             },
@@ -265,6 +282,7 @@ private slots:
             [](DocumentHistory& h) {
                 h.addPoint(GraphSlot::Graph2, {15.0, 2.0, -3}, texts("е"));
             },
+            [](DocumentHistory& h) { h.setPoint(GraphSlot::Graph1, 0, 2.5, 1.0); },
             [](DocumentHistory& h) { h.clear(GraphSlot::Graph1); },
             [](DocumentHistory& h) {
                 h.addPoint(GraphSlot::Graph1, {1.0, 1.0, -7}, texts("после"));
@@ -294,6 +312,32 @@ private slots:
             }
             QVERIFY(!h.canRedo());
         }
+    }
+
+    // The selected point goes with its new values; a point selected elsewhere stays selected, and
+    // values equal to the old ones are no step.
+    void aMovedPointKeepsItsSelectionAndTexts() {
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        const PointList& l = doc.list(GraphSlot::Graph2);
+        const TPointG selected = doc.selectedPoint().value();
+        h.setPoint(GraphSlot::Graph2, 2, -1.0, 8.0);
+        QCOMPARE(doc.selectionState(), (GraphDocument::SelectionState{1, 0, 0}));
+        QCOMPARE(l.x(0), -1.0);
+        QCOMPARE(describe(l.texts(0)), describe(selected));
+        QCOMPARE(l.color(0), selected.Cvet);
+        h.setPoint(GraphSlot::Graph2, 3, -2.0, 1.0); // before the selected point, which stays selected
+        QCOMPARE(doc.selectionState().index, 1);
+        QCOMPARE(doc.selectedPoint()->Koordin_Y, 8.0);
+        QCOMPARE(listIndex(doc.selectionSlot()), 1);
+        const int steps = h.stack().count();
+        h.setPoint(GraphSlot::Graph2, 1, l.x(1), l.y(1));
+        QCOMPARE(h.stack().count(), steps);
+        h.undo();
+        h.undo();
+        QCOMPARE(doc.selectionState(), (GraphDocument::SelectionState{1, 2, 2}));
+        QCOMPARE(doc.selectedPoint()->Koordin_X, selected.Koordin_X);
     }
 
     void undoDuringADragEndsItAndTakesTheWholeDragBack() {

@@ -124,7 +124,9 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("Вид"));
         QVERIFY(f.MainMenu1->actions().contains(menu->menuAction()));
-        QCOMPARE(menu->actions(), (QList<QAction*>{f.ПоказатьВсё, f.МасштабНазад, f.МасштабВперёд}));
+        // The view commands first; the table of points follows them, after a separator.
+        QCOMPARE(menu->actions().mid(0, 3),
+                 (QList<QAction*>{f.ПоказатьВсё, f.МасштабНазад, f.МасштабВперёд}));
         QCOMPARE(f.ПоказатьВсё->text(), QStringLiteral("Показать всё"));
         QCOMPARE(f.ПоказатьВсё->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
         QCOMPARE(f.МасштабНазад->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));

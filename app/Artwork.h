@@ -16,7 +16,9 @@ enum class Icon {
     Widen,
     Database,
     Save,
-    Info
+    Info,
+    // A page holding a chart and a table.
+    Report
 };
 QIcon icon(Icon kind);
 QPixmap splash(const QSize& size);

@@ -162,8 +162,7 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
     case UiSeams::Opening::NoProgram:
         // Nobody can see it where it is: the temporary folder is no place to keep it.
         QFile::remove(path);
-        question = QStringLiteral("Отчёт не открыт: нет программы для документов OpenDocument (%1).\n"
-                                  "Сохранить отчёт в файл, чтобы открыть его позже?")
+        question = QStringLiteral("Отчёт не открыт: %1\nСохранить отчёт в файл, чтобы открыть его позже?")
                        .arg(reason);
         break;
     case UiSeams::Opening::Failed:

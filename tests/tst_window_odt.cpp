@@ -227,9 +227,8 @@ private slots:
         const QString question = fx.seams->questions.first();
         if (noProgram) {
             QCOMPARE(question,
-                     QStringLiteral("Отчёт не открыт: нет программы для документов OpenDocument (нет "
-                                    "программы для документов).\nСохранить отчёт в файл, чтобы "
-                                    "открыть его позже?"));
+                     QStringLiteral("Отчёт не открыт: нет программы для документов\nСохранить отчёт в "
+                                    "файл, чтобы открыть его позже?"));
             // Nobody could see it in the temporary folder.
             QCOMPARE(tempFiles(), QStringList{});
         } else {

@@ -65,13 +65,15 @@ ChartReportGraph reportGraph(const GraphDocument& document, GraphSlot slot) {
     return g;
 }
 
-// The chart at its size on screen, drawn anew at print resolution rather than grabbed.
-QImage chartPicture(GrafikChart* chart) {
+// The chart at its size on screen, drawn anew rather than grabbed: at print resolution, or for
+// larger graphs at the resolution of the screen.
+QImage chartPicture(GrafikChart* chart, std::size_t points) {
     QSize size = chart->size();
     // A chart never shown has no size of its own worth printing.
     if (size.width() < 200 || size.height() < 150) size = QSize(800, 600);
     chart->replot(QCustomPlot::rpImmediateRefresh);
-    const double scale = double(kChartReportPicturePixels) / size.width();
+    const double scale =
+        points > kChartReportPrintPoints ? 1.0 : double(kChartReportPicturePixels) / size.width();
     return chart->toPixmap(size.width(), size.height(), scale).toImage();
 }
 
@@ -131,7 +133,10 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         try {
-            input.chart = chartPicture(Chart1);
+            std::size_t points = 0;
+            for (const ChartReportGraph& g : input.graphs)
+                points += g.points.size();
+            input.chart = chartPicture(Chart1, points);
             odf = chartReportOdf(input);
         } catch (const std::bad_alloc&) {
             throw GrafikiError(QStringLiteral("Не хватает памяти, чтобы составить отчёт с графиком."));

@@ -44,6 +44,11 @@ struct ChartReportInput {
 inline constexpr double kChartReportPictureCm = 16.0;
 inline constexpr int kChartReportPicturePixels = int(kChartReportPictureCm / 2.54 * 300 + 0.5);
 
+// Scaled, the chart's series draw every point with its circle (they reduce points to what a pixel
+// shows only on an unscaled picture): about 60 µs a point at 300 dpi, a minute and a half for a
+// million. Graphs of more points in all are pictured at the resolution of the screen.
+inline constexpr std::size_t kChartReportPrintPoints = 20000;
+
 // How many points of a graph of n the table holds.
 inline int chartReportTableRows(std::size_t n, int limit = kChartReportTableRows) {
     return int(std::min<std::size_t>(n, std::size_t(std::max(limit, 0))));

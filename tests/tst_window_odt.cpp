@@ -99,7 +99,8 @@ private slots:
                                    "Описание: описание Синус", "Формула: Синус"},
                                   {"№", "X", "Y", "1", "1,5", "2", "2", "0,1", "-3"}}
             << QStringList{"1-й график", "2-й график"} << QStringList{};
-        const int many = kChartReportTableRows + 1;
+        // Past both limits: the table is cut, the picture drawn at the resolution of the screen.
+        const int many = int(std::max<std::size_t>(kChartReportTableRows, kChartReportPrintPoints)) + 1;
         const QString limit = QLocale().toString(kChartReportTableRows);
         QTest::newRow("graph 1 longer than the table")
             << QList<int>{1} << many << false
@@ -154,13 +155,17 @@ private slots:
         verifyRuns(lines, runs);
         for (const QString& a : absent)
             QVERIFY2(!lines.contains(a), qPrintable(a));
-        // The chart drawn anew at print resolution, not the window's pixels.
+        // The chart drawn anew, at print resolution unless its graphs are too large for that.
         QString error;
         const QImage picture = odtPicture(path, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(picture.width(), kChartReportPicturePixels);
-        QCOMPARE(picture.height(),
-                 qRound(double(kChartReportPicturePixels) * f.Chart1->height() / f.Chart1->width()));
+        if (std::size_t(points) > kChartReportPrintPoints) {
+            QCOMPARE(picture.size(), f.Chart1->size());
+        } else {
+            QCOMPARE(picture.width(), kChartReportPicturePixels);
+            QCOMPARE(picture.height(),
+                     qRound(double(kChartReportPicturePixels) * f.Chart1->height() / f.Chart1->width()));
+        }
 
         // A second report while the first may still be open is a file of its own.
         chooseReport(f);

@@ -111,6 +111,18 @@ void paintIcon(QPainter& p, Icon kind) {
         p.drawPolyline(QPolygonF({{14, 6}, {7, 13}, {14, 20}}));
         break;
     }
+    case Icon::Report:
+        p.setBrush(Qt::white);
+        p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolygon(QPolygonF({{6, 3}, {21, 3}, {27, 9}, {27, 29}, {6, 29}}));
+        p.drawPolyline(QPolygonF({{21, 3}, {21, 9}, {27, 9}}));
+        p.setPen(QPen(kGreen, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({{9, 17}, {13, 11}, {17, 14}, {23, 8}}));
+        p.setPen(QPen(kBlue, 1.5));
+        for (int y : {21, 24, 27})
+            p.drawLine(9, y, 24, y);
+        p.drawLine(14, 20, 14, 27);
+        break;
     }
 }
 

@@ -18,7 +18,9 @@ enum class Icon {
     Save,
     Info,
     Undo,
-    Redo
+    Redo,
+    // A page holding a chart and a table.
+    Report
 };
 QIcon icon(Icon kind);
 QPixmap splash(const QSize& size);

@@ -233,6 +233,11 @@ public:
     // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
 
     // The report with the chart and its points (Unit_Glavn_odt.cpp).
+    // Writes the graphs on screen, the chart and their points as an OpenDocument text to the
+    // temporary folder and opens it; when it cannot be opened, offers to save it elsewhere.
+    void ОтчётСГрафикомClick();
+    void connectOdtHandlers();
+    QAction* ОтчётСГрафиком = nullptr;
 
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }

@@ -518,4 +518,5 @@ void TForm_Glavn::connectHandlers() {
     connectCsvHandlers();
     connectHistoryHandlers();
     connectTableHandlers();
+    connectOdtHandlers();
 }

@@ -103,6 +103,10 @@ const Row kRows[] = {
      "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 1.5, "≤ 1.5"},
     {"scrolling the table of points a page down, 1 000 000 points, painted", "BM_TableScrollMillion",
      "the same over 1 000 points", "BM_TableScrollThousand", 1.5, "≤ 1.5"},
+    {"report with the chart and its points of a 1 000 000-point graph (its table holds the first 10 000)",
+     "BM_ChartReportMillion", "bitmap export of the same graph", "BM_ExportBitmap", 0, "—"},
+    {"report's table of 100 000 rows, built and written", "BM_ChartReportTableTenfold",
+     "the same of 10 000 rows, the limit", "BM_ChartReportTableLimit", 0, "—"},
 };
 
 // The figure in milliseconds, or nothing when it was not measured.

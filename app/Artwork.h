@@ -16,7 +16,10 @@ enum class Icon {
     Widen,
     Database,
     Save,
-    Info
+    Info,
+    VectorPicture,
+    CopyPicture,
+    Print
 };
 QIcon icon(Icon kind);
 QPixmap splash(const QSize& size);

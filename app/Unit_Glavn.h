@@ -206,6 +206,15 @@ public:
     // The table of points (Unit_Glavn_table.cpp).
 
     // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
+    void КопироватьГрафикClick();
+    void СохрВSVGClick();
+    void СохрВPDFClick();
+    void ПечатьClick();
+    void connectVectorHandlers();
+    QAction* КопироватьГрафик = nullptr;
+    QAction* СохрВSVG = nullptr;
+    QAction* СохрВPDF = nullptr;
+    QAction* Печать = nullptr;
 
     // The report with the chart and its points (Unit_Glavn_odt.cpp).
 

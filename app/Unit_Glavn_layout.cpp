@@ -514,4 +514,5 @@ void TForm_Glavn::connectHandlers() {
     connectViewHandlers();
     addKeysAndFeedback();
     connectCsvHandlers();
+    connectVectorHandlers();
 }

@@ -3,6 +3,8 @@
 #include "app/UiSeams.h"
 
 #include <QList>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QStringList>
 
 // Seams that record what the window shows and answer from a script.
@@ -43,6 +45,17 @@ public:
         const int choice = saveFilterChoices.isEmpty() ? 0 : saveFilterChoices.takeFirst();
         if (filter) *filter = r.filter.split(QStringLiteral(";;")).value(choice);
         return saveFileName(parent, r);
+    }
+    // Where a print goes, as a PDF file; when empty, the preview is closed without printing.
+    QString printFile;
+    QList<QPageLayout::Orientation> printOrientations; // of each preview shown
+    bool printWithPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override {
+        printOrientations << printer.pageLayout().orientation();
+        if (printFile.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printFile);
+        paint(printer);
+        return true;
     }
     int screenWidth(const QWidget*) const override { return screen; }
     void playTune(QObject*, const QString& path) override { tunes << path; }

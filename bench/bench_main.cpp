@@ -13,6 +13,7 @@
 
 void releaseChartScenes();
 void releaseHistoryScenes();
+void releaseVectorScenes();
 
 namespace {
 struct Result {
@@ -90,6 +91,10 @@ const Row kRows[] = {
     {"bitmap export of a 1 000 000-point graph", "BM_ExportBitmap",
      "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0,
      "< 1 (faster)"},
+    {"SVG export of a 1 000 000-point graph", "BM_ExportSvgMillion", "bitmap export of the same graph",
+     "BM_ExportBitmap", 2.0, "≤ 2"},
+    {"PDF export of a 1 000 000-point graph", "BM_ExportPdfMillion", "bitmap export of the same graph",
+     "BM_ExportBitmap", 2.0, "≤ 2"},
     {"loading a 10 000 000-point graph from the database, first paint included", "BM_LoadTenMillion", "—",
      nullptr, 0, "—"},
     {"one zoom step (wheel) on a 10 000 000-point graph", "BM_ZoomStepTenMillion",
@@ -206,5 +211,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     releaseChartScenes();
     releaseHistoryScenes();
+    releaseVectorScenes();
     return 0;
 }

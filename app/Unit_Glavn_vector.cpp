@@ -103,6 +103,9 @@ void TForm_Glavn::КопироватьГрафикClick() {
 
 void TForm_Glavn::ПечатьClick() {
     QPrinter printer(QPrinter::HighResolution);
+    // Fonts given in points take as many of the chart's pixels as on the screen; the page holds
+    // shapes, so this costs a printer nothing in sharpness.
+    printer.setResolution(Chart1->logicalDpiY());
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(documentTitle(*Chart1));
     printer.setCreator(QStringLiteral("Построение графиков"));

@@ -1,5 +1,6 @@
 #include "chart/ChartDecor.h"
 
+#include "chart/ChartPicture.h"
 #include "chart/GrafikChart.h"
 
 #include <QLocale>
@@ -22,8 +23,7 @@ void ChartWalls::draw(QCPPainter* painter) {
     if (!m_chart->backWallPicture().isNull()) {
         painter->save();
         painter->setClipRect(back, Qt::IntersectClip);
-        const QPaintEngine* engine = painter->paintEngine();
-        if (engine && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf)) {
+        if (keepsShapes(painter)) {
             // A PDF would tile it through a pattern and an SVG repeat it once per tile: the tiled wall
             // is made one picture, so the file holds it once and a reader finds it as one.
             QImage wall(back.size().toSize(), QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 #include "chart/GraphSeries.h"
 
+#include "chart/ChartPicture.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -20,13 +22,6 @@ bool plainRaster(const QCPPainter* painter) {
     const QPaintDevice* device = painter->device();
     return device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
            device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
-}
-
-// An SVG or PDF picture: it keeps every shape it is given, so a dense graph is reduced to what the
-// chart's pixels show, as on the screen, or a million points would make a picture no viewer opens.
-bool vectorPicture(const QCPPainter* painter) {
-    const QPaintEngine* engine = painter->paintEngine();
-    return engine && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf);
 }
 
 // std::lround for pixels within kPixelLimit, without the library call it costs on every circle.
@@ -175,7 +170,7 @@ GraphSeries::Walk::Walk(const GraphSeries& series, const QCPPainter* painter)
       map(series.keyAxis(), series.valueAxis(), series.m_shift) {
     circles.clear();
     // Where a chart pixel is a pixel of the picture, or the picture keeps every shape.
-    const bool byPixel = plainRaster(painter) || vectorPicture(painter);
+    const bool byPixel = plainRaster(painter) || keepsShapes(painter);
     withMarks = s.m_marksVisible;
     withCircles = s.m_pointerVisible;
     // How far from its point a line end, a circle, a mark or a ribbon reaches.

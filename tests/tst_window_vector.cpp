@@ -373,6 +373,22 @@ private slots:
                                 .arg(printed.height())));
         const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}));
         QVERIFY2(text.contains(QStringLiteral("Давление в котле")), qPrintable(text));
+        // Every word keeps its size against the page as against the chart on the screen, where
+        // none is taller than a thirtieth of the chart: the tick labels, given in points, too.
+        const QString boxes = QString::fromUtf8(
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
+        const QRegularExpression word(QStringLiteral(
+            "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"));
+        int words = 0;
+        for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+            ++words;
+            // The narrower side: the caption of the Y axis stands upright.
+            const double size = std::min(m.captured(3).toDouble() - m.captured(1).toDouble(),
+                                         m.captured(4).toDouble() - m.captured(2).toDouble());
+            QVERIFY2(size < page.captured(2).toDouble() / 30,
+                     qPrintable(QStringLiteral("«%1» is %2 pt high").arg(m.captured(5)).arg(size)));
+        }
+        QVERIFY(words > 10);
         // A preview closed without printing writes nothing and says nothing.
         fx.seams->printFile.clear();
         fx.seams->messages.clear();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPageLayout>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStringList>
 
@@ -54,7 +55,13 @@ public:
         if (printFile.isEmpty()) return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printFile);
-        paint(printer);
+        // The preview's own widget, without the dialog round it: pages are recorded as it records
+        // them and printed from that recording, as its print button does.
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                         [&](QPrinter* target) { paint(*target); });
+        preview.updatePreview();
+        preview.print();
         return true;
     }
     int screenWidth(const QWidget*) const override { return screen; }

@@ -122,6 +122,42 @@ void paintIcon(QPainter& p, Icon kind) {
         for (int y : {21, 24, 27})
             p.drawLine(9, y, 24, y);
         p.drawLine(14, 20, 14, 27);
+    case Icon::VectorPicture: {
+        // A sheet with a curve and its nodes: the picture keeps its lines, not its pixels.
+        p.setBrush(Qt::white);
+        p.setPen(QPen(kBlue, 2));
+        p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
+        QPainterPath curve;
+        curve.moveTo(8, 23);
+        curve.cubicTo(12, 6, 20, 26, 24, 9);
+        p.setPen(QPen(kGreen, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+        p.setPen(QPen(kBlue, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 21, 4, 4));
+        p.drawRect(QRectF(22, 7, 4, 4));
+        break;
+    }
+    case Icon::CopyPicture:
+        p.setPen(QPen(kBlue, 2));
+        p.setBrush(QColor(0xCF, 0xE0, 0xF7));
+        p.drawRoundedRect(QRectF(4, 4, 17, 19), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(11, 10, 17, 19), 2, 2);
+        p.setPen(QPen(kGreen, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({{14, 25}, {18, 18}, {21, 22}, {25, 14}}));
+        break;
+    case Icon::Print:
+        p.setPen(QPen(kBlue, 2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 4, 14, 9));
+        p.setBrush(QColor(0xCF, 0xE0, 0xF7));
+        p.drawRoundedRect(QRectF(4, 12, 24, 11), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 19, 14, 9));
+        p.setPen(QPen(kGreen, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(12, 23, 20, 23);
         break;
     }
 }

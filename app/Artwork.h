@@ -20,7 +20,10 @@ enum class Icon {
     Undo,
     Redo,
     // A page holding a chart and a table.
-    Report
+    Report,
+    VectorPicture,
+    CopyPicture,
+    Print
 };
 QIcon icon(Icon kind);
 QPixmap splash(const QSize& size);

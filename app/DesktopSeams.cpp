@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 
 void DesktopSeams::showMessage(QWidget* parent, const QString& text) {
@@ -102,4 +105,26 @@ UiSeams::Opening DesktopSeams::openDocument(const QString& path, QString* reason
         if (!said.isEmpty()) *reason += QStringLiteral(": ") + said.section(u'\n', 0, 0);
     }
     return Opening::Failed;
+}
+
+bool DesktopSeams::printWithPreview(QWidget* parent, QPrinter& printer,
+                                    const std::function<void(QPrinter&)>& paint) {
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(QStringLiteral("Предварительный просмотр печати"));
+    preview.resize(parent ? parent->size() * 0.8 : QSize(1000, 750));
+    // The preview paints from inside its own event handling, where nothing may throw: the first
+    // failure closes it and is raised once it has returned.
+    std::exception_ptr failure;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
+        if (failure) return;
+        try {
+            paint(*target);
+        } catch (...) {
+            failure = std::current_exception();
+            QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+        }
+    });
+    const bool printed = preview.exec() == QDialog::Accepted;
+    if (failure) std::rethrow_exception(failure);
+    return printed;
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
+class QPrinter;
 class QWidget;
 
 // What a file dialog is asked to show.
@@ -43,6 +46,10 @@ public:
     // opened by hand); either with a reason.
     enum class Opening { Opened, NoProgram, Failed };
     virtual Opening openDocument(const QString& path, QString* reason) = 0;
+    // Shows the pages as they will print and prints them when the user agrees; paint draws them
+    // into the printer it is given. False when the user closes the preview without printing.
+    virtual bool printWithPreview(QWidget* parent, QPrinter& printer,
+                                  const std::function<void(QPrinter&)>& paint) = 0;
 };
 
 // The real dialogs, screen, media player and desktop.
@@ -58,4 +65,6 @@ public:
     int screenWidth(const QWidget* window) const override;
     void playTune(QObject* owner, const QString& path) override;
     Opening openDocument(const QString& path, QString* reason) override;
+    bool printWithPreview(QWidget* parent, QPrinter& printer,
+                          const std::function<void(QPrinter&)>& paint) override;
 };

@@ -231,6 +231,15 @@ public:
     bool m_tableFollowing = false;
 
     // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
+    void КопироватьГрафикClick();
+    void СохрВSVGClick();
+    void СохрВPDFClick();
+    void ПечатьClick();
+    void connectVectorHandlers();
+    QAction* КопироватьГрафик = nullptr;
+    QAction* СохрВSVG = nullptr;
+    QAction* СохрВPDF = nullptr;
+    QAction* Печать = nullptr;
 
     // The report with the chart and its points (Unit_Glavn_odt.cpp).
     // Writes the graphs on screen, the chart and their points as an OpenDocument text to the

@@ -519,4 +519,5 @@ void TForm_Glavn::connectHandlers() {
     connectHistoryHandlers();
     connectTableHandlers();
     connectOdtHandlers();
+    connectVectorHandlers();
 }

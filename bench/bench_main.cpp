@@ -14,6 +14,7 @@
 void releaseChartScenes();
 void releaseHistoryScenes();
 void releaseTableScenes();
+void releaseVectorScenes();
 
 namespace {
 struct Result {
@@ -91,6 +92,10 @@ const Row kRows[] = {
     {"bitmap export of a 1 000 000-point graph", "BM_ExportBitmap",
      "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0,
      "< 1 (faster)"},
+    {"SVG export of a 1 000 000-point graph", "BM_ExportSvgMillion", "bitmap export of the same graph",
+     "BM_ExportBitmap", 2.0, "≤ 2"},
+    {"PDF export of a 1 000 000-point graph", "BM_ExportPdfMillion", "bitmap export of the same graph",
+     "BM_ExportBitmap", 2.0, "≤ 2"},
     {"loading a 10 000 000-point graph from the database, first paint included", "BM_LoadTenMillion", "—",
      nullptr, 0, "—"},
     {"one zoom step (wheel) on a 10 000 000-point graph", "BM_ZoomStepTenMillion",
@@ -214,5 +219,6 @@ int main(int argc, char** argv) {
     releaseChartScenes();
     releaseHistoryScenes();
     releaseTableScenes();
+    releaseVectorScenes();
     return 0;
 }

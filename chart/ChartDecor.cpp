@@ -1,5 +1,6 @@
 #include "chart/ChartDecor.h"
 
+#include "chart/ChartPicture.h"
 #include "chart/GrafikChart.h"
 
 #include <QLocale>
@@ -22,7 +23,19 @@ void ChartWalls::draw(QCPPainter* painter) {
     if (!m_chart->backWallPicture().isNull()) {
         painter->save();
         painter->setClipRect(back, Qt::IntersectClip);
-        painter->drawTiledPixmap(back, QPixmap::fromImage(m_chart->backWallPicture()), back.topLeft() * 0);
+        if (keepsShapes(painter)) {
+            // A PDF would tile it through a pattern and an SVG repeat it once per tile: the tiled wall
+            // is made one picture, so the file holds it once and a reader finds it as one.
+            QImage wall(back.size().toSize(), QImage::Format_RGB32);
+            wall.fill(Qt::white);
+            QPainter p(&wall);
+            p.drawTiledPixmap(wall.rect(), QPixmap::fromImage(m_chart->backWallPicture()));
+            p.end();
+            painter->drawImage(back.topLeft(), wall);
+        } else {
+            painter->drawTiledPixmap(back, QPixmap::fromImage(m_chart->backWallPicture()),
+                                     back.topLeft() * 0);
+        }
         painter->restore();
     }
     if (depth.isNull()) return;

@@ -1,5 +1,7 @@
 #include "chart/GraphSeries.h"
 
+#include "chart/ChartPicture.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -13,6 +15,13 @@ constexpr double kPixelLimit = 1e7;
 // Keeps the rasteriser away from coordinates far outside any screen.
 QPointF clampPixel(double x, double y) {
     return {std::clamp(x, -kPixelLimit, kPixelLimit), std::clamp(y, -kPixelLimit, kPixelLimit)};
+}
+
+// A raster of one device pixel per chart pixel, where a circle is drawn as a small picture.
+bool plainRaster(const QCPPainter* painter) {
+    const QPaintDevice* device = painter->device();
+    return device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
+           device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
 }
 
 // std::lround for pixels within kPixelLimit, without the library call it costs on every circle.
@@ -160,10 +169,8 @@ GraphSeries::Walk::Walk(const GraphSeries& series, const QCPPainter* painter)
     : circles(series.m_circles), s(series), d(series.values()), colors(series.m_colors.data()),
       map(series.keyAxis(), series.valueAxis(), series.m_shift) {
     circles.clear();
-    const QPaintDevice* device = painter->device();
-    const bool raster =
-        device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) &&
-        device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
+    // Where a chart pixel is a pixel of the picture, or the picture keeps every shape.
+    const bool byPixel = plainRaster(painter) || keepsShapes(painter);
     withMarks = s.m_marksVisible;
     withCircles = s.m_pointerVisible;
     // How far from its point a line end, a circle, a mark or a ribbon reaches.
@@ -174,8 +181,8 @@ GraphSeries::Walk::Walk(const GraphSeries& series, const QCPPainter* painter)
     if (circleArea.isEmpty()) withCircles = false;
     // A block is added as a whole only where circles go through the stamps and marks are off,
     // which need every point.
-    rasterCircles = raster && withCircles;
-    dense = raster && !withMarks;
+    rasterCircles = byPixel && withCircles;
+    dense = byPixel && !withMarks;
     if (!rasterCircles) return;
     origin = QPoint(int(std::floor(circleArea.left())), int(std::floor(circleArea.top())));
     width = int(std::ceil(circleArea.right())) - origin.x() + 1;
@@ -686,11 +693,37 @@ QRectF GraphSeries::visibleArea(const QCPPainter* painter, double margin) const 
 }
 
 void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<Circle>& circles, bool raster) const {
+    // Circles one under another in a pixel column, as dense graphs put them, are drawn as one. A gap
+    // of up to kGap rows between two circles is covered by them anyway, so the column goes on over it.
+    auto columnEnd = [&circles](std::size_t i) {
+        const Circle& c = circles[i];
+        std::size_t j = i + 1;
+        while (j < circles.size() && circles[j].color == c.color && circles[j].at.x() == c.at.x() &&
+               circles[j].at.y() > circles[j - 1].at.y() &&
+               circles[j].at.y() <= circles[j - 1].at.y() + 1 + kGap)
+            ++j;
+        return j;
+    };
+    if (raster && !plainRaster(painter)) {
+        // In a vector picture a column of circles is one shape of the same outline.
+        for (std::size_t i = 0; i < circles.size();) {
+            const Circle& c = circles[i];
+            const std::size_t j = columnEnd(i);
+            const QColor fill = QColor::fromRgba(c.color);
+            painter->setPen(QPen(fill.darker(160), 1));
+            painter->setBrush(fill);
+            const double length = circles[j - 1].at.y() - c.at.y();
+            if (length == 0)
+                painter->drawEllipse(c.at, 2.5, 2.5);
+            else
+                painter->drawRoundedRect(QRectF(c.at.x() - 2.5, c.at.y() - 2.5, 5, length + 5), 2.5, 2.5);
+            i = j;
+        }
+        return;
+    }
     if (raster) {
-        // Circles one under another in a pixel column, as dense graphs put them, are drawn as one
-        // picture: a short column as it is kept, a long one in three parts, as below its first
-        // rows and above its last ones every row of it is alike. A gap of up to kGap rows between
-        // two circles is covered by them anyway, so the column goes on over it.
+        // On a raster the column is a picture: a short column as it is kept, a long one in three
+        // parts, as below its first rows and above its last ones every row of it is alike.
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         constexpr int side = 2 * kSpriteCentre;
@@ -698,11 +731,7 @@ void GraphSeries::drawCircles(QCPPainter* painter, const std::vector<Circle>& ci
         const Stacks* stacks = nullptr;
         for (std::size_t i = 0; i < circles.size();) {
             const Circle& c = circles[i];
-            std::size_t j = i + 1;
-            while (j < circles.size() && circles[j].color == c.color && circles[j].at.x() == c.at.x() &&
-                   circles[j].at.y() > circles[j - 1].at.y() &&
-                   circles[j].at.y() <= circles[j - 1].at.y() + 1 + kGap)
-                ++j;
+            const std::size_t j = columnEnd(i);
             if (!stacks || c.color != color) {
                 color = c.color;
                 stacks = &circleStacks(color);

@@ -3,6 +3,9 @@
 #include "app/UiSeams.h"
 
 #include <QList>
+#include <QPageLayout>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QStringList>
 
 // Seams that record what the window shows and answer from a script.
@@ -43,6 +46,23 @@ public:
         const int choice = saveFilterChoices.isEmpty() ? 0 : saveFilterChoices.takeFirst();
         if (filter) *filter = r.filter.split(QStringLiteral(";;")).value(choice);
         return saveFileName(parent, r);
+    }
+    // Where a print goes, as a PDF file; when empty, the preview is closed without printing.
+    QString printFile;
+    QList<QPageLayout::Orientation> printOrientations; // of each preview shown
+    bool printWithPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter&)>& paint) override {
+        printOrientations << printer.pageLayout().orientation();
+        if (printFile.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printFile);
+        // The preview's own widget, without the dialog round it: pages are recorded as it records
+        // them and printed from that recording, as its print button does.
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                         [&](QPrinter* target) { paint(*target); });
+        preview.updatePreview();
+        preview.print();
+        return true;
     }
     int screenWidth(const QWidget*) const override { return screen; }
     void playTune(QObject*, const QString& path) override { tunes << path; }

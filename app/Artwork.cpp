@@ -122,6 +122,7 @@ void paintIcon(QPainter& p, Icon kind) {
         for (int y : {21, 24, 27})
             p.drawLine(9, y, 24, y);
         p.drawLine(14, 20, 14, 27);
+        break;
     case Icon::VectorPicture: {
         // A sheet with a curve and its nodes: the picture keeps its lines, not its pixels.
         p.setBrush(Qt::white);

@@ -1,6 +1,8 @@
 // Points to and from spreadsheets: CSV files and the clipboard.
 #include "app/Unit_Glavn.h"
 
+#include "export/CommitWhole.h"
+
 #include "app/Artwork.h"
 
 #include "export/CsvPoints.h"
@@ -158,7 +160,7 @@ void TForm_Glavn::exportCsv(GraphSlot slot) {
         writePointsCsv(list.coordinates(), filter == kInternationalFilter ? kCsvInternational : kCsvRussian);
     // Written whole or not at all: a file that was there stays as it was on a failure.
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !commitWhole(file))
         throw GrafikiError(
             QStringLiteral("Не удалось сохранить файл \"%1\": папка не существует, недоступна для "
                            "записи или диск переполнен.")

@@ -1,5 +1,7 @@
 #include "export/BackupCopy.h"
 
+#include "export/CommitWhole.h"
+
 #include "model/GrafikiError.h"
 
 #include <QDir>
@@ -55,7 +57,7 @@ void copyFileWithProgress(const QString& source, const QString& destination, con
         if (progress) progress(done, total);
     }
     in.close();
-    if (!out.commit()) fail(QStringLiteral("Не удалось записать файл \"%1\".").arg(native(destination)));
+    if (!commitWhole(out)) fail(QStringLiteral("Не удалось записать файл \"%1\".").arg(native(destination)));
 }
 
 BarSteps barSteps(qint64 done, qint64 total) {

@@ -1,5 +1,7 @@
 #include "export/BitmapExport.h"
 
+#include "export/CommitWhole.h"
+
 #include "model/GrafikiError.h"
 
 #include <QDir>
@@ -13,7 +15,7 @@ QString bitmapFileName(const QString& chosen) {
 
 void saveBitmap(const QPixmap& picture, const QString& fileName) {
     QSaveFile file(fileName);
-    const bool written = file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP") && commitWhole(file);
     if (!written)
         throw GrafikiError(
             QStringLiteral("Не удалось сохранить файл \"%1\": папка не существует, недоступна для "

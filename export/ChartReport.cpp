@@ -1,5 +1,7 @@
 #include "export/ChartReport.h"
 
+#include "export/CommitWhole.h"
+
 #include "export/ReportWriter.h"
 #include "model/GrafikiError.h"
 
@@ -143,7 +145,7 @@ QByteArray chartReportOdf(const ChartReportInput& input, const QLocale& locale) 
 
 void saveChartReport(const QByteArray& odf, const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(odf) != odf.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(odf) != odf.size() || !commitWhole(file))
         throw GrafikiError(QStringLiteral("Не удалось сохранить отчёт в файл \"%1\": папка не существует, "
                                           "недоступна для записи или диск переполнен.")
                                .arg(QDir::toNativeSeparators(path)));

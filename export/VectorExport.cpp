@@ -1,5 +1,7 @@
 #include "export/VectorExport.h"
 
+#include "export/CommitWhole.h"
+
 #include "model/GrafikiError.h"
 
 #include <QBuffer>
@@ -13,16 +15,6 @@
 namespace {
 // The screen's resolution, so that a chart pixel is a pixel of the picture at its natural size.
 constexpr int kScreenDpi = 96;
-
-// Commits the file only when all of it reached the disk. QSaveFile::commit takes no notice of a
-// failure to write out what was still buffered (a disk that fills up on the last bytes).
-bool commitWhole(QSaveFile& file) {
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 [[noreturn]] void failedToSave(const QString& fileName) {
     throw GrafikiError(QStringLiteral("Не удалось сохранить файл \"%1\": папка не существует, недоступна для "

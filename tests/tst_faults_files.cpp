@@ -2,6 +2,9 @@
 // and the back-wall picture that cannot be read. The user gets a message and the earlier backup
 // and picture stay as they were.
 #include "export/BackupCopy.h"
+#include "export/BitmapExport.h"
+#include "export/ChartReport.h"
+#include "model/GrafikiError.h"
 #include "support/ReadOnlyMount.h"
 #include "support/WindowFixture.h"
 
@@ -173,6 +176,41 @@ private slots:
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Сохранено!")});
         QCOMPARE(f.database().names(1).size(), 2);
+    }
+
+    // A small file stays in the write buffer until the commit: a disk that fills up then must not
+    // put the cut-short file in place of the one that was there.
+    void aWriteCutShortAtItsLastBytesKeepsTheEarlierFile_data() {
+        QTest::addColumn<int>("writer");
+        QTest::newRow("bitmap") << 0;
+        QTest::newRow("report") << 1;
+    }
+    void aWriteCutShortAtItsLastBytesKeepsTheEarlierFile() {
+        QFETCH(int, writer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("файл"));
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        }
+        QPixmap picture(40, 30);
+        picture.fill(Qt::red);
+        bool failed = false;
+        {
+            FileSizeLimit limit(100);
+            QVERIFY(limit.set());
+            try {
+                if (writer == 0)
+                    saveBitmap(picture, path);
+                else
+                    saveChartReport(QByteArray(5000, 'x'), path);
+            } catch (const GrafikiError&) {
+                failed = true;
+            }
+        }
+        QVERIFY(failed);
+        QCOMPARE(readFile(path), QByteArray("earlier"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("файл")});
     }
 
     // Pictures that are not files at all; the bytes of a bad picture are covered with the

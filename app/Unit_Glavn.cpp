@@ -1,10 +1,13 @@
 #include "app/Unit_Glavn.h"
 
+#include "app/PointTableModel.h"
+
 #include "model/GrafikiError.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +36,12 @@ TForm_Glavn::~TForm_Glavn() {
     // An edit still focused would report its text when the focus leaves it, which the destruction
     // of the window's widgets does after this part of the window is gone.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
+    // The table's views and models read the document, which goes before the window's children.
+    delete ТаблицаТочек;
+    for (PointTableModel*& model : МоделиТаблицыТочек) {
+        delete model;
+        model = nullptr;
+    }
 }
 
 void TForm_Glavn::FormCreate() {

@@ -322,6 +322,8 @@ private:
         f.Chart1->replot(); // lays the axes out, so values map to pixels
         const int i = upTo(list.count() - 1);
         *pixel = (*series)->valueToPixel((*series)->xValue(i), (*series)->yValue(i)).toPoint();
+        // A point dragged or put back beyond the axes cannot be pressed.
+        if (!f.Chart1->rect().contains(*pixel)) return false;
         note(QStringLiteral("graph %1 point %2 at (%3, %4)")
                  .arg(graph)
                  .arg(i)

@@ -5,6 +5,7 @@
 #include "export/BitmapExport.h"
 #include "export/ChartReport.h"
 #include "model/GrafikiError.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReadOnlyMount.h"
 #include "support/WindowFixture.h"
 
@@ -43,28 +44,6 @@ QByteArray readFile(const QString& path) {
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
-
-// Writes past this many bytes fail with EFBIG while it lives, as on a full disk. SIGXFSZ, which
-// would end the process, is ignored meanwhile.
-struct FileSizeLimit {
-    explicit FileSizeLimit(qint64 bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = rlim_t(bytes);
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_set = false;
-};
 
 enum class BackupFault { FolderWithTheCopysName, FileSizeLimit, ReadOnlyMount };
 } // namespace

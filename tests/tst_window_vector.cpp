@@ -1,5 +1,6 @@
 // The chart as a picture elsewhere: SVG and PDF files read back by independent readers (Qt's SVG
 // renderer, poppler's tools), the clipboard and the printed page.
+#include "support/FileSizeLimit.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -122,28 +123,6 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Writes past this many bytes fail with EFBIG while it lives, as on a full disk; SIGXFSZ, which
-// would end the process, is ignored meanwhile.
-struct FileSizeLimit {
-    explicit FileSizeLimit(qint64 bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = rlim_t(bytes);
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_set = false;
-};
 
 // Points of a measured curve: a slow wave with noise, in a few colours.
 std::vector<StoredPoint> recorded(int n, double step) {

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -62,6 +63,26 @@ QImage renderPdf(const QString& pdf, int dpi) {
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
                                      QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The page descriptions of a PDF, unpacked: what draws, as the file says it.
+QByteArray pdfContent(const QString& pdf) {
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    QByteArray content;
+    static const QRegularExpression stream(QStringLiteral("/FlateDecode[^>]*>>\\s*stream\\r?\\n"));
+    for (auto it = stream.globalMatch(QString::fromLatin1(bytes)); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype begin = m.capturedEnd();
+        const qsizetype end = bytes.indexOf("endstream", begin);
+        // qUncompress wants the unpacked size in front; any size at least as large will do.
+        QByteArray packed(4, '\0');
+        qToBigEndian<quint32>(64 * 1024 * 1024, packed.data());
+        packed += bytes.mid(begin, end - begin);
+        content += qUncompress(packed);
+    }
+    return content;
 }
 
 QImage renderSvg(const QString& svg, const QSize& size) {
@@ -195,6 +216,7 @@ private slots:
             const char* name = format == Format::Svg ? "svg" : "pdf";
             QTest::addRow("%s, flat", name) << format << false << false << false;
             QTest::addRow("%s, flat with marks", name) << format << false << false << true;
+            QTest::addRow("%s, flat with picture", name) << format << false << true << false;
             QTest::addRow("%s, 3D with picture and marks", name) << format << true << true << true;
         }
     }
@@ -246,6 +268,23 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Список значений")) && text.contains(QStringLiteral("Ось X")),
                  qPrintable(text));
         QCOMPARE(pictureKinds(file).count(QStringLiteral("image")), picture ? 1 : 0);
+    }
+
+    // The flat chart's translucent grid lies on white: in a PDF it stays dotted lines, not a shape
+    // per dot (the look is checked above), and the screen keeps its own grid.
+    void pdfKeepsTheFlatGridAsDottedLines() {
+        WindowFixture fx(true);
+        buildScene(fx, {});
+        const QImage before = screenOf(*fx.form);
+        const QString file = savedBy(fx, Format::Pdf, fx.dir.filePath(QStringLiteral("grid.pdf")));
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join(u'\n')));
+        const QByteArray content = pdfContent(file);
+        QVERIFY(content.contains(" Tj"));
+        // Each dot drawn as a shape takes some eight line segments, some nine thousand in all; the
+        // chart has a few hundred besides.
+        const qsizetype lineTos = content.count(" l\n");
+        QVERIFY2(lineTos < 2000, qPrintable(QString::number(lineTos)));
+        QCOMPARE(screenOf(*fx.form), before);
     }
 
     // A million points make a file a viewer opens: what the chart's pixels show, not every segment.

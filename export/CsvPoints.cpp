@@ -271,7 +271,9 @@ CsvReadResult readPointsCsv(QByteArrayView bytes, const std::function<bool(qint6
     const char separator = findSeparator(text);
     Records records(text, separator);
     std::vector<std::string_view> fields;
-    result.points.reserve(text.size() / 16);
+    // Room for one point a line, exactly: a guess far too large would take fresh memory from the
+    // system on every import, and filling it in costs more than this count.
+    result.points.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     bool first = true, header = false;
     qint64 badColorLine = 0;
     std::string_view badColor;

@@ -1,7 +1,10 @@
 #include "model/PointList.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 const std::vector<StoredPoint> PointList::kNone;
 
@@ -257,6 +260,37 @@ int findInsertIndex(const PointList& list, double x) {
     return 0;
 }
 
+namespace {
+struct SortKey {
+    quint64 x;
+    quint32 home;
+    int k;
+};
+
+// X as bits that sort as the numbers do; -0 and +0 are equal to the rule, so they sort alike.
+quint64 orderedBits(double x) {
+    const auto bits = std::bit_cast<quint64>(x == 0.0 ? 0.0 : x);
+    return bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+}
+
+constexpr int kDigitBits = 11;
+constexpr std::size_t kDigitMask = (std::size_t(1) << kDigitBits) - 1;
+
+// One stable counting pass by a digit; a digit that is the same everywhere costs one count.
+template <class Digit> void radixPass(std::vector<SortKey>& keys, std::vector<SortKey>& spare, Digit digit) {
+    std::array<std::size_t, kDigitMask + 1> start{};
+    for (const SortKey& key : keys)
+        ++start[digit(key)];
+    if (std::find(start.begin(), start.end(), keys.size()) != start.end()) return;
+    std::size_t sum = 0;
+    for (std::size_t& s : start)
+        sum += std::exchange(s, sum);
+    for (const SortKey& key : keys)
+        spare[start[digit(key)]++] = key;
+    keys.swap(spare);
+}
+} // namespace
+
 Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points) {
     Q_ASSERT(std::none_of(points.begin(), points.end(),
                           [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }));
@@ -289,27 +323,24 @@ Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const S
         inOrder = home[k - 1] < home[k] ||
                   (home[k - 1] == home[k] && !(points[k].Koordin_X < points[k - 1].Koordin_X));
     if (inOrder) return {std::move(home), {}};
-    // Sorted by place, then X, then arrival: stable without an indirect merge sort.
-    struct Key {
-        int home;
-        int k;
-        double x;
-    };
-    std::vector<Key> keys(points.size());
+    // Sorted by place, then X, then arrival: a stable radix sort, by X and then by place, keeps
+    // the arrival order among equals and takes a few passes over a million points.
+    std::vector<SortKey> keys(points.size());
     for (std::size_t k = 0; k < points.size(); ++k)
-        keys[k] = {home[k], int(k), points[k].Koordin_X};
-    const auto before = [](const Key& a, const Key& b) {
-        if (a.home != b.home) return a.home < b.home;
-        if (a.x != b.x) return a.x < b.x;
-        return a.k < b.k;
-    };
-    std::sort(keys.begin(), keys.end(), before);
+        keys[k] = {orderedBits(points[k].Koordin_X), quint32(home[k]), int(k)};
+    std::vector<SortKey> spare(keys.size());
+    for (int shift = 0; shift < 64; shift += kDigitBits)
+        radixPass(keys, spare,
+                  [shift](const SortKey& key) { return std::size_t(key.x >> shift) & kDigitMask; });
+    for (int shift = 0; shift < 32; shift += kDigitBits)
+        radixPass(keys, spare,
+                  [shift](const SortKey& key) { return std::size_t(key.home >> shift) & kDigitMask; });
     Placement placement;
     placement.order.reserve(points.size());
     placement.before.reserve(points.size());
-    for (const Key& key : keys) {
+    for (const SortKey& key : keys) {
         placement.order.push_back(key.k);
-        placement.before.push_back(key.home);
+        placement.before.push_back(int(key.home));
     }
     return placement;
 }

@@ -103,6 +103,16 @@ private slots:
         for (int i = 0; i < 400; ++i)
             added << double(next() % 70) - 5;
         QTest::newRow("random") << list << added;
+        // Every order of magnitude and both signs, zeros of both signs and equal values, into an
+        // empty list and into one with runs.
+        QList<double> wide;
+        for (int i = 0; i < 2000; ++i) {
+            const double magnitude = std::ldexp(double(next() % 97) + 1, int(next() % 200) - 100);
+            wide << (next() % 2 ? -magnitude : magnitude);
+            if (i % 50 == 0) wide << 0.0 << -0.0 << -inf << inf << wide.value(int(next()) % wide.size());
+        }
+        QTest::newRow("wide, into nothing") << QList<double>{} << wide;
+        QTest::newRow("wide, into a list") << list << wide;
     }
     void manyPointsLandAsOneByOne() {
         QFETCH(QList<double>, list);

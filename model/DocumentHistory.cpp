@@ -157,9 +157,15 @@ int insertIndexWithout(std::span<const StoredPoint> list, int skipped, double x)
 class BuildStep : public DocumentHistory::Step {
 public:
     BuildStep(QString text, GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
-              const Selection& before)
-        : Step(std::move(text), before), m_slot(slot), m_points(points.begin(), points.end()),
-          m_texts(texts) {}
+              std::optional<int> at, const Selection& before)
+        : Step(std::move(text), before), m_slot(slot), m_points(points.begin(), points.end()), m_texts(texts),
+          m_at(at) {}
+    void apply(GraphDocument& doc) const {
+        if (m_at)
+            doc.insertRun(m_slot, *m_at, m_points, m_texts);
+        else
+            doc.insertPoints(m_slot, m_points, m_texts);
+    }
     // The build's points went in one by one by the insertion rule, so they may stand anywhere
     // among the others; their run finds them all in one pass.
     void undo(GraphDocument& doc) override {
@@ -167,7 +173,7 @@ public:
         doc.restoreSelection(before);
     }
     void redo(GraphDocument& doc) override {
-        doc.insertPoints(m_slot, m_points, m_texts);
+        apply(doc);
         noteRun(doc);
         doc.restoreSelection(after);
     }
@@ -181,6 +187,7 @@ private:
     GraphSlot m_slot;
     std::vector<StoredPoint> m_points;
     PointTexts m_texts;
+    std::optional<int> m_at;
     int m_run = -1;
 };
 
@@ -239,6 +246,8 @@ QString buildText(DocumentHistory::Build build) {
         return QStringLiteral("импорт точек");
     case DocumentHistory::Build::Paste:
         return QStringLiteral("вставка точек");
+    case DocumentHistory::Build::Expression:
+        return QStringLiteral("построение по своей формуле");
     }
     return {};
 }
@@ -358,14 +367,14 @@ void DocumentHistory::clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared
 }
 
 void DocumentHistory::insertPoints(GraphSlot slot, std::span<const StoredPoint> points,
-                                   const PointTexts& texts, Build build) {
+                                   const PointTexts& texts, Build build, std::optional<int> at) {
     settleDrag(true);
     if (points.empty()) return;
     auto step =
-        std::make_unique<BuildStep>(buildText(build), slot, points, texts, m_document.selectionState());
+        std::make_unique<BuildStep>(buildText(build), slot, points, texts, at, m_document.selectionState());
     const int runsBefore = m_document.list(slot).lastTextsRun();
     try {
-        m_document.insertPoints(slot, points, texts);
+        step->apply(m_document);
     } catch (...) {
         // A build that failed halfway is taken out again: the list stays as it was.
         const int run = m_document.list(slot).lastTextsRun();

@@ -41,14 +41,16 @@ public:
     QUndoStack& stack() { return m_stack; }
     const QUndoStack& stack() const { return m_stack; }
 
-    enum class Build { Formula, Involute, Import, Paste };
+    enum class Build { Formula, Involute, Import, Paste, Expression };
 
     PointRef addPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
     bool removeSelectedPoint(GraphSlot slot);
     // With alsoCleared, one step empties both (a failed load of the formula graph does).
     void clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared = {});
+    // With at, the points go in as one run before that entry (GraphDocument::insertRun), else each
+    // by the insertion rule.
     void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
-                      Build build);
+                      Build build, std::optional<int> at = {});
     void replacePoints(GraphSlot slot, std::span<const TPointG> points, Build build);
     // One step that also empties alsoCleared (the formula graph is shown alone); marks the state
     // saved, as what is on screen now matches the database.

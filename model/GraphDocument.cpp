@@ -28,6 +28,20 @@ PointRef GraphDocument::insertPoint(GraphSlot slot, const StoredPoint& point, co
     return added;
 }
 
+void GraphDocument::insertRun(GraphSlot slot, int index, std::span<const StoredPoint> points,
+                              const PointTexts& texts) {
+    if (points.empty()) return;
+    PointList& l = writable(slot);
+    const std::vector<int> before(points.size(), std::clamp(index, 0, l.count()));
+    try {
+        l.insertMany(before, points, l.addTexts(texts));
+    } catch (...) {
+        emitChange(slot, Points);
+        throw;
+    }
+    emitChange(slot, Points);
+}
+
 void GraphDocument::insertPoints(GraphSlot slot, std::span<const StoredPoint> points,
                                  const PointTexts& texts) {
     if (points.empty()) return;

@@ -91,6 +91,9 @@ public:
     PointRef insertPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
     // Inserts each point so, in the order given, all with the same texts: one change.
     void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts);
+    // Inserts the points as one run in the order given, before the entry at index (held within the
+    // list), all with the same texts: a curve that turns back on itself stays one line. One change.
+    void insertRun(GraphSlot slot, int index, std::span<const StoredPoint> points, const PointTexts& texts);
     // Makes the slot's list exactly these records, in this order: one change.
     void replacePoints(GraphSlot slot, std::span<const TPointG> points);
     // Removes the selected point when it belongs to the slot's list; false when it does not.

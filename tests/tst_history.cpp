@@ -181,6 +181,9 @@ private slots:
         QTest::newRow("an involute build added") << none << Action([=](DocumentHistory& h) {
             h.insertPoints(GraphSlot::Formula, formula, texts("э"), DocumentHistory::Build::Involute);
         }) << "построение эвольвенты";
+        QTest::newRow("a curve as one run inside the list") << none << Action([=](DocumentHistory& h) {
+            h.insertPoints(GraphSlot::Formula, formula, texts("э"), DocumentHistory::Build::Expression, 2);
+        }) << "построение по своей формуле";
         QTest::newRow("an involute build replacing the list") << none << Action([](DocumentHistory& h) {
             h.replacePoints(GraphSlot::Formula, involute(), DocumentHistory::Build::Involute);
         }) << "построение эвольвенты";

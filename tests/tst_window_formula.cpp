@@ -251,8 +251,11 @@ private slots:
         QTest::addColumn<float>("step");
         QTest::addColumn<int>("presses");
         QTest::addColumn<QList<double>>("expectedX");
-        QTest::newRow("quarter turns in x order")
-            << 10.0f << 3 << 90.0f << 1 << QList<double>{-10, 10, 15.707963};
+        // Past a quarter turn x falls again: the curve stays in the order of its angles.
+        QTest::newRow("quarter turns in angle order")
+            << 10.0f << 3 << 90.0f << 1 << QList<double>{10, 15.707963, -10};
+        QTest::newRow("a spiral, x back and forth")
+            << 10.0f << 6 << 90.0f << 1 << QList<double>{10, 15.707963, -10, -47.123890, 10, 78.539816};
         QTest::newRow("no points") << 10.0f << 0 << 1.0f << 1 << QList<double>{};
         QTest::newRow("step 0") << 7.0f << 3 << 0.0f << 1 << QList<double>{7, 7, 7};
         QTest::newRow("pressed twice: copies side by side")

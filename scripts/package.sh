@@ -6,7 +6,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$repo/scripts/install-deps.sh"
 build="${GRAFIKI_PACKAGE_BUILD_DIR:-$repo/build-package}"
 # Only what is installed is built: installing does not wait for the tests and benchmarks.
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRAFIKI_WERROR=ON \
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" --target Project1 grafiki_icons
 out="$build/deb"

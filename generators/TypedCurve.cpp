@@ -230,9 +230,9 @@ QString formulaText(const CurveSpec& spec) {
         head = QStringLiteral("r(φ)=") + spec.r.trimmed();
         break;
     }
-    return QStringLiteral("%1 | %2=%3%4%5 | %6")
-        .arg(head, parameterName(spec.kind), numberText(spec.from), kRangeMark, numberText(spec.to))
-        .arg(spec.count);
+    // Joined, not arg(): a "%1" typed in the formula must stay as it is.
+    return head + QStringLiteral(" | ") + parameterName(spec.kind) + u'=' + numberText(spec.from) +
+           kRangeMark + numberText(spec.to) + QStringLiteral(" | ") + QString::number(spec.count);
 }
 
 std::optional<CurveSpec> parseFormulaText(const QString& text) {

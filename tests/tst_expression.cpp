@@ -351,6 +351,8 @@ private slots:
         QTest::newRow("2π") << polar("φ", 0, 6.283185307179586, 2) << "r(φ)=φ | φ=0…6,283185307179586 | 2";
         QTest::newRow("large and negative")
             << function("x", -1.5e21, 123456789.125, 10000000) << "y=x | x=-1,5e+21…123456789,125 | 10000000";
+        QTest::newRow("percent signs stay")
+            << polar("cos(%3*φ)%1", 0, 1, 5) << "r(φ)=cos(%3*φ)%1 | φ=0…1 | 5";
         QTest::newRow("semicolons inside x(t) and y(t)")
             << parametric("log(t;2)", "log(8;t)", 2, 3, 10) << "x(t)=log(t;2); y(t)=log(8;t) | t=2…3 | 10";
     }

@@ -15,6 +15,7 @@ void releaseChartScenes();
 void releaseHistoryScenes();
 void releaseTableScenes();
 void releaseVectorScenes();
+void releaseExpressionScenes();
 
 namespace {
 struct Result {
@@ -112,6 +113,11 @@ const Row kRows[] = {
      "BM_ChartReportMillion", "bitmap export of the same graph", "BM_ExportBitmap", 0, "—"},
     {"report's table of 100 000 rows, built and written", "BM_ChartReportTableTenfold",
      "the same of 10 000 rows, the limit", "BM_ChartReportTableLimit", 0, "—"},
+    {"typed formula sin(x)*exp(-x/10)+x^2 evaluated at 1 000 000 points (Expression::evaluate)",
+     "BM_ExpressionBulk", "the same formula compiled into the program, a plain loop",
+     "BM_ExpressionCompiledLoop", 3.0, "≤ 3"},
+    {"typed formula built into graph 1 as a 1 000 000-point curve and drawn", "BM_BuildCurveMillion",
+     "replot of the chart holding the same points", "BM_ReplotCurveMillion", 3.0, "≤ 3"},
 };
 
 // The figure in milliseconds, or nothing when it was not measured.
@@ -220,5 +226,6 @@ int main(int argc, char** argv) {
     releaseHistoryScenes();
     releaseTableScenes();
     releaseVectorScenes();
+    releaseExpressionScenes();
     return 0;
 }

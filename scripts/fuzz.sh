@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang (libFuzzer, ASan, UBSan) into build-fuzz and runs it on its saved
 # corpus for the given number of seconds (default 60): the report template reader, or the CSV
-# reader with GRAFIKI_FUZZ_TARGET=csv.
+# reader with GRAFIKI_FUZZ_TARGET=csv, or the typed formulas with GRAFIKI_FUZZ_TARGET=expression.
 # New inputs go to a scratch corpus in the build folder; crashes land in build-fuzz/crashes/.
 # Usage: scripts/fuzz.sh [seconds] [extra libFuzzer options...]
 set -euo pipefail
@@ -16,9 +16,12 @@ cmake --build "$build" --target "fuzz_$target"
 mkdir -p "$build/corpus-$target" "$build/crashes"
 # The saved corpus is read but only the scratch corpus grows; merge finds back into
 # fuzz/corpus/<target> by hand (libFuzzer -merge=1) when they are worth keeping.
+# An input may take at most this many seconds; a typed formula of any size compiles far faster.
+timeout=10
+[ "$target" = expression ] && timeout=3
 dict=()
 [ -f "$repo/fuzz/$target.dict" ] && dict=(-dict="$repo/fuzz/$target.dict")
-"$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+"$build/fuzz_$target" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
     -max_len=65536 "${dict[@]}" -artifact_prefix="$build/crashes/" \
     -print_final_stats=1 "$@" \
     "$build/corpus-$target" "$repo/fuzz/corpus/$target"

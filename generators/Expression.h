@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <span>
+#include <variant>
+
+// Formulas the user types: one expression in one variable, compiled once and evaluated many
+// times. The parser library stays inside Expression.cpp.
+namespace expr {
+
+// x for y = f(x), t for x(t) and y(t), φ for r(φ) (also typed as f or phi).
+enum class Variable { X, T, Phi };
+
+// The longest text and the deepest brackets we accept; both are far beyond anything typed by
+// hand and keep compiling quick.
+constexpr int kMaxLength = 10000;
+constexpr int kMaxDepth = 500;
+
+// Where a typed text is wrong. position is 1-based in characters as the user sees them (φ is
+// one), length is how many characters to select (0 at the very end); message starts
+// "Позиция N: " and gives the reason in Russian.
+struct ExpressionError {
+    int position = 0;
+    int length = 0;
+    QString message;
+};
+
+// The name of the variable as the program writes it.
+QString variableName(Variable v);
+
+class Expression {
+public:
+    static std::variant<Expression, ExpressionError> compile(const QString& text, Variable v);
+
+    Expression(Expression&&) noexcept;
+    Expression& operator=(Expression&&) noexcept;
+    ~Expression();
+
+    // NaN or infinity where the expression is undefined or overflows. Not for use from two
+    // threads at once: the variable lives inside.
+    double at(double v) const;
+    // The same values for many points at once; out must be as long as in.
+    void evaluate(std::span<const double> in, std::span<double> out) const;
+
+private:
+    struct Impl;
+    explicit Expression(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace expr

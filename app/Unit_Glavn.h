@@ -25,6 +25,10 @@
 #include <vector>
 
 struct CsvPoint;
+namespace expr {
+enum class CurveKind;
+struct CurveSpec;
+} // namespace expr
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -247,6 +251,29 @@ public:
     void ОтчётСГрафикомClick();
     void connectOdtHandlers();
     QAction* ОтчётСГрафиком = nullptr;
+
+    // A curve from a formula the user types (Unit_Glavn_expression.cpp).
+    void ПостроитьВыражениеClick();
+    void ВидКривойChange();
+    void ПримерыФормулChange();
+    // Fills the tab from the text a saved typed formula keeps; false for any other text.
+    bool showTypedFormula(const QString& formula);
+    void showCurveSpec(const expr::CurveSpec& spec);
+    expr::CurveKind curveKind() const;
+    QWidget* СвояФормула = nullptr;
+    QComboBox* ВидКривой = nullptr;
+    QComboBox* ПримерыФормул = nullptr;
+    QLabel* МеткаВыраженияY = nullptr;
+    QLabel* МеткаВыраженияX = nullptr;
+    QLabel* МеткаВыраженияR = nullptr;
+    QLabel* МеткаНачалаДиапазона = nullptr;
+    QLineEdit* ВыражениеY = nullptr;
+    QLineEdit* ВыражениеX = nullptr;
+    QLineEdit* ВыражениеR = nullptr;
+    QLineEdit* НачалоДиапазона = nullptr;
+    QLineEdit* КонецДиапазона = nullptr;
+    QLineEdit* ЧислоТочек = nullptr;
+    QToolButton* ПостроитьВыражение = nullptr;
 
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }

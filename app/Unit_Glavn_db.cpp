@@ -152,6 +152,9 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
         setEditText(ОсьY, row.Название_Y);
     }
     m_history.loadStored(slot, graph, alsoCleared);
+    // A curve of a typed formula comes back into its tab, to be changed and built again.
+    if (slot == GraphSlot::Formula && showTypedFormula(row.Formula))
+        ЗакладкиФормул->setCurrentWidget(СвояФормула);
     graph.loaded = true;
     m_loadedGraphs.at(std::size_t(kind - 1)) = std::move(graph);
 }

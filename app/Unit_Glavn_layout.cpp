@@ -1,4 +1,5 @@
 #include "app/Unit_Glavn.h"
+#include "generators/TypedCurve.h"
 
 #include "app/Artwork.h"
 #include "generators/Formulas.h"
@@ -494,6 +495,50 @@ void TForm_Glavn::buildFormulaTab() {
     e->addWidget(NE_ШагУгла, 2, 1);
     e->addLayout(row({ПостроитьЭвольвенту, SpeedButton16, SpeedButton17}), 3, 0, 1, 2);
     e->setRowStretch(4, 1);
+
+    СвояФормула = tabPage(ЗакладкиФормул, "СвояФормула", QStringLiteral("Своя формула"));
+    auto* t = new QGridLayout(СвояФормула);
+    ВидКривой = named(new QComboBox(СвояФормула), "ВидКривой");
+    ВидКривой->addItems({QStringLiteral("y = f(x)"), QStringLiteral("Параметрическая: x(t), y(t)"),
+                         QStringLiteral("Полярная: r(φ)")});
+    ПримерыФормул = named(new QComboBox(СвояФормула), "ПримерыФормул");
+    ПримерыФормул->addItem(QStringLiteral("Примеры формул…"));
+    for (const expr::CurveExample& example : expr::curveExamples())
+        ПримерыФормул->addItem(example.name);
+    МеткаВыраженияY = label(СвояФормула, "МеткаВыраженияY", QStringLiteral("y(x) ="));
+    ВыражениеY = edit(СвояФормула, "ВыражениеY", QStringLiteral("sin(x)*x"));
+    МеткаВыраженияX = label(СвояФормула, "МеткаВыраженияX", QStringLiteral("x(t) ="));
+    ВыражениеX = edit(СвояФормула, "ВыражениеX", QStringLiteral("cos(t)"));
+    МеткаВыраженияR = label(СвояФормула, "МеткаВыраженияR", QStringLiteral("r(φ) ="));
+    ВыражениеR = edit(СвояФормула, "ВыражениеR", QStringLiteral("cos(3*φ)"));
+    for (QLineEdit* formula : {ВыражениеY, ВыражениеX, ВыражениеR})
+        formula->setToolTip(QStringLiteral("Например: sin(x)*exp(-x/10) + x^2. Дробная часть — через запятую "
+                                           "или точку, аргументы функций — через «;»."));
+    МеткаНачалаДиапазона = label(СвояФормула, "МеткаНачалаДиапазона", QStringLiteral("x от:"));
+    НачалоДиапазона = edit(СвояФормула, "НачалоДиапазона", QStringLiteral("0"));
+    auto* toLabel = label(СвояФормула, "МеткаКонцаДиапазона", QStringLiteral("до:"));
+    КонецДиапазона = edit(СвояФормула, "КонецДиапазона", QStringLiteral("100"));
+    auto* countLabel = label(СвояФормула, "МеткаЧислаТочек", QStringLiteral("Число точек:"));
+    ЧислоТочек = edit(СвояФормула, "ЧислоТочек", QStringLiteral("1000"));
+    ПостроитьВыражение = speedButton(СвояФормула, "ПостроитьВыражение",
+                                     QStringLiteral("Построить график по своей формуле"), Icon::BuildGraph);
+    t->addWidget(ВидКривой, 0, 0, 1, 4);
+    t->addWidget(ПримерыФормул, 1, 0, 1, 4);
+    t->addWidget(МеткаВыраженияY, 2, 0);
+    t->addWidget(ВыражениеY, 2, 1, 1, 3);
+    t->addWidget(МеткаВыраженияX, 3, 0);
+    t->addWidget(ВыражениеX, 3, 1, 1, 3);
+    t->addWidget(МеткаВыраженияR, 4, 0);
+    t->addWidget(ВыражениеR, 4, 1, 1, 3);
+    t->addWidget(МеткаНачалаДиапазона, 5, 0);
+    t->addWidget(НачалоДиапазона, 5, 1);
+    t->addWidget(toLabel, 5, 2);
+    t->addWidget(КонецДиапазона, 5, 3);
+    t->addWidget(countLabel, 6, 0, 1, 2);
+    t->addWidget(ЧислоТочек, 6, 2, 1, 2);
+    t->addLayout(row({ПостроитьВыражение}), 7, 0, 1, 4);
+    t->setRowStretch(8, 1);
+    ВидКривойChange();
     ЗакладкиФормул->setCurrentIndex(0);
     outer->addWidget(GroupBox6);
     outer->addStretch(1);
@@ -507,6 +552,9 @@ void TForm_Glavn::connectHandlers() {
     bind(SpeedButton1, &QToolButton::clicked, &TForm_Glavn::SpeedButton1Click);
     bind(ПостроитьЭвольвенту, &QToolButton::clicked, &TForm_Glavn::ПостроитьЭвольвентуClick);
     bind(ComboBoxFun, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxFunChange);
+    bind(ПостроитьВыражение, &QToolButton::clicked, &TForm_Glavn::ПостроитьВыражениеClick);
+    bind(ВидКривой, &QComboBox::currentIndexChanged, &TForm_Glavn::ВидКривойChange);
+    bind(ПримерыФормул, &QComboBox::currentIndexChanged, &TForm_Glavn::ПримерыФормулChange);
     connectPointHandlers();
     connectCaptionHandlers();
     connectDatabaseHandlers();

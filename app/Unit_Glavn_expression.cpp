@@ -1,0 +1,165 @@
+#include "app/Unit_Glavn.h"
+
+#include "generators/TypedCurve.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString kUntouchedName = QStringLiteral("Название графика:");
+const QString kNameUnchanged = QStringLiteral("Точно название графика такое ?");
+
+// A number as the user types it: the decimal comma or the point, spaces grouping thousands.
+// NaN when the text is no number; the curve builder says what is wrong with an infinite one.
+double typedNumber(const QString& text) {
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    s.replace(QLatin1Char(','), QLatin1Char('.')).replace(QChar(0x2212), QLatin1Char('-'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+QString numberText(double v) {
+    return QLocale().toString(v, 'g', QLocale::FloatingPointShortest);
+}
+} // namespace
+
+expr::CurveKind TForm_Glavn::curveKind() const {
+    switch (ВидКривой->currentIndex()) {
+    case 1:
+        return expr::CurveKind::Parametric;
+    case 2:
+        return expr::CurveKind::Polar;
+    default:
+        return expr::CurveKind::Function;
+    }
+}
+
+void TForm_Glavn::ВидКривойChange() {
+    const expr::CurveKind kind = curveKind();
+    const bool parametric = kind == expr::CurveKind::Parametric;
+    const bool polar = kind == expr::CurveKind::Polar;
+    МеткаВыраженияY->setText(parametric ? QStringLiteral("y(t) =") : QStringLiteral("y(x) ="));
+    for (QWidget* w : {static_cast<QWidget*>(МеткаВыраженияY), static_cast<QWidget*>(ВыражениеY)})
+        w->setVisible(!polar);
+    for (QWidget* w : {static_cast<QWidget*>(МеткаВыраженияX), static_cast<QWidget*>(ВыражениеX)})
+        w->setVisible(parametric);
+    for (QWidget* w : {static_cast<QWidget*>(МеткаВыраженияR), static_cast<QWidget*>(ВыражениеR)})
+        w->setVisible(polar);
+    МеткаНачалаДиапазона->setText(kind == expr::CurveKind::Function ? QStringLiteral("x от:")
+                                  : parametric                      ? QStringLiteral("t от:")
+                                                                    : QStringLiteral("φ от:"));
+}
+
+void TForm_Glavn::showCurveSpec(const expr::CurveSpec& spec) {
+    ВидКривой->setCurrentIndex(spec.kind == expr::CurveKind::Parametric ? 1
+                               : spec.kind == expr::CurveKind::Polar    ? 2
+                                                                        : 0);
+    ВыражениеY->setText(spec.y);
+    ВыражениеX->setText(spec.x);
+    ВыражениеR->setText(spec.r);
+    НачалоДиапазона->setText(numberText(spec.from));
+    КонецДиапазона->setText(numberText(spec.to));
+    ЧислоТочек->setText(QString::number(spec.count));
+    ВидКривойChange();
+}
+
+void TForm_Glavn::ПримерыФормулChange() {
+    const int i = ПримерыФормул->currentIndex() - 1; // the first entry only asks to choose
+    const auto& examples = expr::curveExamples();
+    if (i < 0 || i >= int(examples.size())) return;
+    showCurveSpec(examples[std::size_t(i)].spec);
+}
+
+bool TForm_Glavn::showTypedFormula(const QString& formula) {
+    const std::optional<expr::CurveSpec> spec = expr::parseFormulaText(formula);
+    if (!spec) return false;
+    showCurveSpec(*spec);
+    return true;
+}
+
+void TForm_Glavn::ПостроитьВыражениеClick() {
+    if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
+    expr::CurveSpec spec;
+    spec.kind = curveKind();
+    spec.y = spec.kind == expr::CurveKind::Polar ? QString() : ВыражениеY->text();
+    spec.x = spec.kind == expr::CurveKind::Parametric ? ВыражениеX->text() : QString();
+    spec.r = spec.kind == expr::CurveKind::Polar ? ВыражениеR->text() : QString();
+    spec.from = typedNumber(НачалоДиапазона->text());
+    spec.to = typedNumber(КонецДиапазона->text());
+    const double count = typedNumber(ЧислоТочек->text());
+    // A count that is no whole number, or far out of range, is refused by the builder as 0.
+    spec.count =
+        std::isfinite(count) && count == std::floor(count) && std::abs(count) < 1e15 ? qint64(count) : 0;
+
+    const auto built = expr::buildCurve(spec);
+    if (const auto* error = std::get_if<expr::CurveError>(&built)) {
+        QLineEdit* field = nullptr;
+        switch (error->field) {
+        case expr::CurveField::Y:
+            field = ВыражениеY;
+            break;
+        case expr::CurveField::X:
+            field = ВыражениеX;
+            break;
+        case expr::CurveField::R:
+            field = ВыражениеR;
+            break;
+        case expr::CurveField::From:
+            field = НачалоДиапазона;
+            break;
+        case expr::CurveField::To:
+            field = КонецДиапазона;
+            break;
+        case expr::CurveField::Count:
+            field = ЧислоТочек;
+            break;
+        }
+        seams().showMessage(this, error->message);
+        // The faulty part is shown selected, ready to be typed over.
+        field->setFocus(Qt::OtherFocusReason);
+        if (error->length > 0)
+            field->setSelection(std::max(error->position - 1, 0), error->length);
+        else
+            field->selectAll();
+        return;
+    }
+    const expr::Curve& curve = std::get<expr::Curve>(built);
+
+    PointTexts texts;
+    texts.Dat = nowText();
+    texts.Name_Grafika = EditНазГрафФор->text();
+    texts.Формула = expr::formulaText(spec);
+    texts.Opisanie = ПояснКГрафФор->toPlainText();
+    const qint32 colour = ColorComboBox2->color();
+    std::vector<StoredPoint> points;
+    points.reserve(curve.points.size());
+    for (const QPointF& p : curve.points)
+        points.push_back({p.x(), p.y(), colour});
+    // y = f(x) merges into the graph by x, as the fixed formulas do; a parametric or polar curve
+    // keeps the order of its parameter, after the points already there.
+    std::optional<int> at;
+    if (spec.kind != expr::CurveKind::Function) at = m_document.list(GraphSlot::Formula).count();
+    m_history.insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Expression, at);
+
+    // A break is no point of the curve, only where it stops.
+    const auto breaks = std::count_if(curve.points.begin(), curve.points.end(),
+                                      [](const QPointF& p) { return std::isnan(p.y()); });
+    QString done = QStringLiteral("Построено точек: %1.")
+                       .arg(QLocale().toString(qint64(curve.points.size()) - qint64(breaks)));
+    if (curve.leftOut > 0)
+        done += QStringLiteral(" Пропущено точек, где формула не определена: %1.")
+                    .arg(QLocale().toString(curve.leftOut));
+    statusBar()->showMessage(done);
+}

@@ -1,0 +1,386 @@
+// Curves from formulas the user types, built through the "Своя формула" tab's controls.
+#include "support/DatabaseScenes.h"
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+// The tab in front and a name typed, as a user starts.
+void prepare(WindowFixture& fx) {
+    TForm_Glavn& f = *fx.form;
+    fx.revealPanel();
+    f.Закладки->setCurrentIndex(1);
+    f.ЗакладкиФормул->setCurrentWidget(f.СвояФормула);
+    f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
+}
+
+void type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    for (const QChar c : text) {
+        // QTest spells out only ASCII keys; φ comes as a key with its text, as a keyboard sends it.
+        if (c.unicode() < 128)
+            QTest::keyClick(edit, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+}
+
+void fill(TForm_Glavn& f, int kind, const QString& first, const QString& second, const QString& from,
+          const QString& to, const QString& count) {
+    f.ВидКривой->setCurrentIndex(kind);
+    if (kind == 0) type(f.ВыражениеY, first);
+    if (kind == 1) {
+        type(f.ВыражениеX, first);
+        type(f.ВыражениеY, second);
+    }
+    if (kind == 2) type(f.ВыражениеR, first);
+    type(f.НачалоДиапазона, from);
+    type(f.КонецДиапазона, to);
+    type(f.ЧислоТочек, count);
+}
+
+void build(TForm_Glavn& f) {
+    QTest::mouseClick(f.ПостроитьВыражение, Qt::LeftButton);
+}
+
+struct Listed {
+    std::vector<double> xs, ys;
+    int breaks = 0;
+};
+
+Listed listed(const PointList& list) {
+    Listed l;
+    for (int i = 0; i < list.count(); ++i) {
+        l.xs.push_back(list.x(i));
+        l.ys.push_back(list.y(i));
+        l.breaks += std::isnan(list.y(i)) ? 1 : 0;
+    }
+    return l;
+}
+
+bool sameValue(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+} // namespace
+
+class WindowExpressionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    // Each kind through the real controls: the points are the formula's, in the right order.
+    void buildsEachKind_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("count");
+        QTest::newRow("y = f(x), decimal comma") << 0 << "x^2 - 2,5*x"
+                                                 << ""
+                                                 << "-1,5"
+                                                 << "4" << 12;
+        QTest::newRow("y = f(x), range given backwards") << 0 << "sqrt(x)"
+                                                         << ""
+                                                         << "9"
+                                                         << "1" << 5;
+        QTest::newRow("circle") << 1 << "cos(t)"
+                                << "sin(t)"
+                                << "0"
+                                << "6,283185307179586" << 40;
+        QTest::newRow("rose") << 2 << "cos(3*φ)"
+                              << ""
+                              << "0"
+                              << "3.141592653589793" << 90;
+    }
+    void buildsEachKind() {
+        QFETCH(int, kind);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, count);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        fill(f, kind, first, second, from, to, QString::number(count));
+        build(f);
+        QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join(u'\n')));
+        const Listed l = listed(f.List_Grafiki_1);
+        QCOMPARE(int(l.xs.size()), count);
+        const double a = QString(from).replace(u',', u'.').toDouble();
+        const double b = QString(to).replace(u',', u'.').toDouble();
+        for (int i = 0; i < count; ++i) {
+            const double p = a + (b - a) * i / (count - 1);
+            double x = p, y = 0;
+            if (kind == 0) y = first.startsWith(u'x') ? p * p - 2.5 * p : std::sqrt(p);
+            if (kind == 1) x = std::cos(p), y = std::sin(p);
+            if (kind == 2) x = std::cos(3 * p) * std::cos(p), y = std::cos(3 * p) * std::sin(p);
+            // y = f(x) stands in rising x, as the fixed formulas put their points; the others in
+            // the order of their parameter.
+            const int at = kind == 0 && b < a ? count - 1 - i : i;
+            QVERIFY2(std::abs(l.xs[std::size_t(at)] - x) < 1e-9 && std::abs(l.ys[std::size_t(at)] - y) < 1e-9,
+                     qPrintable(QStringLiteral("point %1: (%2; %3)")
+                                    .arg(at)
+                                    .arg(l.xs[std::size_t(at)])
+                                    .arg(l.ys[std::size_t(at)])));
+        }
+        QCOMPARE(f.List_Grafiki_1.at(0)->Name_Grafika, QStringLiteral("Кривая"));
+        QVERIFY(f.statusBar()->currentMessage().contains(QString::number(count)));
+        verifySeriesMatchLists(f);
+        // One step, named.
+        QCOMPARE(f.history().stack().undoText(), QStringLiteral("построение по своей формуле"));
+        f.Отменить->trigger();
+        QVERIFY(f.List_Grafiki_1.isEmpty());
+    }
+
+    // A parametric curve goes after the points already there, a function among them by x.
+    void placeAmongPointsThere() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        fill(f, 0, QStringLiteral("x"), {}, QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("3"));
+        build(f);
+        fill(f, 0, QStringLiteral("-x"), {}, QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("2"));
+        build(f);
+        QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{0, 1, 5, 9, 10}));
+        fill(f, 1, QStringLiteral("3-t"), QStringLiteral("t"), QStringLiteral("0"), QStringLiteral("2"),
+             QStringLiteral("3"));
+        build(f);
+        QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{0, 1, 5, 9, 10, 3, 2, 1}));
+    }
+
+    // Where the formula is undefined the curve stops: one break per gap, none joined across a
+    // pole, and the status bar tells how many points were left out.
+    void undefinedPointsBreakTheCurve_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("breaks");
+        QTest::addColumn<int>("leftOut");
+        QTest::newRow("tan over two poles") << "tg(x)"
+                                            << "-3"
+                                            << "3" << 1000 << 2 << 0;
+        QTest::newRow("1/x, 0 sampled") << "1/x"
+                                        << "-1"
+                                        << "1" << 11 << 1 << 1;
+        QTest::newRow("ln, half undefined") << "ln(x)"
+                                            << "-1"
+                                            << "1" << 11 << 0 << 6;
+    }
+    void undefinedPointsBreakTheCurve() {
+        QFETCH(QString, formula);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, count);
+        QFETCH(int, breaks);
+        QFETCH(int, leftOut);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        fill(f, 0, formula, {}, from, to, QString::number(count));
+        build(f);
+        const Listed l = listed(f.List_Grafiki_1);
+        QCOMPARE(l.breaks, breaks);
+        QCOMPARE(int(l.xs.size()) - l.breaks, count - leftOut);
+        // Between two points joined by a line there is no pole: their values have one sign or are
+        // small.
+        for (std::size_t i = 1; i < l.ys.size(); ++i)
+            if (!std::isnan(l.ys[i]) && !std::isnan(l.ys[i - 1]))
+                QVERIFY2(l.ys[i] * l.ys[i - 1] >= 0 || std::abs(l.ys[i] - l.ys[i - 1]) < 10,
+                         qPrintable(QStringLiteral("%1 joined to %2").arg(l.ys[i - 1]).arg(l.ys[i])));
+        const QString status = f.statusBar()->currentMessage();
+        QCOMPARE(status.contains(QStringLiteral("Пропущено")), leftOut > 0);
+        if (leftOut > 0) QVERIFY2(status.contains(QString::number(leftOut)), qPrintable(status));
+        verifySeriesMatchLists(f);
+    }
+
+    // Bad input: one message naming what is wrong, the faulty part selected, nothing built.
+    void badInputIsRefused_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown function") << 0 << "2*sinn(x)"
+                                          << "0"
+                                          << "1"
+                                          << "10"
+                                          << "ВыражениеY"
+                                          << "sinn"
+                                          << "Позиция 3";
+        QTest::newRow("x in a polar formula") << 2 << "x*φ"
+                                              << "0"
+                                              << "1"
+                                              << "10"
+                                              << "ВыражениеR"
+                                              << "x"
+                                              << "Позиция 1";
+        QTest::newRow("empty") << 0 << ""
+                               << "0"
+                               << "1"
+                               << "10"
+                               << "ВыражениеY"
+                               << ""
+                               << "";
+        QTest::newRow("equal ends") << 0 << "x"
+                                    << "2"
+                                    << "2,0"
+                                    << "10"
+                                    << "КонецДиапазона"
+                                    << ""
+                                    << "";
+        QTest::newRow("range not a number") << 0 << "x"
+                                            << "abc"
+                                            << "1"
+                                            << "10"
+                                            << "НачалоДиапазона"
+                                            << ""
+                                            << "";
+        QTest::newRow("range infinite") << 0 << "x"
+                                        << "0"
+                                        << "inf"
+                                        << "10"
+                                        << "КонецДиапазона"
+                                        << ""
+                                        << "";
+        QTest::newRow("one point") << 0 << "x"
+                                   << "0"
+                                   << "1"
+                                   << "1"
+                                   << "ЧислоТочек"
+                                   << ""
+                                   << "";
+        QTest::newRow("too many points") << 0 << "x"
+                                         << "0"
+                                         << "1"
+                                         << "10000001"
+                                         << "ЧислоТочек"
+                                         << ""
+                                         << "";
+        QTest::newRow("undefined everywhere") << 0 << "1/0"
+                                              << "0"
+                                              << "1"
+                                              << "10"
+                                              << "ВыражениеY"
+                                              << ""
+                                              << "";
+    }
+    void badInputIsRefused() {
+        QFETCH(int, kind);
+        QFETCH(QString, formula);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, count);
+        QFETCH(QString, field);
+        QFETCH(QString, selected);
+        QFETCH(QString, said);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        f.document().insertPoint(GraphSlot::Formula, {1, 2, 3}, PointTexts());
+        const int steps = f.history().stack().count();
+        fill(f, kind, formula, QStringLiteral("t"), from, to, count);
+        build(f);
+        QCOMPARE(fx.seams->messages.size(), 1);
+        QVERIFY2(fx.seams->messages[0].startsWith(said), qPrintable(fx.seams->messages[0]));
+        QCOMPARE(f.List_Grafiki_1.count(), 1);
+        QCOMPARE(f.history().stack().count(), steps);
+        auto* edit = f.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->selectedText(), selected.isEmpty() ? edit->text() : selected);
+    }
+
+    // An example fills the controls with something that builds.
+    void examplesBuild() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        QVERIFY(f.ПримерыФормул->count() > 12);
+        for (int i = 1; i < f.ПримерыФормул->count(); ++i) {
+            f.ПримерыФормул->setCurrentIndex(i);
+            f.document().clear(GraphSlot::Formula);
+            build(f);
+            QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(f.ПримерыФормул->itemText(i)));
+            QVERIFY2(f.List_Grafiki_1.count() >= 2, qPrintable(f.ПримерыФормул->itemText(i)));
+            // Only the edits the kind needs are shown.
+            const int kind = f.ВидКривой->currentIndex();
+            QCOMPARE(f.ВыражениеX->isVisible(), kind == 1);
+            QCOMPARE(f.ВыражениеR->isVisible(), kind == 2);
+            QCOMPARE(f.ВыражениеY->isVisible(), kind != 2);
+        }
+    }
+
+    // Saved, the curve keeps its formula; loaded, the formula is back in the tab and builds the
+    // same points again, breaks in place.
+    void savedCurveComesBackToItsTab() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        prepare(fx);
+        fill(f, 0, QStringLiteral("1/(x-0,5)"), {}, QStringLiteral("-2"), QStringLiteral("2,5"),
+             QStringLiteral("10"));
+        build(f);
+        const Listed built = listed(f.List_Grafiki_1);
+        QCOMPARE(built.breaks, 1);
+        const QString formula = f.List_Grafiki_1.at(0)->Формула;
+        QVERIFY2(formula.startsWith(QStringLiteral("y=1/(x-0,5)")), qPrintable(formula));
+        f.MenuItem_save_formula_v_bd->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join(u'\n')));
+
+        fill(f, 2, QStringLiteral("1"), {}, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"));
+        f.ЗакладкиФормул->setCurrentIndex(0);
+        f.ComboBoxГрафФормул->setCurrentIndex(0);
+        QCOMPARE(f.ЗакладкиФормул->currentWidget(), f.СвояФормула);
+        QCOMPARE(f.ВидКривой->currentIndex(), 0);
+        QCOMPARE(f.ВыражениеY->text(), QStringLiteral("1/(x-0,5)"));
+        QCOMPARE(f.НачалоДиапазона->text(), QStringLiteral("-2"));
+        QCOMPARE(f.КонецДиапазона->text(), QStringLiteral("2,5"));
+        QCOMPARE(f.ЧислоТочек->text(), QStringLiteral("10"));
+        const Listed loaded = listed(f.List_Grafiki_1);
+        QCOMPARE(loaded.xs, built.xs);
+        QCOMPARE(loaded.breaks, 1);
+        f.document().clear(GraphSlot::Formula);
+        build(f);
+        const Listed rebuilt = listed(f.List_Grafiki_1);
+        QCOMPARE(rebuilt.xs, built.xs);
+        for (std::size_t i = 0; i < built.ys.size(); ++i)
+            QVERIFY(sameValue(rebuilt.ys[i], built.ys[i]) && sameValue(loaded.ys[i], built.ys[i]));
+    }
+
+    // A graph of a fixed formula loads as before and leaves the tab alone.
+    void fixedFormulaLoadsAsBefore() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        prepare(fx);
+        f.ComboBoxFun->setCurrentIndex(11);
+        f.ЗакладкиФормул->setCurrentWidget(f.Эвольвента);
+        QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
+        f.MenuItem_save_formula_v_bd->trigger();
+        f.ЗакладкиФормул->setCurrentIndex(0);
+        const QString before = f.ВыражениеY->text();
+        f.ComboBoxГрафФормул->setCurrentIndex(0);
+        QCOMPARE(f.List_Grafiki_1.count(), 5);
+        QCOMPARE(f.ЗакладкиФормул->currentIndex(), 0);
+        QCOMPARE(f.ВыражениеY->text(), before);
+    }
+};
+
+QTEST_MAIN(WindowExpressionTest)
+#include "tst_window_expression.moc"

@@ -1,6 +1,6 @@
 // Typed formulas: evaluating an expression at a million points beside the same formula compiled
-// into the program, and building a million-point curve into graph 1 and drawing it beside
-// drawing the same points alone.
+// into the program, and building a million-point curve into graph 1 with the tab's button beside
+// putting the same points, made beforehand, into graph 1 and drawing them.
 #include "BenchScene.h"
 #include "generators/Expression.h"
 #include "generators/TypedCurve.h"
@@ -72,49 +72,55 @@ CurveScene& scene() {
     return *g_scene;
 }
 
-const expr::CurveSpec kSpec{expr::CurveKind::Function, kFormula, {}, {}, 0, 100, kMillion};
-
-// The curve's points as the document takes them; breaks are left to the graph's own drawing.
-void buildIntoGraph1(TForm_Glavn& form) {
-    const auto built = expr::buildCurve(kSpec);
-    const auto& points = std::get<expr::Curve>(built).points;
-    std::vector<StoredPoint> stored;
-    stored.reserve(points.size());
-    for (const QPointF& p : points)
-        if (!std::isnan(p.y())) stored.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
-    form.document().insertPoints(GraphSlot::Graph1, stored, PointTexts());
+// The tab as a user fills it for the curve.
+void fillTab(TForm_Glavn& form) {
+    form.EditНазГрафФор->setText(QStringLiteral("Кривая"));
+    form.ВидКривой->setCurrentIndex(0);
+    form.ВыражениеY->setText(kFormula);
+    form.НачалоДиапазона->setText(QStringLiteral("0"));
+    form.КонецДиапазона->setText(QStringLiteral("100"));
+    form.ЧислоТочек->setText(QString::number(kMillion));
 }
 
+// What the build button does, timed as the user waits for it: evaluate, insert, draw. The build
+// is taken back between runs, untimed.
 void BM_BuildCurveMillion(benchmark::State& state) {
     CurveScene& s = scene();
+    fillTab(*s.form);
     const int before = s.counter.paints;
     for (auto _ : state) {
+        s.form->ПостроитьВыражение->click();
+        settle();
         state.PauseTiming();
-        s.form->document().clear(GraphSlot::Graph1);
+        if (s.form->List_Grafiki_1.count() != kMillion)
+            state.SkipWithError("graph 1 does not hold the curve");
+        s.form->Отменить->trigger();
         settle();
         state.ResumeTiming();
-        buildIntoGraph1(*s.form);
-        settle();
     }
     if (s.counter.paints - before < state.iterations()) state.SkipWithError("the chart was not repainted");
-    if (s.form->List_Grafiki_1.count() != kMillion) state.SkipWithError("graph 1 does not hold the curve");
 }
 
-void BM_ReplotCurveMillion(benchmark::State& state) {
+// The same points, made beforehand, put into graph 1 as one step and drawn: all of the build
+// but the formula.
+void BM_ShowCurveMillion(benchmark::State& state) {
     CurveScene& s = scene();
-    if (s.form->List_Grafiki_1.count() != kMillion) {
-        s.form->document().clear(GraphSlot::Graph1);
-        buildIntoGraph1(*s.form);
-        settle();
-    }
+    const auto built = expr::buildCurve({expr::CurveKind::Function, kFormula, {}, {}, 0, 100, kMillion});
+    std::vector<StoredPoint> points;
+    for (const QPointF& p : std::get<expr::Curve>(built).points)
+        points.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
     const int before = s.counter.paints;
     for (auto _ : state) {
-        s.form->Chart1->replot();
+        s.form->history().insertPoints(GraphSlot::Formula, points, PointTexts(),
+                                       DocumentHistory::Build::Expression);
         settle();
+        state.PauseTiming();
+        s.form->Отменить->trigger();
+        settle();
+        state.ResumeTiming();
     }
     if (s.counter.paints - before < state.iterations()) state.SkipWithError("the chart was not repainted");
 }
-
 } // namespace
 
 void releaseExpressionScenes() {
@@ -124,4 +130,4 @@ void releaseExpressionScenes() {
 BENCHMARK(BM_ExpressionBulk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpressionCompiledLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildCurveMillion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplotCurveMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowCurveMillion)->Unit(benchmark::kMillisecond);

@@ -117,7 +117,7 @@ const Row kRows[] = {
      "BM_ExpressionBulk", "the same formula compiled into the program, a plain loop",
      "BM_ExpressionCompiledLoop", 3.0, "≤ 3"},
     {"typed formula built into graph 1 as a 1 000 000-point curve and drawn", "BM_BuildCurveMillion",
-     "replot of the chart holding the same points", "BM_ReplotCurveMillion", 3.0, "≤ 3"},
+     "the same points, made beforehand, put into graph 1 and drawn", "BM_ShowCurveMillion", 3.0, "≤ 3"},
 };
 
 // The figure in milliseconds, or nothing when it was not measured.

@@ -290,6 +290,7 @@ private slots:
         QCOMPARE(y.data(Qt::ToolTipRole).toString(),
                  QStringLiteral("Разрыв кривой: здесь она не определена"));
         QCOMPARE(v->model()->index(1, 2).data().toString(), QStringLiteral("2,5")); // its neighbour's Y
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, Scene::cell(v, 2, 0));
         const QStringList before = snapshot(f);
         const int steps = f.history().stack().count();
 

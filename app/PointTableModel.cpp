@@ -1,6 +1,7 @@
 #include "app/PointTableModel.h"
 
 #include "app/ColourNames.h"
+#include "model/CurveBreak.h"
 
 #include <QColor>
 #include <QHash>
@@ -90,6 +91,13 @@ QVariant PointTableModel::data(const QModelIndex& index, int role) const {
         break;
     case X:
     case Y:
+        if (index.column() == Y && isBreakY(l.y(row))) {
+            // The editor opens empty: a number typed there makes the break a point.
+            if (role == Qt::DisplayRole) return breakText();
+            if (role == Qt::EditRole) return QString();
+            if (role == Qt::ToolTipRole) return QStringLiteral("Разрыв кривой: здесь она не определена");
+            if (role == Qt::ForegroundRole) return QColor(Qt::darkGray);
+        }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return pointNumberText(index.column() == X ? l.x(row) : l.y(row),
                                    QLocale().decimalPoint().front());

@@ -5,6 +5,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
 ChartWalls::ChartWalls(GrafikChart* chart)
     : QCPLayerable(chart, QStringLiteral("background")), m_chart(chart) {}
 
@@ -98,7 +101,11 @@ ValuesLegend::Shown ValuesLegend::shown() const {
     const int rows = int(rect().height() / QFontMetricsF(valueFont()).height()) + 1;
     for (const GraphSeries* g : {m_chart->series1(), m_chart->series2()})
         for (int i = 0; i < g->count() && int(s.rows.size()) < rows; ++i)
-            s.rows.emplace_back(g->yValue(i), g->valueColor(i));
+            // NaN equals nothing, so a break is kept as an infinity, which no point's Y is: the
+            // picture is made again only when what it shows changes.
+            s.rows.emplace_back(std::isnan(g->yValue(i)) ? std::numeric_limits<double>::infinity()
+                                                         : g->yValue(i),
+                                g->valueColor(i));
     return s;
 }
 

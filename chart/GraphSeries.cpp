@@ -1,6 +1,7 @@
 #include "chart/GraphSeries.h"
 
 #include "chart/ChartPicture.h"
+#include "model/CurveBreak.h"
 
 #include <QLocale>
 
@@ -64,7 +65,8 @@ private:
 // What a block covers in pixels, kept within the limit of clampPixel.
 struct Box {
     double left, right, top, bottom;
-    Box(const SeriesBlocks::Block& b, const PixelMap& map) {
+    bool empty; // a block of breaks only: nothing of it is drawn or found
+    Box(const SeriesBlocks::Block& b, const PixelMap& map) : empty(!b.hasPoints()) {
         const QPointF a = clampPixel(map.x(b.minX), map.y(b.minY));
         const QPointF c = clampPixel(map.x(b.maxX), map.y(b.maxY));
         left = std::min(a.x(), c.x());
@@ -80,9 +82,10 @@ struct Box {
         bottom = std::max(bottom, q.y());
     }
     bool meets(const QRectF& r) const {
-        return right >= r.left() && left <= r.right() && bottom >= r.top() && top <= r.bottom();
+        return !empty && right >= r.left() && left <= r.right() && bottom >= r.top() && top <= r.bottom();
     }
     double distance2(const QPointF& p) const {
+        if (empty) return std::numeric_limits<double>::infinity();
         const double dx = std::max({left - p.x(), 0.0, p.x() - right});
         const double dy = std::max({top - p.y(), 0.0, p.y() - bottom});
         return dx * dx + dy * dy;
@@ -113,6 +116,8 @@ private:
     void denseBlock(int level, int index, const SeriesBlocks::Block& k, int begin, int end);
     void denseCircles(int level, int index);
     void feed(const QPointF& p, QRgb color);
+    // A break: the line stops here and starts again at the next point.
+    void cut();
     void add(const QPointF& p);
     void closeColumn();
     void circle(const QPointF& p, QRgb color);
@@ -208,12 +213,13 @@ void GraphSeries::Walk::block(int level, int index) {
     const SeriesBlocks::Block& k = s.m_blocks.level(level)[std::size_t(index)];
     const auto [begin, end] = s.m_blocks.range(level, index);
     const Box box(k, map);
+    if (box.empty) return cut();
     if (!box.meets(area)) {
         point(begin, false);
         if (end - 1 > begin) point(end - 1, false);
         return;
     }
-    if (dense && k.oneColor && std::floor(box.left) == std::floor(box.right))
+    if (dense && k.oneColor && !k.breaks && std::floor(box.left) == std::floor(box.right))
         return denseBlock(level, index, k, begin, end);
     if (level == 0) {
         for (int i = begin; i < end; ++i)
@@ -226,6 +232,7 @@ void GraphSeries::Walk::block(int level, int index) {
 }
 
 void GraphSeries::Walk::point(int i, bool shown) {
+    if (isBreakY(d[i].value)) return cut();
     const QPointF p = map(d[i]);
     const QPointF px = clampPixel(p.x(), p.y());
     feed(px, colors[i]);
@@ -307,6 +314,12 @@ void GraphSeries::Walk::feed(const QPointF& p, QRgb color) {
     }
     add(p);
     previous = p;
+}
+
+void GraphSeries::Walk::cut() {
+    closeColumn();
+    current = nullptr;
+    started = false;
 }
 
 void GraphSeries::Walk::add(const QPointF& p) {
@@ -508,6 +521,7 @@ int GraphSeries::nearestIndex(const QPointF& pixel, double radius) const {
         if (level == 0) {
             const auto [begin, end] = m_blocks.range(level, index);
             for (int i = begin; i < end; ++i) {
+                if (isBreakY(d[i].value)) continue;
                 const QPointF v = map(d[i]) - pixel;
                 const double dist = v.x() * v.x() + v.y() * v.y();
                 if (dist <= best) { // the last of several points on one pixel is the one on top
@@ -537,14 +551,17 @@ int GraphSeries::indexAt(const QPointF& pixel) const {
     // The segments of a block lie within its points and the point before it.
     auto visit = [&](auto& self, int level, int index) -> void {
         const auto [begin, end] = m_blocks.range(level, index);
-        Box box(m_blocks.level(level)[std::size_t(index)], map);
-        if (begin > 0) box.add(map(d[begin - 1]));
+        const SeriesBlocks::Block& block = m_blocks.level(level)[std::size_t(index)];
+        // A segment ends at two points, neither a break: a block of breaks holds none.
+        if (!block.hasPoints()) return;
+        Box box(block, map);
+        if (begin > 0 && !isBreakY(d[begin - 1].value)) box.add(map(d[begin - 1]));
         if (box.distance2(pixel) > best) return;
         if (level == 0) {
             QPointF previous = begin > 0 ? map(d[begin - 1]) : QPointF();
             for (int i = begin; i < end; ++i) {
                 const QPointF p = map(d[i]);
-                if (i > 0) {
+                if (i > 0 && !isBreakY(d[i].value) && !isBreakY(d[i - 1].value)) {
                     const QPointF ab = p - previous;
                     const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
                     double t = len2 > 0 ? QPointF::dotProduct(pixel - previous, ab) / len2 : 0.0;
@@ -579,6 +596,7 @@ QRect GraphSeries::valueExtent(int i) const {
     // QRectF::united skips a rectangle of no size, as one point is: the corners are kept instead.
     double left = kPixelLimit, top = kPixelLimit, right = -kPixelLimit, bottom = -kPixelLimit;
     auto take = [&](const QPointF& q) {
+        if (std::isnan(q.y())) return; // a break draws nothing
         left = std::min(left, q.x());
         right = std::max(right, q.x());
         top = std::min(top, q.y());
@@ -607,6 +625,7 @@ QRect GraphSeries::valueExtent(int i) const {
         take(p);
         if (!sameColumn(p, last)) break;
     }
+    if (left > right) return {}; // breaks only around it
     // Half the line and its round caps, a circle, and the ribbon running back into the depth.
     const double reach = std::max(m_lineWidth / 2 + 2, 6.0);
     QRectF r(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach));
@@ -626,6 +645,7 @@ void GraphSeries::paintPart(QCPPainter* painter) {
 }
 
 QString GraphSeries::markText(double y) {
+    if (isBreakY(y)) return breakText();
     QString text = QLocale().toString(y, 'f', 3);
     const QChar point = QLocale().decimalPoint().at(0);
     if (text.contains(point)) {

@@ -31,7 +31,8 @@ public:
     // Moves one value in place; the series is not rebuilt.
     void setValue(int i, double x, double y);
 
-    // The smallest and largest X and Y of the values; empty (min > max) when there are none.
+    // The smallest and largest X and Y of the values, breaks left out; empty (min > max) when there
+    // are none.
     struct Bounds {
         double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
         double minY = minX, maxY = -minX;

@@ -2,6 +2,8 @@
 
 #include "chart/GrafikChart.h"
 
+#include <cmath>
+
 SelectionRing::SelectionRing(GrafikChart* chart)
     : QCPLayerable(chart, QStringLiteral("values")), m_chart(chart) {}
 
@@ -10,7 +12,8 @@ std::optional<QPointF> SelectionRing::centre() const {
     if (!document || !document->selectedPoint()) return std::nullopt;
     const int i = document->selectedPoint().index();
     const GraphSeries* series = m_chart->series(document->selectionSlot());
-    if (i < 0 || i >= series->count()) return std::nullopt;
+    // A break is drawn as nothing, so nothing marks it either.
+    if (i < 0 || i >= series->count() || std::isnan(series->yValue(i))) return std::nullopt;
     return series->valueToPixel(series->xValue(i), series->yValue(i));
 }
 

@@ -1,5 +1,8 @@
 #include "chart/SeriesBlocks.h"
 
+#include <cmath>
+#include <limits>
+
 void SeriesBlocks::reset(int count) {
     m_levels.clear();
     m_count = count;
@@ -8,10 +11,15 @@ void SeriesBlocks::reset(int count) {
 
 void SeriesBlocks::fillLeaf(int leaf, const QCPCurveData* data, const QRgb* colors) {
     const int begin = leaf * kLeafSize, end = std::min(m_count, begin + kLeafSize);
-    const QCPCurveData& first = data[begin];
-    Block b{first.key, first.key, first.value, first.value, begin, begin, colors[begin], true, {}};
-    for (int i = begin + 1; i < end; ++i) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Block b{inf, -inf, inf, -inf, begin, begin, colors[begin], true, false, {}};
+    for (int i = begin; i < end; ++i) {
         const double x = data[i].key, y = data[i].value;
+        b.oneColor = b.oneColor && colors[i] == b.color;
+        if (std::isnan(y)) {
+            b.breaks = true;
+            continue;
+        }
         b.minX = std::min(b.minX, x);
         b.maxX = std::max(b.maxX, x);
         if (y < b.minY) {
@@ -22,11 +30,10 @@ void SeriesBlocks::fillLeaf(int leaf, const QCPCurveData* data, const QRgb* colo
             b.maxY = y;
             b.highest = i;
         }
-        b.oneColor = b.oneColor && colors[i] == b.color;
     }
     const Bands band(b);
     for (int i = begin; i < end; ++i)
-        b.bands.set(band(data[i].value));
+        if (!std::isnan(data[i].value)) b.bands.set(band(data[i].value));
     m_levels[0][std::size_t(leaf)] = b;
 }
 
@@ -48,12 +55,14 @@ void SeriesBlocks::fillFromBelow(int level, int index) {
             b.highest = child.highest;
         }
         b.oneColor = b.oneColor && child.oneColor && child.color == b.color;
+        b.breaks = b.breaks || child.breaks;
     }
     // Each marked band of a block below covers a stretch of Y; the bands of this block it overlaps
     // are marked.
     const Bands band(b);
     for (int c = from; c < to; ++c) {
         const Block& child = below[std::size_t(c)];
+        if (!child.hasPoints()) continue;
         const double height = (child.maxY - child.minY) / kBands;
         child.bands.forEach(
             [&](int j) { b.bands.set(band(child.minY + j * height), band(child.minY + (j + 1) * height)); });

@@ -40,6 +40,10 @@ public:
         int lowest, highest; // the first point with the smallest Y, and with the largest
         QRgb color;
         bool oneColor; // every point of the block has color
+        // Breaks (model/CurveBreak.h) count in none of the bounds: a block of breaks only has none
+        // (min > max), and one holding a break cannot be drawn as a whole.
+        bool breaks;
+        bool hasPoints() const { return minX <= maxX; }
         // Which of kBands equal bands of [minY, maxY] hold a point. A band of a block above the
         // lowest level is marked when a marked band of one of its blocks overlaps it, so it may be
         // marked by a band's width more than its points alone would mark.

@@ -1,5 +1,6 @@
 #include "db/GraphDatabase.h"
 
+#include "model/CurveBreak.h"
 #include "model/GrafikiError.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -127,6 +129,18 @@ QSqlError sqliteError(sqlite3* db, int rc) {
 }
 
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+// A point table as the program makes it. Koordin_Y may be NULL: a break (model/CurveBreak.h),
+// as SQLite stores a NaN as NULL.
+QString pointTableSql(const QString& table) {
+    return QStringLiteral("CREATE TABLE %1 ("
+                          "ID INTEGER PRIMARY KEY, "
+                          "IDD INTEGER NOT NULL REFERENCES Tab_Glav_Grafiki (ID) ON DELETE CASCADE, "
+                          "Koordin_X REAL NOT NULL, "
+                          "Koordin_Y REAL, "
+                          "Cvet INTEGER NOT NULL)")
+        .arg(table);
+}
 } // namespace
 
 GraphDatabase::GraphDatabase(QString connectionName) : m_connectionName(std::move(connectionName)) {}
@@ -268,15 +282,7 @@ void GraphDatabase::createSchema() {
         QStringLiteral("CREATE INDEX Tab_Glav_Grafiki_Kind ON Tab_Glav_Grafiki (НомерГрафика)")};
     for (int kind = 1; kind <= kKinds; ++kind) {
         const QString t = pointTable(kind);
-        statements << QStringLiteral(
-                          "CREATE TABLE %1 ("
-                          "ID INTEGER PRIMARY KEY, "
-                          "IDD INTEGER NOT NULL REFERENCES Tab_Glav_Grafiki (ID) ON DELETE CASCADE, "
-                          "Koordin_X REAL NOT NULL, "
-                          "Koordin_Y REAL NOT NULL, "
-                          "Cvet INTEGER NOT NULL)")
-                          .arg(t)
-                   << QStringLiteral("CREATE INDEX %1_IDD ON %1 (IDD)").arg(t);
+        statements << pointTableSql(t) << QStringLiteral("CREATE INDEX %1_IDD ON %1 (IDD)").arg(t);
     }
     QSqlError error;
     Transaction tx(d);
@@ -351,7 +357,7 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     const QString table = pointTable(row.НомерГрафика);
     requireOpen();
     for (const StoredPoint& p : points)
-        if (!std::isfinite(p.Koordin_X) || !std::isfinite(p.Koordin_Y))
+        if (!std::isfinite(p.Koordin_X) || std::isinf(p.Koordin_Y))
             throw GrafikiError(kSaveFailed +
                                QStringLiteral("у точки графика нет числового значения координаты."));
 
@@ -379,6 +385,7 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     m.addBindValue(row.НомерГрафика);
     if (!m.exec()) fail(kSaveFailed, m.lastError());
     const qint64 id = m.lastInsertId().toLongLong();
+    if (std::any_of(points.begin(), points.end(), isBreak)) allowBreaks(table);
 
     sqlite3* handle = sqliteHandle(d);
     if (!handle) throw GrafikiError(kSaveFailed + QStringLiteral("драйвер базы данных не поддерживается."));
@@ -393,7 +400,10 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     sqlite3_bind_int64(raw, 1, id);
     for (const StoredPoint& point : points) {
         sqlite3_bind_double(raw, 2, point.Koordin_X);
-        sqlite3_bind_double(raw, 3, point.Koordin_Y);
+        if (isBreak(point))
+            sqlite3_bind_null(raw, 3);
+        else
+            sqlite3_bind_double(raw, 3, point.Koordin_Y);
         sqlite3_bind_int(raw, 4, point.Cvet);
         rc = sqlite3_step(raw);
         if (rc != SQLITE_DONE) fail(kSaveFailed, sqliteError(handle, rc));
@@ -419,10 +429,41 @@ std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) co
     sqlite3_bind_int64(raw, 1, masterId);
     std::vector<StoredPoint> out;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        out.push_back({sqlite3_column_double(raw, 0), sqlite3_column_double(raw, 1),
+        out.push_back({sqlite3_column_double(raw, 0),
+                       sqlite3_column_type(raw, 1) == SQLITE_NULL ? kBreakY : sqlite3_column_double(raw, 1),
                        static_cast<qint32>(sqlite3_column_int64(raw, 2))});
     if (rc != SQLITE_DONE) fail(kLoadFailed, sqliteError(handle, rc));
     return out;
+}
+
+void GraphDatabase::allowBreaks(const QString& table) {
+    // A file made before breaks were kept has Koordin_Y NOT NULL. SQLite cannot drop a constraint,
+    // so the table is made again as the program now makes it, within the caller's transaction.
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) fail(kSaveFailed, q.lastError());
+    QStringList columns;
+    bool notNull = false;
+    while (q.next()) {
+        columns << q.value(1).toString();
+        if (q.value(1).toString() == QStringLiteral("Koordin_Y")) notNull = q.value(3).toInt() != 0;
+    }
+    q.finish();
+    if (!notNull) return;
+    // Columns added by someone else would be lost with the copy.
+    if (columns != kPointColumns)
+        throw GrafikiError(kSaveFailed +
+                           QStringLiteral("в таблице %1 файла %2 нельзя хранить разрывы кривой: "
+                                          "у неё есть столбцы, которых программа не знает.")
+                               .arg(table, nativePath(m_path)));
+    const QString copy = table + QStringLiteral("_new");
+    const QString cols = kPointColumns.join(QStringLiteral(", "));
+    for (const QString& sql :
+         {pointTableSql(copy), QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2").arg(copy, table, cols),
+          QStringLiteral("DROP TABLE %1").arg(table),
+          QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(copy, table),
+          QStringLiteral("CREATE INDEX %1_IDD ON %1 (IDD)").arg(table)})
+        if (!q.exec(sql)) fail(kSaveFailed, q.lastError());
 }
 
 bool GraphDatabase::deleteGraph(qint64 id) {

@@ -61,6 +61,8 @@ private:
     void requireOpen() const;
     void createSchema();
     void checkSchema();
+    // Lets the point table hold breaks (a NULL Y); inside the save's transaction.
+    void allowBreaks(const QString& table);
     [[noreturn]] void fail(const QString& action, const QSqlError& error) const;
 
     QString m_connectionName;

@@ -1,5 +1,7 @@
 #include "export/CsvPoints.h"
 
+#include "model/CurveBreak.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -239,7 +241,8 @@ QByteArray writePointsCsv(std::span<const StoredPoint> points, const CsvDialect&
     for (const StoredPoint& p : points) {
         appendNumber(out, p.Koordin_X, dialect.decimal);
         out.append(sep);
-        appendNumber(out, p.Koordin_Y, dialect.decimal);
+        // A break's Y is an empty field, as a spreadsheet leaves a cell it cannot work out.
+        if (!isBreak(p)) appendNumber(out, p.Koordin_Y, dialect.decimal);
         out.append(sep);
         appendColor(out, p.Cvet);
         out.append("\r\n");
@@ -254,7 +257,7 @@ QString pointsAsText(std::span<const StoredPoint> points, QChar decimal) {
     for (const StoredPoint& p : points) {
         appendNumber(out, p.Koordin_X, mark);
         out.append('\t');
-        appendNumber(out, p.Koordin_Y, mark);
+        if (!isBreak(p)) appendNumber(out, p.Koordin_Y, mark);
         out.append('\n');
     }
     return QString::fromLatin1(out);
@@ -312,7 +315,10 @@ CsvReadResult readPointsCsv(QByteArrayView bytes, const std::function<bool(qint6
         if (fields.size() < 2)
             return fail(QStringLiteral("Строка %1, столбец 2: ожидалось число, а в строке один столбец")
                             .arg(records.line()));
-        if (const NumberFault f = parseNumber(fields[1], point.y); f != NumberFault::None)
+        // An empty Y is a break in the curve; an empty X stays an error.
+        if (const NumberFault f = parseNumber(fields[1], point.y); f == NumberFault::Empty)
+            point.y = kBreakY;
+        else if (f != NumberFault::None)
             return fail(numberError(f, records.line(), 2, fields[1]));
         if (fields.size() >= 3) {
             point.color = parseColor(fields[2]);

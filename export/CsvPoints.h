@@ -26,7 +26,7 @@ inline constexpr CsvDialect kCsvInternational{',', '.'};
 
 // A header row and X, Y and the colour (#AARRGGBB) of each point, UTF-8 with a byte order mark so
 // spreadsheets take the Cyrillic header as such. Each number is written in its shortest form that
-// reads back as the same double.
+// reads back as the same double; a break's Y (model/CurveBreak.h) is an empty field.
 QByteArray writePointsCsv(std::span<const StoredPoint> points, const CsvDialect& dialect);
 // X and Y of each point, tab between them and the given decimal mark: what a spreadsheet takes
 // from the clipboard.
@@ -48,7 +48,8 @@ struct CsvReadResult {
 
 // Reads the points of CSV or TSV text: `;`, `,` or tab between fields and `,` or `.` as the
 // decimal mark, found from the text itself; a header row or none; quoted fields and a byte order
-// mark. All or nothing: the first bad line is named and no point is returned. progress (when
-// given) is told the bytes read so far and the total now and then; returning false cancels.
+// mark. An empty Y field is a break (a NaN Y); an empty X is an error. All or nothing: the first
+// bad line is named and no point is returned. progress (when given) is told the bytes read so far and the
+// total now and then; returning false cancels.
 CsvReadResult readPointsCsv(QByteArrayView text,
                             const std::function<bool(qint64 done, qint64 total)>& progress = {});

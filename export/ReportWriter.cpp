@@ -1,5 +1,6 @@
 #include "export/ReportWriter.h"
 
+#include "model/CurveBreak.h"
 #include "model/GrafikiError.h"
 
 #include <QDateTime>
@@ -106,6 +107,7 @@ QString fileWriteReason(QFileDevice::FileError error) {
 } // namespace
 
 QString reportNumber(double v, const QLocale& locale) {
+    if (isBreakY(v)) return breakText();
     QLocale l = locale;
     l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
     return l.toString(v, 'g', 15);

@@ -26,7 +26,7 @@ struct ReportInput {
 };
 
 // A coordinate as the report writes it: general format, up to 15 significant digits, the
-// locale's decimal separator and no digit grouping.
+// locale's decimal separator and no digit grouping; a break (a NaN Y) is «разрыв».
 QString reportNumber(double v, const QLocale& locale = QLocale());
 
 // The report's paragraphs from the top: an empty one, the name, each line of the description,

@@ -1,5 +1,7 @@
 #include "model/DocumentHistory.h"
 
+#include "model/CurveBreak.h"
+
 #include <QPointF>
 #include <QScopeGuard>
 #include <QUndoCommand>
@@ -448,7 +450,7 @@ void DocumentHistory::setPoint(GraphSlot slot, int index, double x, double y) {
     const PointList& l = m_document.list(slot);
     if (index < 0 || index >= l.count()) return;
     const StoredPoint old = l.coordinates()[std::size_t(index)];
-    if (old.Koordin_X == x && old.Koordin_Y == y) return;
+    if (old.Koordin_X == x && sameCoordinate(old.Koordin_Y, y)) return;
     const StoredPoint now{x, y, old.Cvet};
     const int to = x == old.Koordin_X ? index : insertIndexWithout(l.coordinates(), index, x);
     const Selection before = m_document.selectionState();
@@ -472,7 +474,7 @@ void DocumentHistory::settleDrag(bool keepGoing) {
     const int at = m_document.selectedPoint().index();
     if (at >= 0) {
         const PointList& l = m_document.list(drag.slot);
-        if (l.x(at) != drag.x || l.y(at) != drag.y)
+        if (l.x(at) != drag.x || !sameCoordinate(l.y(at), drag.y))
             push(std::make_unique<DragStep>(drag.slot, at, QPointF(drag.x, drag.y), QPointF(l.x(at), l.y(at)),
                                             drag.before));
     }

@@ -1,8 +1,14 @@
 // What the chart draws when many points share a pixel, the bounds the axes fit to after values
-// move in place, and the picture after a drag step, which repaints only the dragged series.
+// move in place, the picture after a drag step, which repaints only the dragged series, and breaks
+// in a curve: a gap in every picture, left out of the fitting and never picked.
+#include "chart/ChartPicture.h"
+#include "chart/ChartReadout.h"
 #include "chart/GrafikChart.h"
+#include "export/VectorExport.h"
+#include "model/CurveBreak.h"
 #include "support/WindowFixture.h"
 
+#include <QSvgRenderer>
 #include <QtTest>
 
 namespace {
@@ -40,7 +46,49 @@ bool reddish(QRgb c) {
 bool bluish(QRgb c) {
     return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) < 120;
 }
+
+// The ways a chart leaves the program: the screen's layers (the bitmap export grabs them), a
+// picture painted anew (the report's and the printer's), and an SVG file, read back by Qt's own renderer.
+enum class Picture { Screen, Painted, Svg };
+
+QImage picture(GrafikChart& chart, Picture kind) {
+    chart.resize(kSize);
+    chart.fitAxesToData();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    switch (kind) {
+    case Picture::Screen:
+        return chart.grab().toImage();
+    case Picture::Painted: {
+        QImage image(kSize, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        paintChart(chart, image, QRectF(QPointF(), kSize));
+        return image;
+    }
+    case Picture::Svg: {
+        const QByteArray svg =
+            svgPicture([&](QPaintDevice& device, const QRectF& target) { paintChart(chart, device, target); },
+                       kSize, QStringLiteral("разрыв"));
+        QSvgRenderer renderer(svg);
+        QImage image(kSize, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        renderer.render(&p, QRectF(QPointF(), kSize));
+        return image;
+    }
+    }
+    return {};
+}
+
+// Whether any pixel within a pixel of the point is reddish.
+bool reddishAround(const QImage& image, const QPointF& at) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (reddish(image.pixel(int(at.x()) + dx, int(at.y()) + dy))) return true;
+    return false;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Picture)
 
 class ChartDrawingTest : public QObject {
     Q_OBJECT
@@ -168,6 +216,167 @@ private slots:
         QCOMPARE(list.at(1)->Koordin_Y, series->yValue(1));
         QVERIFY(qAbs(list.at(1)->Koordin_Y) < 0.2);
         verifySeriesMatchLists(f);
+    }
+
+    // Nothing joins the points on either side of a break, neither the line nor, in the 3D look,
+    // the ribbon behind it; the segments up to the break on both sides are drawn. Dense: thousands
+    // of points share each pixel column, and the break sits in one of them between a curve going
+    // off to one side and coming back from the other, as tan x does at pi/2.
+    void breakLeavesAGap_data() {
+        QTest::addColumn<bool>("view3D");
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<Picture>("kind");
+        for (Picture kind : {Picture::Screen, Picture::Painted, Picture::Svg}) {
+            const char* name = kind == Picture::Screen    ? "screen"
+                               : kind == Picture::Painted ? "painted"
+                                                          : "SVG";
+            for (bool view3D : {false, true})
+                for (bool dense : {false, true})
+                    QTest::addRow("%s, %s, %s", name, view3D ? "3D" : "2D", dense ? "dense" : "few points")
+                        << view3D << dense << kind;
+        }
+    }
+    void breakLeavesAGap() {
+        QFETCH(bool, view3D);
+        QFETCH(bool, dense);
+        QFETCH(Picture, kind);
+        PointList list;
+        // Where the gap is, and two points on the segments on either side of it.
+        QPointF gap, left, right;
+        if (dense) {
+            for (int i = 0; i < 20'000; ++i)
+                fill(list, {QPointF(i / 20'000.0, i == 10'000 ? kBreakY : i < 10'000 ? 1.0 : -1.0)});
+            gap = QPointF(0.5, 0);
+            left = QPointF(0.25, 1);
+            right = QPointF(0.75, -1);
+        } else {
+            fill(list, {{0, 5}, {2, 5}, {4, 5}, {5, kBreakY}, {6, 5}, {8, 5}, {10, 5}});
+            gap = QPointF(5, 5);
+            left = QPointF(3, 5);
+            right = QPointF(7, 5);
+        }
+        GrafikChart chart;
+        chart.setView3D(view3D);
+        chart.series1()->setLineWidth(4);
+        chart.series1()->setPoints(list);
+        const QImage image = picture(chart, kind);
+        GraphSeries* s = chart.series1();
+        // The ribbon runs back by the series' depth: halfway into it as well as on the line.
+        const QPointF depth = view3D ? GrafikChart::kDepth / 4 : QPointF();
+        for (const QPointF& shift : {QPointF(), depth}) {
+            const QPointF g = s->valueToPixel(gap.x(), gap.y()) + shift;
+            QVERIFY2(!reddishAround(image, g),
+                     qPrintable(QStringLiteral("drawn across the gap at %1,%2").arg(g.x()).arg(g.y())));
+            for (const QPointF& side : {left, right}) {
+                const QPointF at = s->valueToPixel(side.x(), side.y()) + shift;
+                QVERIFY2(reddishAround(image, at),
+                         qPrintable(QStringLiteral("nothing drawn at %1,%2").arg(at.x()).arg(at.y())));
+            }
+        }
+    }
+
+    // The axes fit to the points as if the breaks were not there, whatever their X; a list of
+    // breaks only leaves the axes as an empty one does.
+    void fittingLeavesBreaksOut_data() {
+        QTest::addColumn<QList<QPointF>>("withBreaks");
+        QTest::addColumn<QList<QPointF>>("without");
+        QTest::newRow("a break far to the right")
+            << QList<QPointF>{{0, 0}, {100, kBreakY}, {2, 4}} << QList<QPointF>{{0, 0}, {2, 4}};
+        QTest::newRow("a break first, far to the left")
+            << QList<QPointF>{{-50, kBreakY}, {0, 1}, {1, 3}} << QList<QPointF>{{0, 1}, {1, 3}};
+        QTest::newRow("breaks only") << QList<QPointF>{{1, kBreakY}, {2, kBreakY}} << QList<QPointF>{};
+        QList<QPointF> many{{0, 2}}, ends{{0, 2}, {1, -3}};
+        for (int i = 0; i < 300; ++i)
+            many << QPointF(1000.0 + i, kBreakY);
+        many << QPointF(1, -3);
+        QTest::newRow("whole blocks of breaks between two points") << many << ends;
+    }
+    void fittingLeavesBreaksOut() {
+        QFETCH(QList<QPointF>, withBreaks);
+        QFETCH(QList<QPointF>, without);
+        PointList a, b;
+        fill(a, withBreaks);
+        fill(b, without);
+        GrafikChart gappy, plain;
+        gappy.series1()->setPoints(a);
+        plain.series1()->setPoints(b);
+        // Graph 2 stays empty in both; a series of breaks only counts as empty as well.
+        gappy.series2()->setPoints(b);
+        plain.series2()->setPoints(b);
+        gappy.fitAxesToData();
+        plain.fitAxesToData();
+        QCOMPARE(gappy.xAxis->range().lower, plain.xAxis->range().lower);
+        QCOMPARE(gappy.xAxis->range().upper, plain.xAxis->range().upper);
+        QCOMPARE(gappy.yAxis->range().lower, plain.yAxis->range().lower);
+        QCOMPARE(gappy.yAxis->range().upper, plain.yAxis->range().upper);
+    }
+
+    // A press at a break's X picks its neighbour when on it, and nothing where only the missing
+    // segments would run; the readout names no break either.
+    void aPressAtABreakNeverPicksIt_data() {
+        QTest::addColumn<QPointF>("pressAt");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<bool>("onPoint"); // the readout names the picked point
+        QTest::newRow("the break's X at its neighbours' height") << QPointF(2, 1) << -1 << false;
+        QTest::newRow("the break's X, lower down") << QPointF(2, 0.5) << -1 << false;
+        QTest::newRow("the break's X at the bottom") << QPointF(2, 0) << -1 << false;
+        QTest::newRow("its left neighbour") << QPointF(1, 1) << 1 << true;
+        QTest::newRow("its right neighbour") << QPointF(3, 1) << 3 << true;
+        QTest::newRow("the segment into the gap, near the neighbour") << QPointF(0.8, 0.8) << 1 << false;
+    }
+    void aPressAtABreakNeverPicksIt() {
+        QFETCH(QPointF, pressAt);
+        QFETCH(int, picked);
+        QFETCH(bool, onPoint);
+        WindowFixture fx(true);
+        fx.revealPanel();
+        TForm_Glavn& f = *fx.form;
+        f.document().replacePoints(
+            GraphSlot::Graph1,
+            records({QPointF(0, 0), QPointF(1, 1), QPointF(2, kBreakY), QPointF(3, 1), QPointF(4, 0)}));
+        f.RedrawGrafik1();
+        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        const QPoint at = f.Chart1->series1()->valueToPixel(pressAt.x(), pressAt.y()).toPoint();
+        const QString readout = chartReadout(*f.Chart1, at);
+        QVERIFY2(!readout.contains(QStringLiteral("точка 3")), qPrintable(readout));
+        QVERIFY2(readout.contains(QStringLiteral("точка")) == onPoint, qPrintable(readout));
+        if (onPoint)
+            QVERIFY2(readout.contains(QStringLiteral("точка %1").arg(picked + 1)), qPrintable(readout));
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        QCOMPARE(f.document().selectedPoint().index(), picked);
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, at);
+        QVERIFY(isBreakY(f.List_Grafiki_1.y(2)));
+        QVERIFY(fx.seams->errors.isEmpty());
+    }
+
+    // A neighbour dragged past the break's X stays a neighbour: it moves in place, and the gap
+    // stays between it and the point beyond the break.
+    void aNeighbourDraggedOverABreak() {
+        WindowFixture fx(true);
+        fx.revealPanel();
+        TForm_Glavn& f = *fx.form;
+        f.document().replacePoints(
+            GraphSlot::Graph1,
+            records({QPointF(0, 0), QPointF(1, 1), QPointF(2, kBreakY), QPointF(3, 1), QPointF(4, 0)}));
+        f.RedrawGrafik1();
+        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        GraphSeries* s = f.Chart1->series1();
+        const QPoint from = s->valueToPixel(1, 1).toPoint();
+        const QPoint to = s->valueToPixel(2.5, 1).toPoint();
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, from);
+        QCOMPARE(f.document().selectedPoint().index(), 1);
+        QTest::mouseMove(f.Chart1, (from + to) / 2);
+        QTest::mouseMove(f.Chart1, to);
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, to);
+        QCOMPARE(listXs(f.List_Grafiki_1).size(), 5);
+        QVERIFY(qAbs(f.List_Grafiki_1.x(1) - 2.5) < 0.1);
+        QVERIFY(isBreakY(f.List_Grafiki_1.y(2)));
+        verifySeriesMatchLists(f);
+        QCoreApplication::processEvents();
+        const QImage shown = f.Chart1->grab().toImage();
+        QVERIFY(reddishAround(shown, s->valueToPixel(1.25, (0 + f.List_Grafiki_1.y(1)) / 2)));
+        QVERIFY(!reddishAround(shown, s->valueToPixel(2.75, 1)));
+        QCOMPARE(f.history().undoText(), QStringLiteral("перетаскивание точки"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The report with the chart and its points, read by outside readers: LibreOffice's conversion to
 // text and the zip's own entries.
 #include "export/ChartReport.h"
+#include "model/CurveBreak.h"
 #include "model/GrafikiError.h"
 #include "support/OdtText.h"
 
@@ -100,6 +101,19 @@ std::vector<Case> cases() {
                  .arg(kChartReportTableRows + 3)},
             {limit, last, "-" + last}};
         c.absent = {{QString::number(kChartReportTableRows + 1), limit, "-" + limit}};
+        out.push_back(std::move(c));
+    }
+    {
+        Case c;
+        c.row = QStringLiteral("a curve with breaks");
+        c.locale = QLocale(QLocale::Russian, QLocale::Russia);
+        c.points = {{{0, 1, 0}, {0.5, kBreakY, 0}, {1, -2, 0}, {1.5, kBreakY, 0}}};
+        ChartReportGraph g;
+        g.title = QStringLiteral("1-й график");
+        g.name = QStringLiteral("Тангенс");
+        c.input.graphs = {g};
+        c.runs = {{"№", "X", "Y", "1", "0", "1", "2", "0,5", "разрыв", "3", "1", "-2", "4", "1,5", "разрыв"}};
+        c.absent = {{QStringLiteral("nan")}};
         out.push_back(std::move(c));
     }
     for (Case& c : out) {

@@ -2,6 +2,7 @@
 // refused whole with the line and column named.
 
 #include "export/CsvPoints.h"
+#include "model/CurveBreak.h"
 
 #include <QtTest>
 
@@ -55,6 +56,9 @@ private slots:
                 points.push_back({x, y, color});
                 color = qint32(quint32(color) * 2654435761u + 1u); // alpha too, transparent ones included
             }
+        // Breaks among them, the first and the last point too.
+        for (std::size_t i : {std::size_t(0), std::size_t(5), std::size_t(6), points.size() - 1})
+            points[i].Koordin_Y = kBreakY;
         const CsvReadResult back = readPointsCsv(writePointsCsv(points, dialect));
         QVERIFY2(back.ok(), qPrintable(back.error));
         QVERIFY(back.note.isEmpty());
@@ -73,6 +77,51 @@ private slots:
                           "1,5;-2;#FF102030\r\n0,1;1e-300;#00ABCDEF\r\n");
         QCOMPARE(pointsAsText(points, QLatin1Char(',')), QStringLiteral("1,5\t-2\n0,1\t1e-300\n"));
         QCOMPARE(pointsAsText(points, QLatin1Char('.')), QStringLiteral("1.5\t-2\n0.1\t1e-300\n"));
+    }
+
+    // A break's Y is left empty, and an empty Y reads back as a break, in its place and colour.
+    void breaksAreEmptyYFields() {
+        const std::vector<StoredPoint> points = {
+            {1.5, -2.0, qint32(0xFF102030u)}, {2, kBreakY, qint32(0xFF0000FFu)}, {3, 4, qint32(0xFF102030u)}};
+        const QByteArray csv = writePointsCsv(points, kCsvRussian);
+        QCOMPARE(csv, QByteArray("\xEF\xBB\xBF") + QStringLiteral("X;Y;Цвет\r\n").toUtf8() +
+                          "1,5;-2;#FF102030\r\n2;;#FF0000FF\r\n3;4;#FF102030\r\n");
+        QCOMPARE(pointsAsText(points, QLatin1Char(',')), QStringLiteral("1,5\t-2\n2\t\n3\t4\n"));
+        const CsvReadResult back = readPointsCsv(csv);
+        QVERIFY2(back.ok() && back.note.isEmpty(), qPrintable(back.error + back.note));
+        QCOMPARE(back.points.size(), std::size_t(3));
+        QVERIFY(isBreakY(back.points[1].y) && !isBreakY(back.points[0].y) && !isBreakY(back.points[2].y));
+        QCOMPARE(back.points[1].x, 2.0);
+        QCOMPARE(back.points[1].color, std::optional<qint32>(qint32(0xFF0000FFu)));
+    }
+
+    void readsEmptyYAsBreak_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<double>>("xs");
+        QTest::addColumn<QList<bool>>("breaks");
+        QTest::newRow("semicolons, no colour")
+            << utf8("1;2\n3;\n4;5\n") << QList<double>{1, 3, 4} << QList<bool>{false, true, false};
+        QTest::newRow("spaces in the empty field, first row")
+            << utf8("X;Y\n-1,5;  \n2;3\n") << QList<double>{-1.5, 2} << QList<bool>{true, false};
+        QTest::newRow("quoted empty field")
+            << utf8("1,\"\"\n2,3\n") << QList<double>{1, 2} << QList<bool>{true, false};
+        QTest::newRow("tabs, last row without a line break")
+            << utf8("1\t2\n5\t") << QList<double>{1, 5} << QList<bool>{false, true};
+    }
+    void readsEmptyYAsBreak() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<double>, xs);
+        QFETCH(QList<bool>, breaks);
+        const CsvReadResult r = readPointsCsv(text);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QList<double> gotX;
+        QList<bool> gotBreaks;
+        for (const CsvPoint& p : r.points) {
+            gotX << p.x;
+            gotBreaks << isBreakY(p.y);
+        }
+        QCOMPARE(gotX, xs);
+        QCOMPARE(gotBreaks, breaks);
     }
 
     void reads_data() {
@@ -143,9 +192,13 @@ private slots:
         QTest::newRow("a word among numbers")
             << utf8("X;Y\n1;2\n3;abc\n")
             << QStringLiteral("Строка 3, столбец 2: ожидалось число, найдено «abc»");
-        QTest::newRow("a missing field")
-            << utf8("1;2\n3;\n4;5\n")
-            << QStringLiteral("Строка 2, столбец 2: ожидалось число, найдено пустое поле");
+        // An empty Y is a break; an empty X is not.
+        QTest::newRow("a missing X") << utf8("1;2\n;3\n4;5\n")
+                                     << QStringLiteral(
+                                            "Строка 2, столбец 1: ожидалось число, найдено пустое поле");
+        QTest::newRow("a missing X with a missing Y")
+            << utf8("1;2\n;;#FF000000\n4;5\n")
+            << QStringLiteral("Строка 2, столбец 1: ожидалось число, найдено пустое поле");
         QTest::newRow("infinity") << utf8("1;2\ninf;3\n")
                                   << QStringLiteral(
                                          "Строка 2, столбец 1: ожидалось конечное число, найдено «inf»");

@@ -1,5 +1,6 @@
 // The graph database on real SQLite files in temporary folders.
 #include "db/GraphDatabase.h"
+#include "model/CurveBreak.h"
 #include "model/GrafikiError.h"
 
 #include <QCryptographicHash>
@@ -326,15 +327,119 @@ private slots:
         QVERIFY(!QFile::exists(dbPath(dir)));
     }
 
+    // A NaN Y is a break and is kept (breaksComeBackInPlace); any other coordinate that is no
+    // number is refused.
+    void pointWithoutNumberIsRefused_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::newRow("NaN X") << std::numeric_limits<double>::quiet_NaN() << 1.0;
+        QTest::newRow("NaN X of a break") << std::numeric_limits<double>::quiet_NaN() << kBreakY;
+        QTest::newRow("infinite Y") << 1.0 << std::numeric_limits<double>::infinity();
+        QTest::newRow("infinite X") << -std::numeric_limits<double>::infinity() << 1.0;
+    }
     void pointWithoutNumberIsRefused() {
+        QFETCH(double, x);
+        QFETCH(double, y);
         QTemporaryDir dir;
         GraphDatabase db;
         db.open(dbPath(dir), true);
         std::vector<StoredPoint> points = somePoints(3);
-        points[2].Koordin_Y = std::numeric_limits<double>::quiet_NaN();
+        points[2].Koordin_X = x;
+        points[2].Koordin_Y = y;
         QVERIFY(!errorOf([&] { db.saveGraph(header(QStringLiteral("x"), 1), points); }).isEmpty());
         QVERIFY(db.names(1).isEmpty());
         QCOMPARE(pointRows(db), qint64(0));
+    }
+
+    void breaksComeBackInPlace_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("breaks");
+        QTest::newRow("kind 1, one in the middle") << 1 << QList<int>{3};
+        QTest::newRow("kind 2, first and last") << 2 << QList<int>{0, 9};
+        QTest::newRow("kind 3, two side by side") << 3 << QList<int>{4, 5};
+        QTest::newRow("kind 1, breaks only") << 1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    }
+    void breaksComeBackInPlace() {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, breaks);
+        QTemporaryDir dir;
+        const QString path = dbPath(dir);
+        std::vector<StoredPoint> points = somePoints(10);
+        for (int i : breaks)
+            points[std::size_t(i)].Koordin_Y = kBreakY;
+        qint64 id = 0;
+        {
+            GraphDatabase db;
+            db.open(path, true);
+            id = db.saveGraph(header(QStringLiteral("с разрывами"), kind), points);
+        }
+        GraphDatabase db;
+        db.open(path);
+        const std::vector<StoredPoint> loaded = db.loadPoints(kind, id);
+        QCOMPARE(loaded.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            QCOMPARE(loaded[i].Koordin_X, points[i].Koordin_X);
+            QCOMPARE(isBreak(loaded[i]), breaks.contains(int(i)));
+            if (!isBreak(loaded[i])) QCOMPARE(loaded[i].Koordin_Y, points[i].Koordin_Y);
+            QCOMPARE(loaded[i].Cvet, points[i].Cvet);
+        }
+    }
+
+    // A file made before breaks were kept holds Koordin_Y NOT NULL: saving breaks there still
+    // works, and the graphs already in it stay as they were.
+    void fileWithoutRoomForBreaksTakesThem() {
+        QTemporaryDir dir;
+        const QString path = dbPath(dir);
+        qint64 oldId = 0;
+        {
+            GraphDatabase db;
+            db.open(path, true);
+            oldId = db.saveGraph(header(QStringLiteral("старый"), 2), somePoints(5));
+            const QString t = GraphDatabase::pointTable(2);
+            exec(db, QStringLiteral("DROP TABLE %1").arg(t));
+            exec(db,
+                 QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, IDD INTEGER NOT NULL REFERENCES "
+                                "Tab_Glav_Grafiki (ID) ON DELETE CASCADE, Koordin_X REAL NOT NULL, "
+                                "Koordin_Y REAL NOT NULL, Cvet INTEGER NOT NULL)")
+                     .arg(t));
+            exec(db, QStringLiteral("CREATE INDEX %1_IDD ON %1 (IDD)").arg(t));
+            for (const StoredPoint& p : somePoints(5))
+                exec(db, QStringLiteral(
+                             "INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (%2, %3, %4, %5)")
+                             .arg(t)
+                             .arg(oldId)
+                             .arg(p.Koordin_X, 0, 'g', 17)
+                             .arg(p.Koordin_Y, 0, 'g', 17)
+                             .arg(p.Cvet));
+        }
+        GraphDatabase db;
+        db.open(path);
+        std::vector<StoredPoint> points = somePoints(6);
+        points[2].Koordin_Y = kBreakY;
+        const qint64 id = db.saveGraph(header(QStringLiteral("новый"), 2), points);
+        const std::vector<StoredPoint> loaded = db.loadPoints(2, id);
+        QCOMPARE(loaded.size(), std::size_t(6));
+        QVERIFY(isBreak(loaded[2]) && !isBreak(loaded[1]) && !isBreak(loaded[3]));
+        QCOMPARE(loaded[3].Koordin_Y, points[3].Koordin_Y);
+        const std::vector<StoredPoint> old = db.loadPoints(2, oldId);
+        const std::vector<StoredPoint> expected = somePoints(5);
+        QCOMPARE(old.size(), expected.size());
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            QCOMPARE(old[i].Koordin_X, expected[i].Koordin_X);
+            QCOMPARE(old[i].Koordin_Y, expected[i].Koordin_Y);
+            QCOMPARE(old[i].Cvet, expected[i].Cvet);
+        }
+        // Deleting still takes the points along: the table kept its reference to the graphs.
+        QVERIFY(db.deleteGraph(oldId));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDD = %2")
+                                .arg(GraphDatabase::pointTable(2))
+                                .arg(oldId)),
+                 qint64(0));
+        // Reopened, the file passes the check of its tables.
+        db.close();
+        GraphDatabase again;
+        again.open(path);
+        QCOMPARE(again.loadPoints(2, id).size(), std::size_t(6));
     }
 };
 

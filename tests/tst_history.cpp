@@ -2,6 +2,7 @@
 // lists exactly (order, values, colours, texts), the headers, what a save would write and the
 // selection; a drag is one step and undo ends it; steps replay in order across loads; a new change
 // drops what could be redone; the memory limit drops the oldest steps; a clear moves its list.
+#include "model/CurveBreak.h"
 #include "model/DocumentHistory.h"
 
 #include <QtTest>
@@ -238,6 +239,91 @@ private slots:
             h.redo();
             QCOMPARE(snapshot(doc), after);
         }
+    }
+
+    // Lists holding breaks (a NaN Y, which equals nothing, itself included): each step over them
+    // undone and redone gives them back exactly, breaks in their places.
+    void stepsOverBreaksGiveThemBackExactly_data() {
+        QTest::addColumn<Action>("setup");
+        QTest::addColumn<Action>("step");
+        QTest::addColumn<QString>("text");
+        const Action none = [](DocumentHistory&) {};
+        const std::vector<StoredPoint> gappy = {
+            {0.5, 1.0, -1}, {1.5, kBreakY, -1}, {2.5, -1.0, -1}, {2.75, kBreakY, -2}, {3.0, 8.0, -2}};
+        std::vector<TPointG> gappyRecords;
+        for (const StoredPoint& p : gappy) {
+            TPointG r;
+            static_cast<PointTexts&>(r) = texts(QStringLiteral("тангенс"), QStringLiteral("tg(x)"));
+            r.Koordin_X = p.Koordin_X;
+            r.Koordin_Y = p.Koordin_Y;
+            r.Cvet = p.Cvet;
+            gappyRecords.push_back(r);
+        }
+        QTest::newRow("a build with breaks among the points") << none << Action([=](DocumentHistory& h) {
+            h.insertPoints(GraphSlot::Formula, gappy, texts("т", "tg(x)"), DocumentHistory::Build::Formula);
+        }) << "построение по формуле";
+        QTest::newRow("a build with breaks replacing the list") << none << Action([=](DocumentHistory& h) {
+            h.replacePoints(GraphSlot::Formula, gappyRecords, DocumentHistory::Build::Formula);
+        }) << "построение по формуле";
+        QTest::newRow("a number for a break's Y")
+            << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph2, 2, 15.0, 4.0); })
+            << "изменение точки";
+        QTest::newRow("a new X takes a break past two points")
+            << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph2, 2, 35.0, kBreakY); })
+            << "изменение точки";
+        QTest::newRow("a break made of a point")
+            << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph2, 1, 10.0, kBreakY); })
+            << "изменение точки";
+        QTest::newRow("deleting a selected break") << Action([](DocumentHistory& h) {
+            h.pick(GraphSlot::Graph2, 2);
+            h.endDrag();
+        }) << Action([](DocumentHistory& h) { QVERIFY(h.removeSelectedPoint(GraphSlot::Graph2)); })
+                                                   << "удаление точки";
+        QTest::newRow("a drag of its neighbour over a break") << none << Action([](DocumentHistory& h) {
+            drag(h, GraphSlot::Graph2, 1, {{14, 2}, {17.5, 3}});
+        }) << "перетаскивание точки";
+        QTest::newRow("clearing a list with a break")
+            << none << Action([](DocumentHistory& h) { h.clear(GraphSlot::Graph2); }) << "очистка графика";
+        QTest::newRow("loading a graph with breaks over one") << none << Action([=](DocumentHistory& h) {
+            h.loadStored(GraphSlot::Graph2, storedGraph("разрывы", gappy));
+        }) << "загрузка графика";
+    }
+    void stepsOverBreaksGiveThemBackExactly() {
+        QFETCH(Action, setup);
+        QFETCH(Action, step);
+        QFETCH(QString, text);
+        GraphDocument doc;
+        prepare(doc);
+        // Graph 2 at X 0, 10, 15 (the break), 20, 30.
+        doc.insertPoint(GraphSlot::Graph2, {15.0, kBreakY, -9}, texts(QStringLiteral("разрыв")));
+        DocumentHistory h(doc);
+        setup(h);
+        const QStringList before = snapshot(doc);
+        QVERIFY(before.join(u'\n').contains(QStringLiteral("nan")));
+        step(h);
+        const QStringList after = snapshot(doc);
+        QVERIFY(after != before);
+        QCOMPARE(h.stack().count(), 1);
+        QCOMPARE(h.undoText(), text);
+        for (int round = 0; round < 2; ++round) {
+            h.undo();
+            QCOMPARE(snapshot(doc), before);
+            QVERIFY(isBreakY(doc.list(GraphSlot::Graph2).y(2)));
+            h.redo();
+            QCOMPARE(snapshot(doc), after);
+        }
+    }
+
+    // A break given a break again changes nothing, though NaN equals no NaN: no step.
+    void aBreakSetToABreakIsNoStep() {
+        GraphDocument doc;
+        prepare(doc);
+        doc.insertPoint(GraphSlot::Graph2, {15.0, kBreakY, -9}, texts(QStringLiteral("разрыв")));
+        DocumentHistory h(doc);
+        h.setPoint(GraphSlot::Graph2, 2, 15.0, kBreakY);
+        QCOMPARE(h.stack().count(), 0);
+        h.setPoint(GraphSlot::Graph2, 2, 15.0, 1.0);
+        QCOMPARE(h.stack().count(), 1);
     }
 
     void undoBringsBackTheDeletedPointSelected() {

@@ -1,5 +1,6 @@
 // The report document: its texts and their order, RTF escaping, and the template's checks.
 #include "export/ReportWriter.h"
+#include "model/CurveBreak.h"
 #include "model/GrafikiError.h"
 #include "support/RtfText.h"
 
@@ -109,6 +110,20 @@ private slots:
             << false << "Описание" << QList<QPointF>{{1.5, 2}} << QList<QPointF>{{1234567.25, -0.5}}
             << "ru_RU" << QStringList{"",     head, "Описание",        date,
                                       coords, axes, "X= 1,5 ;   Y= 2", "X= 1234567,25 ;  Y= -0,5"};
+        QTest::newRow("a break in each graph")
+            << false << "Описание" << QList<QPointF>{{1, 2}, {2, kBreakY}, {3, 4}}
+            << QList<QPointF>{{-5, kBreakY}, {7, 0.25}} << "ru_RU"
+            << QStringList{"",
+                           head,
+                           "Описание",
+                           date,
+                           coords,
+                           axes,
+                           "X= 3 ;   Y= 4",
+                           "X= 2 ;   Y= разрыв",
+                           "X= 1 ;   Y= 2",
+                           "X= 7 ;  Y= 0,25",
+                           "X= -5 ;  Y= разрыв"};
         QTest::newRow("multi-line description")
             << true << "первая\nвторая\r\nтретья\n"
             << QList<QPointF>{{1, 1}} << QList<QPointF>{} << "C"
@@ -154,6 +169,8 @@ private slots:
                                             << "1234567,5";
         QTest::newRow("negative with comma") << -0.125 << "de_DE"
                                              << "-0,125";
+        QTest::newRow("a break") << kBreakY << "ru_RU"
+                                 << "разрыв";
     }
     void numbers() {
         QFETCH(double, value);

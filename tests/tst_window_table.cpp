@@ -3,6 +3,7 @@
 // keeps its place beside the dock.
 #include "app/PointTableModel.h"
 #include "chart/SelectionRing.h"
+#include "model/CurveBreak.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -267,6 +268,64 @@ private slots:
         QVERIFY2(QToolTip::text().contains(QStringLiteral("число от 0 до 100000")),
                  qPrintable(QToolTip::text()));
         QVERIFY(fx.seams->errors.isEmpty());
+    }
+
+    // A break's row shows its X and, for Y, that the curve is broken there; a number typed into
+    // that Y makes it a point as one step, and undoing the step gives the break back.
+    void aBreakRowTakesANumberAsOneStep_data() {
+        QTest::addColumn<bool>("byF2");
+        QTest::newRow("double click") << false;
+        QTest::newRow("F2") << true;
+    }
+    void aBreakRowTakesANumberAsOneStep() {
+        QFETCH(bool, byF2);
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        f.document().insertPoint(GraphSlot::Graph1, {2.5, kBreakY, qint32(0xFF0000FFu)}, PointTexts());
+        QTableView* v = fx.view("ТаблицаТочекГр1");
+        QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 2.5, 3, 4}));
+        const QModelIndex y = v->model()->index(2, 2);
+        QCOMPARE(v->model()->index(2, 1).data().toString(), QStringLiteral("2,5"));
+        QCOMPARE(y.data().toString(), QStringLiteral("разрыв"));
+        QCOMPARE(y.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Разрыв кривой: здесь она не определена"));
+        QCOMPARE(v->model()->index(1, 2).data().toString(), QStringLiteral("2,5")); // its neighbour's Y
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, Scene::cell(v, 2, 0));
+        const QStringList before = snapshot(f);
+        const int steps = f.history().stack().count();
+
+        Scene::type(v, 2, 2, QStringLiteral("7,25"), byF2);
+        QCOMPARE(f.List_Grafiki_1.y(2), 7.25);
+        QCOMPARE(f.List_Grafiki_1.x(2), 2.5);
+        QCOMPARE(f.List_Grafiki_1.color(2), qint32(0xFF0000FFu));
+        QCOMPARE(v->model()->index(2, 2).data().toString(), QStringLiteral("7,25"));
+        QCOMPARE(f.history().stack().count(), steps + 1);
+        QCOMPARE(f.history().undoText(), QStringLiteral("изменение точки"));
+        verifySeriesMatchLists(f);
+
+        f.history().undo();
+        QCOMPARE(snapshot(f), before);
+        QVERIFY(isBreakY(f.List_Grafiki_1.y(2)));
+        QCOMPARE(v->model()->index(2, 2).data().toString(), QStringLiteral("разрыв"));
+        verifySeriesMatchLists(f);
+        QVERIFY(fx.seams->errors.isEmpty());
+    }
+
+    // A break picked by its row is selected like any point, but the chart shows no ring where
+    // nothing is drawn.
+    void aBreakRowPickedPutsNoRingOnTheChart() {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        f.document().insertPoint(GraphSlot::Graph1, {2.5, kBreakY, qint32(0xFF0000FFu)}, PointTexts());
+        QTableView* v = fx.view("ТаблицаТочекГр1");
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, Scene::cell(v, 2, 0));
+        QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(2));
+        auto* ring = f.Chart1->findChild<SelectionRing*>();
+        QVERIFY(!ring->centre());
+        QVERIFY(ring->extent().isNull());
+        QTest::keyClick(v, Qt::Key_Down);
+        QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(3));
+        QVERIFY(ring->centre());
     }
 
     void aRowPickedSelectsItsPointOnTheChart() {

@@ -157,9 +157,9 @@ void TForm_Glavn::ПостроитьВыражениеClick() {
     const auto breaks = std::count_if(curve.points.begin(), curve.points.end(),
                                       [](const QPointF& p) { return std::isnan(p.y()); });
     QString done = QStringLiteral("Построено точек: %1.")
-                       .arg(QLocale().toString(qint64(curve.points.size()) - qint64(breaks)));
+                       .arg(QString::number(qint64(curve.points.size()) - qint64(breaks)));
     if (curve.leftOut > 0)
         done += QStringLiteral(" Пропущено точек, где формула не определена: %1.")
-                    .arg(QLocale().toString(curve.leftOut));
+                    .arg(curve.leftOut);
     statusBar()->showMessage(done);
 }

@@ -524,10 +524,11 @@ void TForm_Glavn::buildFormulaTab() {
                                      QStringLiteral("Построить график по своей формуле"), Icon::BuildGraph);
     t->addWidget(ВидКривой, 0, 0, 1, 4);
     t->addWidget(ПримерыФормул, 1, 0, 1, 4);
-    t->addWidget(МеткаВыраженияY, 2, 0);
-    t->addWidget(ВыражениеY, 2, 1, 1, 3);
-    t->addWidget(МеткаВыраженияX, 3, 0);
-    t->addWidget(ВыражениеX, 3, 1, 1, 3);
+    // x(t) above y(t), as a parametric curve is written.
+    t->addWidget(МеткаВыраженияX, 2, 0);
+    t->addWidget(ВыражениеX, 2, 1, 1, 3);
+    t->addWidget(МеткаВыраженияY, 3, 0);
+    t->addWidget(ВыражениеY, 3, 1, 1, 3);
     t->addWidget(МеткаВыраженияR, 4, 0);
     t->addWidget(ВыражениеR, 4, 1, 1, 3);
     t->addWidget(МеткаНачалаДиапазона, 5, 0);

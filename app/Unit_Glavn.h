@@ -27,7 +27,7 @@
 struct CsvPoint;
 namespace expr {
 enum class CurveKind;
-struct CurveSpec;
+struct CurveRecipe;
 } // namespace expr
 class QAction;
 class QCheckBox;
@@ -258,7 +258,7 @@ public:
     void ПримерыФормулChange();
     // Fills the tab from the text a saved typed formula keeps; false for any other text.
     bool showTypedFormula(const QString& formula);
-    void showCurveSpec(const expr::CurveSpec& spec);
+    void showCurveRecipe(const expr::CurveRecipe& recipe);
     expr::CurveKind curveKind() const;
     QWidget* СвояФормула = nullptr;
     QComboBox* ВидКривой = nullptr;

@@ -62,16 +62,16 @@ void TForm_Glavn::ВидКривойChange() {
                                                                     : QStringLiteral("φ от:"));
 }
 
-void TForm_Glavn::showCurveSpec(const expr::CurveSpec& spec) {
-    ВидКривой->setCurrentIndex(spec.kind == expr::CurveKind::Parametric ? 1
-                               : spec.kind == expr::CurveKind::Polar    ? 2
-                                                                        : 0);
-    ВыражениеY->setText(spec.y);
-    ВыражениеX->setText(spec.x);
-    ВыражениеR->setText(spec.r);
-    НачалоДиапазона->setText(numberText(spec.from));
-    КонецДиапазона->setText(numberText(spec.to));
-    ЧислоТочек->setText(QString::number(spec.count));
+void TForm_Glavn::showCurveRecipe(const expr::CurveRecipe& recipe) {
+    ВидКривой->setCurrentIndex(recipe.kind == expr::CurveKind::Parametric ? 1
+                               : recipe.kind == expr::CurveKind::Polar    ? 2
+                                                                          : 0);
+    ВыражениеY->setText(recipe.y);
+    ВыражениеX->setText(recipe.x);
+    ВыражениеR->setText(recipe.r);
+    НачалоДиапазона->setText(numberText(recipe.from));
+    КонецДиапазона->setText(numberText(recipe.to));
+    ЧислоТочек->setText(QString::number(recipe.count));
     ВидКривойChange();
 }
 
@@ -79,31 +79,31 @@ void TForm_Glavn::ПримерыФормулChange() {
     const int i = ПримерыФормул->currentIndex() - 1; // the first entry only asks to choose
     const auto& examples = expr::curveExamples();
     if (i < 0 || i >= int(examples.size())) return;
-    showCurveSpec(examples[std::size_t(i)].spec);
+    showCurveRecipe(examples[std::size_t(i)].recipe);
 }
 
 bool TForm_Glavn::showTypedFormula(const QString& formula) {
-    const std::optional<expr::CurveSpec> spec = expr::parseFormulaText(formula);
-    if (!spec) return false;
-    showCurveSpec(*spec);
+    const std::optional<expr::CurveRecipe> recipe = expr::parseFormulaText(formula);
+    if (!recipe) return false;
+    showCurveRecipe(*recipe);
     return true;
 }
 
 void TForm_Glavn::ПостроитьВыражениеClick() {
     if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
-    expr::CurveSpec spec;
-    spec.kind = curveKind();
-    spec.y = spec.kind == expr::CurveKind::Polar ? QString() : ВыражениеY->text();
-    spec.x = spec.kind == expr::CurveKind::Parametric ? ВыражениеX->text() : QString();
-    spec.r = spec.kind == expr::CurveKind::Polar ? ВыражениеR->text() : QString();
-    spec.from = typedNumber(НачалоДиапазона->text());
-    spec.to = typedNumber(КонецДиапазона->text());
+    expr::CurveRecipe recipe;
+    recipe.kind = curveKind();
+    recipe.y = recipe.kind == expr::CurveKind::Polar ? QString() : ВыражениеY->text();
+    recipe.x = recipe.kind == expr::CurveKind::Parametric ? ВыражениеX->text() : QString();
+    recipe.r = recipe.kind == expr::CurveKind::Polar ? ВыражениеR->text() : QString();
+    recipe.from = typedNumber(НачалоДиапазона->text());
+    recipe.to = typedNumber(КонецДиапазона->text());
     const double count = typedNumber(ЧислоТочек->text());
     // A count that is no whole number, or far out of range, is refused by the builder as 0.
-    spec.count =
+    recipe.count =
         std::isfinite(count) && count == std::floor(count) && std::abs(count) < 1e15 ? qint64(count) : 0;
 
-    const auto built = expr::buildCurve(spec);
+    const auto built = expr::buildCurve(recipe);
     if (const auto* error = std::get_if<expr::CurveError>(&built)) {
         QLineEdit* field = nullptr;
         switch (error->field) {
@@ -140,7 +140,7 @@ void TForm_Glavn::ПостроитьВыражениеClick() {
     PointTexts texts;
     texts.Dat = nowText();
     texts.Name_Grafika = EditНазГрафФор->text();
-    texts.Формула = expr::formulaText(spec);
+    texts.Формула = expr::formulaText(recipe);
     texts.Opisanie = ПояснКГрафФор->toPlainText();
     const qint32 colour = ColorComboBox2->color();
     std::vector<StoredPoint> points;
@@ -150,7 +150,7 @@ void TForm_Glavn::ПостроитьВыражениеClick() {
     // y = f(x) merges into the graph by x, as the fixed formulas do; a parametric or polar curve
     // keeps the order of its parameter, after the points already there.
     std::optional<int> at;
-    if (spec.kind != expr::CurveKind::Function) at = m_document.list(GraphSlot::Formula).count();
+    if (recipe.kind != expr::CurveKind::Function) at = m_document.list(GraphSlot::Formula).count();
     m_history.insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Expression, at);
 
     // A break is no point of the curve, only where it stops.
@@ -159,7 +159,6 @@ void TForm_Glavn::ПостроитьВыражениеClick() {
     QString done = QStringLiteral("Построено точек: %1.")
                        .arg(QString::number(qint64(curve.points.size()) - qint64(breaks)));
     if (curve.leftOut > 0)
-        done += QStringLiteral(" Пропущено точек, где формула не определена: %1.")
-                    .arg(curve.leftOut);
+        done += QStringLiteral(" Пропущено точек, где формула не определена: %1.").arg(curve.leftOut);
     statusBar()->showMessage(done);
 }

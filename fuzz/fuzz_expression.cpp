@@ -29,7 +29,7 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool sameSpec(const expr::CurveSpec& a, const expr::CurveSpec& b) {
+bool sameRecipe(const expr::CurveRecipe& a, const expr::CurveRecipe& b) {
     return a.kind == b.kind && a.y == b.y && a.x == b.x && a.r == b.r && sameBits(a.from, b.from) &&
            sameBits(a.to, b.to) && a.count == b.count;
 }
@@ -60,10 +60,10 @@ void checkExpression(const QString& text, expr::Variable v) {
             violated("bulk and single evaluation differ");
 }
 
-void checkCurve(expr::CurveSpec spec) {
+void checkCurve(expr::CurveRecipe recipe) {
     // A stored text may ask for ten million points; a few are enough to check the rules.
-    spec.count = std::clamp<qint64>(spec.count, 0, 64);
-    const auto built = expr::buildCurve(spec);
+    recipe.count = std::clamp<qint64>(recipe.count, 0, 64);
+    const auto built = expr::buildCurve(recipe);
     const auto* curve = std::get_if<expr::Curve>(&built);
     if (!curve) {
         if (std::get<expr::CurveError>(built).message.isEmpty()) violated("refused without a word");
@@ -83,7 +83,7 @@ void checkCurve(expr::CurveSpec spec) {
             ++defined;
         }
     }
-    if (defined + curve->leftOut != spec.count) violated("samples lost or added");
+    if (defined + curve->leftOut != recipe.count) violated("samples lost or added");
 }
 
 } // namespace
@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     for (expr::Variable v : {expr::Variable::X, expr::Variable::T, expr::Variable::Phi})
         checkExpression(text, v);
-    if (const auto spec = expr::parseFormulaText(text)) {
-        const auto again = expr::parseFormulaText(expr::formulaText(*spec));
-        if (!again || !sameSpec(*again, *spec)) violated("a formula text does not read back the same");
-        checkCurve(*spec);
+    if (const auto recipe = expr::parseFormulaText(text)) {
+        const auto again = expr::parseFormulaText(expr::formulaText(*recipe));
+        if (!again || !sameRecipe(*again, *recipe)) violated("a formula text does not read back the same");
+        checkCurve(*recipe);
     }
     return 0;
 }

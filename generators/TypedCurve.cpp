@@ -27,14 +27,14 @@ struct Field {
     Variable variable;
 };
 
-std::vector<Field> fieldsOf(const CurveSpec& spec) {
-    switch (spec.kind) {
+std::vector<Field> fieldsOf(const CurveRecipe& recipe) {
+    switch (recipe.kind) {
     case CurveKind::Function:
-        return {{CurveField::Y, &spec.y, Variable::X}};
+        return {{CurveField::Y, &recipe.y, Variable::X}};
     case CurveKind::Parametric:
-        return {{CurveField::X, &spec.x, Variable::T}, {CurveField::Y, &spec.y, Variable::T}};
+        return {{CurveField::X, &recipe.x, Variable::T}, {CurveField::Y, &recipe.y, Variable::T}};
     case CurveKind::Polar:
-        return {{CurveField::R, &spec.r, Variable::Phi}};
+        return {{CurveField::R, &recipe.r, Variable::Phi}};
     }
     return {};
 }
@@ -43,24 +43,24 @@ CurveError wholeField(CurveField field, const QString& text, const QString& mess
     return {field, text.isEmpty() ? 0 : 1, int(text.size()), message};
 }
 
-std::optional<CurveError> checkRange(const CurveSpec& spec) {
-    if (!std::isfinite(spec.from))
+std::optional<CurveError> checkRange(const CurveRecipe& recipe) {
+    if (!std::isfinite(recipe.from))
         return CurveError{CurveField::From, 0, 0,
                           QStringLiteral("Начало диапазона должно быть конечным числом.")};
-    if (!std::isfinite(spec.to))
+    if (!std::isfinite(recipe.to))
         return CurveError{CurveField::To, 0, 0,
                           QStringLiteral("Конец диапазона должен быть конечным числом.")};
-    if (spec.from == spec.to)
+    if (recipe.from == recipe.to)
         return CurveError{
             CurveField::To, 0, 0,
             QStringLiteral("Начало и конец диапазона совпадают: нужен отрезок ненулевой длины.")};
-    if (!std::isfinite(spec.to - spec.from))
+    if (!std::isfinite(recipe.to - recipe.from))
         return CurveError{CurveField::To, 0, 0,
                           QStringLiteral("Диапазон слишком велик: его длина не помещается в число double.")};
-    if (spec.count < kMinCount || spec.count > kMaxCount)
+    if (recipe.count < kMinCount || recipe.count > kMaxCount)
         return CurveError{
             CurveField::Count, 0, 0,
-            QStringLiteral("Число точек должно быть от 2 до 10 000 000 (задано %1).").arg(spec.count)};
+            QStringLiteral("Число точек должно быть от 2 до 10 000 000 (задано %1).").arg(recipe.count)};
     return std::nullopt;
 }
 
@@ -129,9 +129,9 @@ QString parameterName(CurveKind kind) {
 
 } // namespace
 
-std::variant<Curve, CurveError> buildCurve(const CurveSpec& spec) {
-    if (auto error = checkRange(spec)) return *error;
-    const std::vector<Field> fields = fieldsOf(spec);
+std::variant<Curve, CurveError> buildCurve(const CurveRecipe& recipe) {
+    if (auto error = checkRange(recipe)) return *error;
+    const std::vector<Field> fields = fieldsOf(recipe);
     std::vector<Expression> expressions;
     for (const Field& f : fields) {
         auto compiled = Expression::compile(*f.text, f.variable);
@@ -142,8 +142,8 @@ std::variant<Curve, CurveError> buildCurve(const CurveSpec& spec) {
     const std::size_t used = expressions.size();
 
     Curve curve;
-    curve.points.reserve(std::size_t(spec.count));
-    const qint64 n = spec.count;
+    curve.points.reserve(std::size_t(recipe.count));
+    const qint64 n = recipe.count;
     const std::size_t chunk = std::size_t(std::min(kChunk, n));
     std::vector<double> params(chunk);
     std::vector<std::vector<double>> values(used, std::vector<double>(chunk));
@@ -151,14 +151,14 @@ std::variant<Curve, CurveError> buildCurve(const CurveSpec& spec) {
     bool havePrevious = false, gap = false;
     double gapX = 0, previousP = 0;
     double previous[2] = {0, 0};
-    const bool byX = spec.kind == CurveKind::Function;
+    const bool byX = recipe.kind == CurveKind::Function;
 
     for (qint64 start = 0; start < n; start += kChunk) {
         const std::size_t m = std::size_t(std::min(kChunk, n - start));
         for (std::size_t k = 0; k < m; ++k) {
             const qint64 i = start + qint64(k);
             // lerp gives both ends exactly and 0 exactly in the middle of a symmetric range.
-            params[k] = i == n - 1 ? spec.to : std::lerp(spec.from, spec.to, double(i) / double(n - 1));
+            params[k] = i == n - 1 ? recipe.to : std::lerp(recipe.from, recipe.to, double(i) / double(n - 1));
         }
         for (std::size_t e = 0; e < used; ++e)
             expressions[e].evaluate({params.data(), m}, {values[e].data(), m});
@@ -168,7 +168,7 @@ std::variant<Curve, CurveError> buildCurve(const CurveSpec& spec) {
             for (std::size_t e = 0; e < used; ++e)
                 if (std::isfinite(v[e])) everDefined[e] = true;
             QPointF point;
-            switch (spec.kind) {
+            switch (recipe.kind) {
             case CurveKind::Function:
                 point = {p, v[0]};
                 break;
@@ -217,25 +217,25 @@ std::variant<Curve, CurveError> buildCurve(const CurveSpec& spec) {
     return curve;
 }
 
-QString formulaText(const CurveSpec& spec) {
+QString formulaText(const CurveRecipe& recipe) {
     QString head;
-    switch (spec.kind) {
+    switch (recipe.kind) {
     case CurveKind::Function:
-        head = QStringLiteral("y=") + spec.y.trimmed();
+        head = QStringLiteral("y=") + recipe.y.trimmed();
         break;
     case CurveKind::Parametric:
-        head = QStringLiteral("x(t)=") + spec.x.trimmed() + kParametricMarker + spec.y.trimmed();
+        head = QStringLiteral("x(t)=") + recipe.x.trimmed() + kParametricMarker + recipe.y.trimmed();
         break;
     case CurveKind::Polar:
-        head = QStringLiteral("r(φ)=") + spec.r.trimmed();
+        head = QStringLiteral("r(φ)=") + recipe.r.trimmed();
         break;
     }
     // Joined, not arg(): a "%1" typed in the formula must stay as it is.
-    return head + QStringLiteral(" | ") + parameterName(spec.kind) + u'=' + numberText(spec.from) +
-           kRangeMark + numberText(spec.to) + QStringLiteral(" | ") + QString::number(spec.count);
+    return head + QStringLiteral(" | ") + parameterName(recipe.kind) + u'=' + numberText(recipe.from) +
+           kRangeMark + numberText(recipe.to) + QStringLiteral(" | ") + QString::number(recipe.count);
 }
 
-std::optional<CurveSpec> parseFormulaText(const QString& text) {
+std::optional<CurveRecipe> parseFormulaText(const QString& text) {
     const qsizetype countBar = text.lastIndexOf(u'|');
     if (countBar < 0) return std::nullopt;
     const qsizetype rangeBar = text.lastIndexOf(u'|', countBar - 1);
@@ -244,44 +244,44 @@ std::optional<CurveSpec> parseFormulaText(const QString& text) {
     const QString range = text.mid(rangeBar + 1, countBar - rangeBar - 1).trimmed();
     const QString countText = text.mid(countBar + 1).trimmed();
 
-    CurveSpec spec;
+    CurveRecipe recipe;
     auto rest = [&](const QString& prefix) { return head.mid(prefix.size()).trimmed(); };
     if (head.startsWith(QLatin1String("y="))) {
-        spec.kind = CurveKind::Function;
-        spec.y = rest(QStringLiteral("y="));
-        if (spec.y.isEmpty()) return std::nullopt;
+        recipe.kind = CurveKind::Function;
+        recipe.y = rest(QStringLiteral("y="));
+        if (recipe.y.isEmpty()) return std::nullopt;
     } else if (head.startsWith(QLatin1String("x(t)="))) {
-        spec.kind = CurveKind::Parametric;
+        recipe.kind = CurveKind::Parametric;
         const QString both = head.mid(5);
         const qsizetype marker = both.indexOf(kParametricMarker);
         if (marker < 0) return std::nullopt;
-        spec.x = both.left(marker).trimmed();
-        spec.y = both.mid(marker + kParametricMarker.size()).trimmed();
-        if (spec.x.isEmpty() || spec.y.isEmpty()) return std::nullopt;
+        recipe.x = both.left(marker).trimmed();
+        recipe.y = both.mid(marker + kParametricMarker.size()).trimmed();
+        if (recipe.x.isEmpty() || recipe.y.isEmpty()) return std::nullopt;
     } else if (head.startsWith(QStringLiteral("r(φ)="))) {
-        spec.kind = CurveKind::Polar;
-        spec.r = rest(QStringLiteral("r(φ)="));
-        if (spec.r.isEmpty()) return std::nullopt;
+        recipe.kind = CurveKind::Polar;
+        recipe.r = rest(QStringLiteral("r(φ)="));
+        if (recipe.r.isEmpty()) return std::nullopt;
     } else {
         return std::nullopt;
     }
 
-    const QString rangePrefix = parameterName(spec.kind) + u'=';
+    const QString rangePrefix = parameterName(recipe.kind) + u'=';
     if (!range.startsWith(rangePrefix)) return std::nullopt;
     const QStringList ends = range.mid(rangePrefix.size()).split(kRangeMark);
     if (ends.size() != 2) return std::nullopt;
     const auto from = parseNumber(ends[0]), to = parseNumber(ends[1]);
     if (!from || !to) return std::nullopt;
-    spec.from = *from;
-    spec.to = *to;
+    recipe.from = *from;
+    recipe.to = *to;
 
     if (countText.isEmpty() ||
         !std::all_of(countText.begin(), countText.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
     bool ok = false;
-    spec.count = countText.toLongLong(&ok);
+    recipe.count = countText.toLongLong(&ok);
     if (!ok) return std::nullopt;
-    return spec;
+    return recipe;
 }
 
 const std::vector<CurveExample>& curveExamples() {

@@ -15,13 +15,13 @@ enum class CurveKind { Function, Parametric, Polar };
 
 // Function uses y over x; Parametric x and y over t; Polar r over φ. count samples run evenly
 // from `from` to `to`, both included.
-struct CurveSpec {
+struct CurveRecipe {
     CurveKind kind = CurveKind::Function;
     QString y, x, r;
     double from = 0;
     double to = 0;
     qint64 count = 0;
-    bool operator==(const CurveSpec&) const = default;
+    bool operator==(const CurveRecipe&) const = default;
 };
 
 constexpr qint64 kMinCount = 2;
@@ -48,17 +48,17 @@ struct CurveError {
     QString message;
 };
 
-std::variant<Curve, CurveError> buildCurve(const CurveSpec& spec);
+std::variant<Curve, CurveError> buildCurve(const CurveRecipe& recipe);
 
 // The text the database keeps for a typed formula, e.g. "y=sin(x)*x | x=0…100 | 1000", and back.
 // Numbers are written with the decimal comma in the shortest form that reads back to the same
 // double. Anything else, the fixed formulas' texts included, gives nothing.
-QString formulaText(const CurveSpec& spec);
-std::optional<CurveSpec> parseFormulaText(const QString& text);
+QString formulaText(const CurveRecipe& recipe);
+std::optional<CurveRecipe> parseFormulaText(const QString& text);
 
 struct CurveExample {
     QString name;
-    CurveSpec spec;
+    CurveRecipe recipe;
 };
 const std::vector<CurveExample>& curveExamples();
 

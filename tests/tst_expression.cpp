@@ -14,7 +14,7 @@
 using namespace expr;
 
 Q_DECLARE_METATYPE(expr::Variable)
-Q_DECLARE_METATYPE(expr::CurveSpec)
+Q_DECLARE_METATYPE(expr::CurveRecipe)
 Q_DECLARE_METATYPE(expr::CurveField)
 
 namespace {
@@ -34,15 +34,15 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-CurveSpec function(const QString& y, double from, double to, qint64 count) {
+CurveRecipe function(const QString& y, double from, double to, qint64 count) {
     return {CurveKind::Function, y, {}, {}, from, to, count};
 }
 
-CurveSpec parametric(const QString& x, const QString& y, double from, double to, qint64 count) {
+CurveRecipe parametric(const QString& x, const QString& y, double from, double to, qint64 count) {
     return {CurveKind::Parametric, y, x, {}, from, to, count};
 }
 
-CurveSpec polar(const QString& r, double from, double to, qint64 count) {
+CurveRecipe polar(const QString& r, double from, double to, qint64 count) {
     return {CurveKind::Polar, {}, {}, r, from, to, count};
 }
 
@@ -201,7 +201,7 @@ private slots:
     }
 
     void curveRefusals_data() {
-        QTest::addColumn<CurveSpec>("spec");
+        QTest::addColumn<CurveRecipe>("recipe");
         QTest::addColumn<CurveField>("field");
         QTest::addColumn<QString>("reason");
         QTest::newRow("from NaN") << function("x", kNaN, 1, 10) << CurveField::From << "конечным числом";
@@ -227,10 +227,10 @@ private slots:
         QTest::newRow("syntax of r") << polar("cos(3*x)", 0, 1, 10) << CurveField::R << "Позиция 7: ";
     }
     void curveRefusals() {
-        QFETCH(CurveSpec, spec);
+        QFETCH(CurveRecipe, recipe);
         QFETCH(CurveField, field);
         QFETCH(QString, reason);
-        const auto r = buildCurve(spec);
+        const auto r = buildCurve(recipe);
         QVERIFY(std::holds_alternative<CurveError>(r));
         const CurveError& e = std::get<CurveError>(r);
         QCOMPARE(e.field, field);
@@ -238,7 +238,7 @@ private slots:
     }
 
     void leftOutAndBreaks_data() {
-        QTest::addColumn<CurveSpec>("spec");
+        QTest::addColumn<CurveRecipe>("recipe");
         QTest::addColumn<qint64>("leftOut");
         QTest::addColumn<QList<double>>("breaksNear");
         QTest::addColumn<double>("tolerance");
@@ -267,12 +267,12 @@ private slots:
             << polar("1/cos(φ)", 0, kPi, 100) << qint64(0) << QList<double>{1.0} << 1e-9 << QList<double>{};
     }
     void leftOutAndBreaks() {
-        QFETCH(CurveSpec, spec);
+        QFETCH(CurveRecipe, recipe);
         QFETCH(qint64, leftOut);
         QFETCH(QList<double>, breaksNear);
         QFETCH(double, tolerance);
         QFETCH(QList<double>, poles);
-        const auto r = buildCurve(spec);
+        const auto r = buildCurve(recipe);
         QVERIFY(std::holds_alternative<Curve>(r));
         const Curve& c = std::get<Curve>(r);
         QCOMPARE(c.leftOut, leftOut);
@@ -297,30 +297,30 @@ private slots:
                 continue;
             }
             ++defined;
-            if (spec.kind == CurveKind::Function && i > 0) QVERIFY(c.points[i - 1].x() <= c.points[i].x());
+            if (recipe.kind == CurveKind::Function && i > 0) QVERIFY(c.points[i - 1].x() <= c.points[i].x());
             // No drawn segment may span a pole.
             if (i > 0 && !std::isnan(c.points[i - 1].y()))
                 for (double pole : poles)
                     QVERIFY2(!(c.points[i - 1].x() < pole && pole < c.points[i].x()),
                              qPrintable(QStringLiteral("segment over the pole at %1").arg(pole)));
         }
-        QCOMPARE(defined + c.leftOut, spec.count);
+        QCOMPARE(defined + c.leftOut, recipe.count);
     }
 
     // Parametric and polar curves keep the parameter's order: a circle stays a circle.
     void parameterOrderIsKept_data() {
-        QTest::addColumn<CurveSpec>("spec");
+        QTest::addColumn<CurveRecipe>("recipe");
         QTest::newRow("parametric circle") << parametric("cos(t)", "sin(t)", 0, 2 * kPi, 200);
         QTest::newRow("polar circle") << polar("1", 0, 2 * kPi, 200);
     }
     void parameterOrderIsKept() {
-        QFETCH(CurveSpec, spec);
-        const auto r = buildCurve(spec);
+        QFETCH(CurveRecipe, recipe);
+        const auto r = buildCurve(recipe);
         QVERIFY(std::holds_alternative<Curve>(r));
         const auto& points = std::get<Curve>(r).points;
-        QCOMPARE(qint64(points.size()), spec.count);
+        QCOMPARE(qint64(points.size()), recipe.count);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const double t = std::lerp(0.0, 2 * kPi, double(i) / double(spec.count - 1));
+            const double t = std::lerp(0.0, 2 * kPi, double(i) / double(recipe.count - 1));
             QVERIFY(std::fabs(points[i].x() - std::cos(t)) < 1e-12);
             QVERIFY(std::fabs(points[i].y() - std::sin(t)) < 1e-12);
         }
@@ -339,7 +339,7 @@ private slots:
     }
 
     void formulaTextRoundTrip_data() {
-        QTest::addColumn<CurveSpec>("spec");
+        QTest::addColumn<CurveRecipe>("recipe");
         QTest::addColumn<QString>("text");
         QTest::newRow("function") << function("sin(x)*x", 0, 100, 1000) << "y=sin(x)*x | x=0…100 | 1000";
         QTest::newRow("parametric") << parametric("cos(t)", "sin(t)", 0, 6.2832, 1000)
@@ -357,18 +357,18 @@ private slots:
             << parametric("log(t;2)", "log(8;t)", 2, 3, 10) << "x(t)=log(t;2); y(t)=log(8;t) | t=2…3 | 10";
     }
     void formulaTextRoundTrip() {
-        QFETCH(CurveSpec, spec);
+        QFETCH(CurveRecipe, recipe);
         QFETCH(QString, text);
-        QCOMPARE(formulaText(spec), text);
+        QCOMPARE(formulaText(recipe), text);
         const auto back = parseFormulaText(text);
         QVERIFY(back.has_value());
-        QCOMPARE(back->kind, spec.kind);
-        QCOMPARE(back->y, spec.y);
-        QCOMPARE(back->x, spec.x);
-        QCOMPARE(back->r, spec.r);
-        QVERIFY(sameBits(back->from, spec.from));
-        QVERIFY(sameBits(back->to, spec.to));
-        QCOMPARE(back->count, spec.count);
+        QCOMPARE(back->kind, recipe.kind);
+        QCOMPARE(back->y, recipe.y);
+        QCOMPARE(back->x, recipe.x);
+        QCOMPARE(back->r, recipe.r);
+        QVERIFY(sameBits(back->from, recipe.from));
+        QVERIFY(sameBits(back->to, recipe.to));
+        QCOMPARE(back->count, recipe.count);
     }
 
     void otherTextsAreNoTypedFormula_data() {
@@ -394,10 +394,11 @@ private slots:
         for (const CurveExample& example : curveExamples()) {
             QVERIFY(!example.name.isEmpty());
             names << example.name;
-            const auto r = buildCurve(example.spec);
+            const auto r = buildCurve(example.recipe);
             QVERIFY2(std::holds_alternative<Curve>(r), qPrintable(example.name));
             QVERIFY(std::get<Curve>(r).points.size() > 10);
-            QCOMPARE(parseFormulaText(formulaText(example.spec)), std::optional<CurveSpec>(example.spec));
+            QCOMPARE(parseFormulaText(formulaText(example.recipe)),
+                     std::optional<CurveRecipe>(example.recipe));
         }
         QCOMPARE(names.size(), int(curveExamples().size()));
         QCOMPARE(curveExamples().size(), std::size_t(15));

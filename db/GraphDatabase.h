@@ -25,6 +25,9 @@ public:
     GraphDatabase& operator=(const GraphDatabase&) = delete;
 
     static QString fileName() { return QStringLiteral("DB_Grafiki.mdb"); }
+    // The schema this program makes and reads (PRAGMA user_version). An older file is upgraded on
+    // open in one transaction; a newer one is refused and never changed.
+    static constexpr int kSchemaVersion = 1;
 
     // Opens an existing file and checks that it holds every table and column the program uses.
     // With create set, a missing file is made with the schema; an existing file is never changed.
@@ -47,6 +50,13 @@ public:
     std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const;
     // Deletes the master row; its points go with it. False when there was no such row.
     bool deleteGraph(qint64 id);
+
+    // Checks that the file at path is a whole graph database this program can open: integrity,
+    // the tables, a schema version not newer than ours. Throws GrafikiError naming what is wrong.
+    static void checkCopy(const QString& path);
+    // Puts the copy in place of target, first keeping target as keptAs; target must not be open.
+    // The copy is checked first; on any failure target stays as it was.
+    static void restoreFromCopy(const QString& copy, const QString& target, const QString& keptAs);
 
     // The point table of a kind (1, 2 or 3).
     static QString pointTable(int kind);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class GraphDatabase;
+
+// One row of the library: what the list shows of a saved graph without reading its points.
+struct LibraryEntry {
+    qint64 ID = 0;
+    int kind = 0; // НомерГрафика: 1, 2 or 3
+    QString name;
+    QString date;      // as saved
+    QString firstLine; // of the description
+    qint64 points = 0;
+};
+
+enum class LibrarySort { Name, Kind, Date, Description, Points };
+
+// What the library shows: graphs whose name or description has every word of search as a word
+// prefix (case and ё/е ignored), of one kind or of all (kind 0), in one order.
+struct LibraryQuery {
+    QString search;
+    int kind = 0;
+    LibrarySort sort = LibrarySort::Date;
+    bool descending = false;
+};
+
+// The library's reads and edits over an open GraphDatabase (the same connection and thread).
+// Every edit is one transaction that keeps the search index in step; every failure throws
+// GrafikiError with a Russian text and leaves the file as it was.
+class GraphLibrary {
+public:
+    // Longer names are refused by rename(): a list entry nobody can read is a mistake.
+    static constexpr int kMaxNameLength = 1000;
+
+    explicit GraphLibrary(GraphDatabase& database) : m_database(database) {}
+
+    qint64 count(const LibraryQuery& query) const;
+    // Rows [offset, offset + limit) of the query in its order; the view asks for the rows it shows.
+    QList<LibraryEntry> page(const LibraryQuery& query, qint64 offset, int limit) const;
+    // The row of one graph; false when there is none.
+    bool entry(qint64 id, LibraryEntry* out) const;
+
+    // A name is refused when empty (after trimming) or longer than kMaxNameLength; a graph that
+    // another program has deleted meanwhile is refused with a message saying so.
+    void rename(qint64 id, const QString& name);
+    void setDescription(qint64 id, const QString& description);
+    // A copy of the master row and every point under a new ID, named "<name> (копия)"; returns the ID.
+    qint64 duplicate(qint64 id);
+    // Deletes the graphs in one transaction: all of them or none. Returns how many were there.
+    int remove(const QList<qint64>& ids);
+
+    // The cached thumbnail (PNG bytes) of a graph, empty when none is stored.
+    QByteArray thumbnail(qint64 id) const;
+    void storeThumbnail(qint64 id, const QByteArray& png);
+
+    // The words of a search text as an FTS5 query that matches them as plain text: quotes,
+    // brackets, '*' and words like NEAR or OR have no meaning. Empty when the text has no word.
+    static QString matchExpression(const QString& search);
+    // The text the index and the sort keys hold: lower case, ё as е.
+    static QString foldText(const QString& text);
+
+private:
+    GraphDatabase& m_database;
+};

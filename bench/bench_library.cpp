@@ -216,7 +216,9 @@ void BM_LibrarySearchBareSqlite(benchmark::State& state) {
 void BM_LibraryUpgrade(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(libraryFile().path.size());
-    state.counters["upgrade_ms"] = libraryFile().upgradeMs;
+    // Done once, so its range is the one figure.
+    for (const char* name : {"upgrade_ms", "upgrade_ms_min", "upgrade_ms_max"})
+        state.counters[name] = libraryFile().upgradeMs;
 }
 } // namespace
 

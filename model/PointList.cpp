@@ -86,14 +86,7 @@ void PointList::insertMany(std::span<const int> before, std::span<const StoredPo
     const std::size_t m = points.size();
     if (n == 0) {
         // A new list: one copy, and identities and runs implicit.
-        m_coords = std::make_shared<std::vector<StoredPoint>>(points.begin(), points.end());
-        m_ownCoords = true;
-        m_ids.clear();
-        m_firstId = m_nextId;
-        m_nextId += quint32(m);
-        m_runOf.clear();
-        m_soleRun = textsRun;
-        m_lastRun = textsRun;
+        adopt(std::vector<StoredPoint>(points.begin(), points.end()), textsRun);
         return;
     }
     if (std::all_of(before.begin(), before.end(), [n](int b) { return b >= n; })) {
@@ -128,6 +121,24 @@ void PointList::insertMany(std::span<const int> before, std::span<const StoredPo
     m_ids = std::move(ids);
     if (!m_runOf.empty()) m_runOf = std::move(runs);
     m_nextId += quint32(m);
+    m_lastRun = textsRun;
+}
+
+void PointList::adopt(std::vector<StoredPoint>&& points, int textsRun) {
+    adopt(StoredPoints(std::move(points)), textsRun);
+    // Made for this list alone: its changes need no copy first.
+    m_ownCoords = true;
+}
+
+void PointList::adopt(const StoredPoints& points, int textsRun) {
+    Q_ASSERT(isEmpty());
+    m_coords = points.shared();
+    m_ownCoords = false;
+    m_ids.clear();
+    m_firstId = m_nextId;
+    m_nextId += quint32(points.size());
+    m_runOf.clear();
+    m_soleRun = textsRun;
     m_lastRun = textsRun;
 }
 
@@ -218,6 +229,13 @@ void PointList::swapContents(PointList& other) {
 void PointList::removeRun(int textsRun) {
     if (isEmpty()) return;
     if (m_runOf.empty() && m_soleRun != textsRun) return;
+    if (m_runOf.empty()) {
+        // The whole list is the run: shared coordinates are let go of rather than copied first.
+        if (m_selection && indexOf(*m_selection) >= 0) *m_selection = nullptr;
+        m_coords.reset();
+        m_ids.clear();
+        return;
+    }
     spellOutIds();
     spellOutRuns();
     auto& c = writableCoords();

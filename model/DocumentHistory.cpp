@@ -1,12 +1,14 @@
 #include "model/DocumentHistory.h"
 
 #include "model/CurveBreak.h"
+#include "model/PointOrder.h"
 
 #include <QPointF>
 #include <QScopeGuard>
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -235,6 +237,20 @@ private:
     std::vector<std::unique_ptr<Part>> m_parts;
 };
 
+// Points handed over whole, held by nobody else, bound for an empty list by the insertion rule,
+// are sorted where they are rather than into a copy: into an empty list the rule only sorts by X,
+// so the step keeping them sorted puts back the same list on its redo.
+void sortIfSole(StoredPoints& points, const PointList& list, std::optional<int> at) {
+    if (at || !list.isEmpty() || points.shared().use_count() != 1) return;
+    const auto byX = [](const StoredPoint& a, const StoredPoint& b) { return b.Koordin_X < a.Koordin_X; };
+    if (std::adjacent_find(points.begin(), points.end(), byX) == points.end()) return;
+    if (std::any_of(points.begin(), points.end(),
+                    [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }))
+        return;
+    // Made as a mutable vector (StoredPoints' own constructor) and held only here.
+    sortByX(const_cast<std::vector<StoredPoint>&>(*points.shared()));
+}
+
 QString buildText(DocumentHistory::Build build) {
     switch (build) {
     case DocumentHistory::Build::Formula:
@@ -374,6 +390,7 @@ void DocumentHistory::insertShared(GraphSlot slot, StoredPoints points, const Po
                                    std::optional<int> at) {
     settleDrag(true);
     if (points.empty()) return;
+    sortIfSole(points, m_document.list(slot), at);
     auto step = std::make_unique<BuildStep>(buildText(build), slot, std::move(points), texts, at,
                                             m_document.selectionState());
     const int runsBefore = m_document.list(slot).lastTextsRun();

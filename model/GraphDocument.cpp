@@ -1,5 +1,7 @@
 #include "model/GraphDocument.h"
 
+#include "model/PointOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,22 +42,31 @@ void insertByRule(PointList& l, std::span<const StoredPoint> points, const Store
             l.insert(findInsertIndex(l, p.Koordin_X), p, run);
         return;
     }
+    if (l.isEmpty()) {
+        // Into nothing the rule only sorts by X, keeping equal ones in the order given.
+        const bool rising =
+            std::adjacent_find(points.begin(), points.end(), [](const auto& a, const auto& b) {
+                return b.Koordin_X < a.Koordin_X;
+            }) == points.end();
+        if (rising && shared) {
+            l.adopt(*shared, run);
+        } else {
+            std::vector<StoredPoint> ordered(points.begin(), points.end());
+            if (!rising) sortByX(ordered);
+            l.adopt(std::move(ordered), run);
+        }
+        return;
+    }
     const Placement placement = placeByInsertRule(l.coordinates(), points);
     if (placement.order.empty()) {
-        if (shared && l.isEmpty())
-            l.adopt(*shared, run);
-        else
-            l.insertMany(placement.before, points, run);
+        l.insertMany(placement.before, points, run);
         return;
     }
     std::vector<StoredPoint> ordered;
     ordered.reserve(points.size());
     for (int k : placement.order)
         ordered.push_back(points[std::size_t(k)]);
-    if (l.isEmpty())
-        l.adopt(std::move(ordered), run);
-    else
-        l.insertMany(placement.before, ordered, run);
+    l.insertMany(placement.before, ordered, run);
 }
 
 } // namespace

@@ -24,7 +24,6 @@
 #include <memory>
 #include <vector>
 
-struct CsvPoint;
 namespace expr {
 enum class CurveKind;
 struct CurveRecipe;
@@ -453,7 +452,8 @@ private:
     GraphSlot pointsTarget() const;
     void exportCsv(GraphSlot slot);
     void importCsv(GraphSlot slot);
-    void insertReadPoints(GraphSlot slot, const std::vector<CsvPoint>& read, DocumentHistory::Build build);
+    // Points read with the current colour for those without one; the history keeps them as they are.
+    void insertReadPoints(GraphSlot slot, std::vector<StoredPoint>&& read, DocumentHistory::Build build);
     void copyPoints(GraphSlot slot);
     void pastePoints(GraphSlot slot);
     void addKeysAndFeedback();

@@ -200,11 +200,13 @@ void TForm_Glavn::importCsv(GraphSlot slot) {
                              this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
-    const CsvReadResult read = readPointsCsv(text, [&](qint64 done, qint64 total) {
-        progress.setValue(int(done * 1000 / std::max<qint64>(total, 1)));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    // The colour for points the file gives none: the window is blocked while the file is read.
+    CsvRead<StoredPoint> read =
+        readGraphPointsCsv(text, ColorComboBox1->color(), [&](qint64 done, qint64 total) {
+            progress.setValue(int(done * 1000 / std::max<qint64>(total, 1)));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
     progress.reset();
     if (read.cancelled) {
         seams().showMessage(this, QStringLiteral("Загрузка отменена: график не изменён."));
@@ -213,20 +215,16 @@ void TForm_Glavn::importCsv(GraphSlot slot) {
     if (!read.ok())
         throw GrafikiError(QStringLiteral("Точки из файла \"%1\" не загружены, график не изменён.\n%2")
                                .arg(nativePath(path), read.error));
-    insertReadPoints(slot, read.points, DocumentHistory::Build::Import);
-    QString done = QStringLiteral("Загружено точек: %1.").arg(read.points.size());
+    const std::size_t count = read.points.size();
+    insertReadPoints(slot, std::move(read.points), DocumentHistory::Build::Import);
+    QString done = QStringLiteral("Загружено точек: %1.").arg(count);
     if (!read.note.isEmpty()) done += QLatin1Char('\n') + read.note;
     seams().showMessage(this, done);
 }
 
-void TForm_Glavn::insertReadPoints(GraphSlot slot, const std::vector<CsvPoint>& read,
+void TForm_Glavn::insertReadPoints(GraphSlot slot, std::vector<StoredPoint>&& read,
                                    DocumentHistory::Build build) {
-    const qint32 current = ColorComboBox1->color();
-    std::vector<StoredPoint> points;
-    points.reserve(read.size());
-    for (const CsvPoint& p : read)
-        points.push_back({p.x, p.y, p.color.value_or(current)});
-    m_history.insertPoints(slot, points, arbitraryPointTexts(), build);
+    m_history.insertShared(slot, std::move(read), arbitraryPointTexts(), build);
 }
 
 void TForm_Glavn::copyPoints(GraphSlot slot) {
@@ -240,10 +238,10 @@ void TForm_Glavn::copyPoints(GraphSlot slot) {
 
 void TForm_Glavn::pastePoints(GraphSlot slot) {
     const QByteArray text = QApplication::clipboard()->text().toUtf8();
-    const CsvReadResult read = readPointsCsv(text);
+    CsvRead<StoredPoint> read = readGraphPointsCsv(text, ColorComboBox1->color());
     if (!read.ok())
         throw GrafikiError(
             QStringLiteral("Точки из буфера обмена не вставлены, график не изменён.\n%1").arg(read.error));
-    insertReadPoints(slot, read.points, DocumentHistory::Build::Paste);
+    insertReadPoints(slot, std::move(read.points), DocumentHistory::Build::Paste);
     if (!read.note.isEmpty()) seams().showMessage(this, read.note);
 }

@@ -1,6 +1,7 @@
 // CSV import: a million rows read and placed into a graph, beside a bare parse of the same text
 // with std::from_chars into a vector.
 #include "export/CsvPoints.h"
+#include "model/DocumentHistory.h"
 #include "model/GraphDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -40,14 +41,13 @@ const QByteArray& millionShuffledRows() {
 
 void importInto(benchmark::State& state, const QByteArray& text) {
     for (auto _ : state) {
-        const CsvReadResult read = readPointsCsv(text);
+        // As the window's import does: read, then one step of the history puts the points in.
+        CsvRead<StoredPoint> read = readGraphPointsCsv(text, 0);
         if (!read.ok()) state.SkipWithError("the text was refused");
-        std::vector<StoredPoint> points;
-        points.reserve(read.points.size());
-        for (const CsvPoint& p : read.points)
-            points.push_back({p.x, p.y, p.color.value_or(0)});
         GraphDocument doc;
-        doc.insertPoints(GraphSlot::Graph1, points, PointTexts());
+        DocumentHistory history(doc);
+        history.insertShared(GraphSlot::Graph1, std::move(read.points), PointTexts(),
+                             DocumentHistory::Build::Import);
         benchmark::DoNotOptimize(doc.list(GraphSlot::Graph1).count());
     }
 }

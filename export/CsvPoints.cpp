@@ -263,8 +263,12 @@ QString pointsAsText(std::span<const StoredPoint> points, QChar decimal) {
     return QString::fromLatin1(out);
 }
 
-CsvReadResult readPointsCsv(QByteArrayView bytes, const std::function<bool(qint64, qint64)>& progress) {
-    CsvReadResult result;
+namespace {
+
+// make turns X, Y and the colour read (none when there is no readable one) into a Point.
+template <class Point, class Make>
+CsvRead<Point> readCsv(QByteArrayView bytes, const std::function<bool(qint64, qint64)>& progress, Make make) {
+    CsvRead<Point> result;
     std::string_view text(bytes.data(), std::size_t(bytes.size()));
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     if (text.find('\0') != std::string_view::npos) {
@@ -292,16 +296,17 @@ CsvReadResult readPointsCsv(QByteArrayView bytes, const std::function<bool(qint6
                 return result;
             }
         }
-        CsvPoint point;
-        const NumberFault xFault = parseNumber(fields[0], point.x);
+        double x = 0.0, y = 0.0;
+        std::optional<qint32> color;
+        const NumberFault xFault = parseNumber(fields[0], x);
         if (first) {
             first = false;
             // A first line that does not start with a number names the columns; one that
             // starts empty does when what follows is no number either.
-            double y = 0.0;
+            double second = 0.0;
             if (xFault == NumberFault::NotANumber ||
                 (xFault == NumberFault::Empty &&
-                 (fields.size() < 2 || parseNumber(fields[1], y) != NumberFault::None))) {
+                 (fields.size() < 2 || parseNumber(fields[1], second) != NumberFault::None))) {
                 header = true;
                 continue;
             }
@@ -316,19 +321,19 @@ CsvReadResult readPointsCsv(QByteArrayView bytes, const std::function<bool(qint6
             return fail(QStringLiteral("Строка %1, столбец 2: ожидалось число, а в строке один столбец")
                             .arg(records.line()));
         // An empty Y is a break in the curve; an empty X stays an error.
-        if (const NumberFault f = parseNumber(fields[1], point.y); f == NumberFault::Empty)
-            point.y = kBreakY;
+        if (const NumberFault f = parseNumber(fields[1], y); f == NumberFault::Empty)
+            y = kBreakY;
         else if (f != NumberFault::None)
             return fail(numberError(f, records.line(), 2, fields[1]));
         if (fields.size() >= 3) {
-            point.color = parseColor(fields[2]);
-            if (!point.color && !badColorLine && !trimmed(fields[2]).empty()) {
+            color = parseColor(fields[2]);
+            if (!color && !badColorLine && !trimmed(fields[2]).empty()) {
                 badColorLine = records.line();
                 badColor = fields[2];
             }
             moreColumns |= fields.size() > 3;
         }
-        result.points.push_back(point);
+        result.points.push_back(make(x, y, color));
     }
     if (result.points.empty()) {
         result.error = header ? QStringLiteral("В файле нет точек: в нём только строка заголовка.")
@@ -345,4 +350,20 @@ CsvReadResult readPointsCsv(QByteArrayView bytes, const std::function<bool(qint6
     result.note = notes.join(QLatin1Char(' '));
     if (progress) progress(qint64(text.size()), qint64(text.size()));
     return result;
+}
+
+} // namespace
+
+CsvReadResult readPointsCsv(QByteArrayView text, const std::function<bool(qint64, qint64)>& progress) {
+    return readCsv<CsvPoint>(text, progress, [](double x, double y, std::optional<qint32> color) {
+        return CsvPoint{x, y, color};
+    });
+}
+
+CsvRead<StoredPoint> readGraphPointsCsv(QByteArrayView text, qint32 missingColor,
+                                        const std::function<bool(qint64, qint64)>& progress) {
+    return readCsv<StoredPoint>(text, progress,
+                                [missingColor](double x, double y, std::optional<qint32> color) {
+                                    return StoredPoint{x, y, color.value_or(missingColor)};
+                                });
 }

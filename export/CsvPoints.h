@@ -38,13 +38,14 @@ struct CsvPoint {
     std::optional<qint32> color; // none: the file gave no readable colour
 };
 
-struct CsvReadResult {
-    std::vector<CsvPoint> points; // every row of the file, or none when error is set
-    QString error;                // what is wrong and where, for the user
-    QString note;                 // what the user should know of a file read whole
+template <class Point> struct CsvRead {
+    std::vector<Point> points; // every row of the file, or none when error is set
+    QString error;             // what is wrong and where, for the user
+    QString note;              // what the user should know of a file read whole
     bool cancelled = false;
     bool ok() const { return error.isEmpty() && !cancelled; }
 };
+using CsvReadResult = CsvRead<CsvPoint>;
 
 // Reads the points of CSV or TSV text: `;`, `,` or tab between fields and `,` or `.` as the
 // decimal mark, found from the text itself; a header row or none; quoted fields and a byte order
@@ -53,3 +54,7 @@ struct CsvReadResult {
 // total now and then; returning false cancels.
 CsvReadResult readPointsCsv(QByteArrayView text,
                             const std::function<bool(qint64 done, qint64 total)>& progress = {});
+// The same, each point as a graph keeps it: a point without a readable colour takes missingColor.
+// What an import puts into a graph as it is, without going through CsvPoint.
+CsvRead<StoredPoint> readGraphPointsCsv(QByteArrayView text, qint32 missingColor,
+                                        const std::function<bool(qint64 done, qint64 total)>& progress = {});

@@ -1,12 +1,14 @@
 #include "model/DocumentHistory.h"
 
 #include "model/CurveBreak.h"
+#include "model/PointOrder.h"
 
 #include <QPointF>
 #include <QScopeGuard>
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -158,16 +160,12 @@ int insertIndexWithout(std::span<const StoredPoint> list, int skipped, double x)
 
 class BuildStep : public DocumentHistory::Step {
 public:
-    BuildStep(QString text, GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
+    BuildStep(QString text, GraphSlot slot, StoredPoints points, const PointTexts& texts,
               std::optional<int> at, const Selection& before)
-        : Step(std::move(text), before), m_slot(slot), m_points(points.begin(), points.end()), m_texts(texts),
-          m_at(at) {}
-    void apply(GraphDocument& doc) const {
-        if (m_at)
-            doc.insertRun(m_slot, *m_at, m_points, m_texts);
-        else
-            doc.insertPoints(m_slot, m_points, m_texts);
+        : Step(std::move(text), before), m_slot(slot), m_points(std::move(points)), m_texts(texts), m_at(at) {
     }
+    // An empty list shares the step's points instead of copying them.
+    void apply(GraphDocument& doc) const { doc.insertShared(m_slot, m_points, m_texts, m_at); }
     // The build's points went in one by one by the insertion rule, so they may stand anywhere
     // among the others; their run finds them all in one pass.
     void undo(GraphDocument& doc) override {
@@ -181,13 +179,14 @@ public:
     }
     void noteRun(const GraphDocument& doc) { m_run = doc.list(m_slot).lastTextsRun(); }
     std::size_t memoryBytes() const override {
-        return sizeof *this + m_points.capacity() * sizeof(StoredPoint) + textBytes(m_texts);
+        const auto& points = m_points.shared();
+        return sizeof *this + (points ? points->capacity() * sizeof(StoredPoint) : 0) + textBytes(m_texts);
     }
     unsigned lists() const override { return bitOf(m_slot); }
 
 private:
     GraphSlot m_slot;
-    std::vector<StoredPoint> m_points;
+    StoredPoints m_points;
     PointTexts m_texts;
     std::optional<int> m_at;
     int m_run = -1;
@@ -237,6 +236,20 @@ public:
 private:
     std::vector<std::unique_ptr<Part>> m_parts;
 };
+
+// Points handed over whole, held by nobody else, bound for an empty list by the insertion rule,
+// are sorted where they are rather than into a copy: into an empty list the rule only sorts by X,
+// so the step keeping them sorted puts back the same list on its redo.
+void sortIfSole(StoredPoints& points, const PointList& list, std::optional<int> at) {
+    if (at || !list.isEmpty() || points.shared().use_count() != 1) return;
+    const auto byX = [](const StoredPoint& a, const StoredPoint& b) { return b.Koordin_X < a.Koordin_X; };
+    if (std::adjacent_find(points.begin(), points.end(), byX) == points.end()) return;
+    if (std::any_of(points.begin(), points.end(),
+                    [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }))
+        return;
+    // Made as a mutable vector (StoredPoints' own constructor) and held only here.
+    sortByX(const_cast<std::vector<StoredPoint>&>(*points.shared()));
+}
 
 QString buildText(DocumentHistory::Build build) {
     switch (build) {
@@ -370,10 +383,16 @@ void DocumentHistory::clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared
 
 void DocumentHistory::insertPoints(GraphSlot slot, std::span<const StoredPoint> points,
                                    const PointTexts& texts, Build build, std::optional<int> at) {
+    insertShared(slot, std::vector<StoredPoint>(points.begin(), points.end()), texts, build, at);
+}
+
+void DocumentHistory::insertShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
+                                   std::optional<int> at) {
     settleDrag(true);
     if (points.empty()) return;
-    auto step =
-        std::make_unique<BuildStep>(buildText(build), slot, points, texts, at, m_document.selectionState());
+    sortIfSole(points, m_document.list(slot), at);
+    auto step = std::make_unique<BuildStep>(buildText(build), slot, std::move(points), texts, at,
+                                            m_document.selectionState());
     const int runsBefore = m_document.list(slot).lastTextsRun();
     try {
         step->apply(m_document);

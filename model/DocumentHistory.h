@@ -51,6 +51,9 @@ public:
     // by the insertion rule.
     void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
                       Build build, std::optional<int> at = {});
+    // The same without copying the points: the step keeps them, and an empty list shares them.
+    void insertShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
+                      std::optional<int> at = {});
     void replacePoints(GraphSlot slot, std::span<const TPointG> points, Build build);
     // One step that also empties alsoCleared (the formula graph is shown alone); marks the state
     // saved, as what is on screen now matches the database.

@@ -1,5 +1,7 @@
 #include "model/GraphDocument.h"
 
+#include "model/PointOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +30,47 @@ PointRef GraphDocument::insertPoint(GraphSlot slot, const StoredPoint& point, co
     return added;
 }
 
+namespace {
+
+// Puts the points in by the insertion rule, in the order given; shared (when given) holds the
+// same points, which an empty list then takes without a copy.
+void insertByRule(PointList& l, std::span<const StoredPoint> points, const StoredPoints* shared, int run) {
+    if (std::any_of(points.begin(), points.end(),
+                    [](const StoredPoint& p) { return std::isnan(p.Koordin_X); })) {
+        // A NaN goes first whatever stands there: one by one, as the rule reads.
+        for (const StoredPoint& p : points)
+            l.insert(findInsertIndex(l, p.Koordin_X), p, run);
+        return;
+    }
+    if (l.isEmpty()) {
+        // Into nothing the rule only sorts by X, keeping equal ones in the order given.
+        const bool rising =
+            std::adjacent_find(points.begin(), points.end(), [](const auto& a, const auto& b) {
+                return b.Koordin_X < a.Koordin_X;
+            }) == points.end();
+        if (rising && shared) {
+            l.adopt(*shared, run);
+        } else {
+            std::vector<StoredPoint> ordered(points.begin(), points.end());
+            if (!rising) sortByX(ordered);
+            l.adopt(std::move(ordered), run);
+        }
+        return;
+    }
+    const Placement placement = placeByInsertRule(l.coordinates(), points);
+    if (placement.order.empty()) {
+        l.insertMany(placement.before, points, run);
+        return;
+    }
+    std::vector<StoredPoint> ordered;
+    ordered.reserve(points.size());
+    for (int k : placement.order)
+        ordered.push_back(points[std::size_t(k)]);
+    l.insertMany(placement.before, ordered, run);
+}
+
+} // namespace
+
 void GraphDocument::insertRun(GraphSlot slot, int index, std::span<const StoredPoint> points,
                               const PointTexts& texts) {
     if (points.empty()) return;
@@ -47,27 +90,34 @@ void GraphDocument::insertPoints(GraphSlot slot, std::span<const StoredPoint> po
     if (points.empty()) return;
     PointList& l = writable(slot);
     try {
-        const int run = l.addTexts(texts);
-        if (std::any_of(points.begin(), points.end(),
-                        [](const StoredPoint& p) { return std::isnan(p.Koordin_X); })) {
-            // A NaN goes first whatever stands there: one by one, as the rule reads.
-            for (const StoredPoint& p : points)
-                l.insert(findInsertIndex(l, p.Koordin_X), p, run);
-            emitChange(slot, Points);
-            return;
-        }
-        const Placement placement = placeByInsertRule(l.coordinates(), points);
-        if (placement.order.empty()) {
-            l.insertMany(placement.before, points, run);
-        } else {
-            std::vector<StoredPoint> ordered;
-            ordered.reserve(points.size());
-            for (int k : placement.order)
-                ordered.push_back(points[std::size_t(k)]);
-            l.insertMany(placement.before, ordered, run);
-        }
+        insertByRule(l, points, nullptr, l.addTexts(texts));
     } catch (...) {
         // Whatever went in before a failure is announced all the same.
+        emitChange(slot, Points);
+        throw;
+    }
+    emitChange(slot, Points);
+}
+
+void GraphDocument::insertShared(GraphSlot slot, const StoredPoints& points, const PointTexts& texts,
+                                 std::optional<int> at) {
+    if (points.empty()) return;
+    PointList& l = writable(slot);
+    if (!l.isEmpty()) {
+        if (at)
+            insertRun(slot, *at, points, texts);
+        else
+            insertPoints(slot, points, texts);
+        return;
+    }
+    try {
+        const int run = l.addTexts(texts);
+        // A run into an empty list is the points as given.
+        if (at)
+            l.adopt(points, run);
+        else
+            insertByRule(l, points, &points, run);
+    } catch (...) {
         emitChange(slot, Points);
         throw;
     }

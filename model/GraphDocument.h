@@ -94,6 +94,10 @@ public:
     // Inserts the points as one run in the order given, before the entry at index (held within the
     // list), all with the same texts: a curve that turns back on itself stays one line. One change.
     void insertRun(GraphSlot slot, int index, std::span<const StoredPoint> points, const PointTexts& texts);
+    // insertPoints, or with at insertRun, of points that others hold too: an empty list takes them
+    // as they are, without a copy, when they stay in the order given.
+    void insertShared(GraphSlot slot, const StoredPoints& points, const PointTexts& texts,
+                      std::optional<int> at = {});
     // Makes the slot's list exactly these records, in this order: one change.
     void replacePoints(GraphSlot slot, std::span<const TPointG> points);
     // Removes the selected point when it belongs to the slot's list; false when it does not.

@@ -1,9 +1,12 @@
 #include "model/PointList.h"
 
+#include "model/PointOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 const std::vector<StoredPoint> PointList::kNone;
@@ -86,14 +89,7 @@ void PointList::insertMany(std::span<const int> before, std::span<const StoredPo
     const std::size_t m = points.size();
     if (n == 0) {
         // A new list: one copy, and identities and runs implicit.
-        m_coords = std::make_shared<std::vector<StoredPoint>>(points.begin(), points.end());
-        m_ownCoords = true;
-        m_ids.clear();
-        m_firstId = m_nextId;
-        m_nextId += quint32(m);
-        m_runOf.clear();
-        m_soleRun = textsRun;
-        m_lastRun = textsRun;
+        adopt(std::vector<StoredPoint>(points.begin(), points.end()), textsRun);
         return;
     }
     if (std::all_of(before.begin(), before.end(), [n](int b) { return b >= n; })) {
@@ -128,6 +124,24 @@ void PointList::insertMany(std::span<const int> before, std::span<const StoredPo
     m_ids = std::move(ids);
     if (!m_runOf.empty()) m_runOf = std::move(runs);
     m_nextId += quint32(m);
+    m_lastRun = textsRun;
+}
+
+void PointList::adopt(std::vector<StoredPoint>&& points, int textsRun) {
+    adopt(StoredPoints(std::move(points)), textsRun);
+    // Made for this list alone: its changes need no copy first.
+    m_ownCoords = true;
+}
+
+void PointList::adopt(const StoredPoints& points, int textsRun) {
+    Q_ASSERT(isEmpty());
+    m_coords = points.shared();
+    m_ownCoords = false;
+    m_ids.clear();
+    m_firstId = m_nextId;
+    m_nextId += quint32(points.size());
+    m_runOf.clear();
+    m_soleRun = textsRun;
     m_lastRun = textsRun;
 }
 
@@ -218,6 +232,13 @@ void PointList::swapContents(PointList& other) {
 void PointList::removeRun(int textsRun) {
     if (isEmpty()) return;
     if (m_runOf.empty() && m_soleRun != textsRun) return;
+    if (m_runOf.empty()) {
+        // The whole list is the run: shared coordinates are let go of rather than copied first.
+        if (m_selection && indexOf(*m_selection) >= 0) *m_selection = nullptr;
+        m_coords.reset();
+        m_ids.clear();
+        return;
+    }
     spellOutIds();
     spellOutRuns();
     auto& c = writableCoords();
@@ -290,6 +311,39 @@ template <class Digit> void radixPass(std::vector<SortKey>& keys, std::vector<So
     keys.swap(spare);
 }
 } // namespace
+
+void sortByX(std::vector<StoredPoint>& points) {
+    Q_ASSERT(std::none_of(points.begin(), points.end(),
+                          [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }));
+    constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+    // Every digit counted in one pass; a digit that is the same everywhere needs no pass of its own.
+    std::vector<std::array<std::size_t, kDigitMask + 1>> start(kDigits);
+    for (const StoredPoint& p : points) {
+        const quint64 bits = orderedBits(p.Koordin_X);
+        for (int d = 0; d < kDigits; ++d)
+            ++start[std::size_t(d)][std::size_t(bits >> (d * kDigitBits)) & kDigitMask];
+    }
+    // The spare array is only ever written before it is read: no need to fill it first.
+    std::unique_ptr<std::byte[]> spareBytes;
+    StoredPoint* from = points.data();
+    StoredPoint* to = nullptr;
+    for (int d = 0; d < kDigits; ++d) {
+        auto& s = start[std::size_t(d)];
+        if (std::find(s.begin(), s.end(), points.size()) != s.end()) continue;
+        std::size_t sum = 0;
+        for (std::size_t& n : s)
+            sum += std::exchange(n, sum);
+        if (!spareBytes) {
+            spareBytes.reset(new std::byte[points.size() * sizeof(StoredPoint)]);
+            to = reinterpret_cast<StoredPoint*>(spareBytes.get());
+        }
+        const int shift = d * kDigitBits;
+        for (const StoredPoint* p = from; p != from + points.size(); ++p)
+            to[s[std::size_t(orderedBits(p->Koordin_X) >> shift) & kDigitMask]++] = *p;
+        std::swap(from, to);
+    }
+    if (from != points.data()) std::copy(from, from + points.size(), points.data());
+}
 
 Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points) {
     Q_ASSERT(std::none_of(points.begin(), points.end(),

@@ -74,6 +74,10 @@ public:
     // Inserts many points in one pass: points[k] goes before the entry now at before[k] (count()
     // for the end); before is non-decreasing, and points with the same place keep their order.
     void insertMany(std::span<const int> before, std::span<const StoredPoint> points, int textsRun);
+    // Only into an empty list: the points become the list as they are, without a copy. Shared
+    // points stay shared with their other holders until the list's first change.
+    void adopt(std::vector<StoredPoint>&& points, int textsRun);
+    void adopt(const StoredPoints& points, int textsRun);
     // Inserts a whole record; its texts join the run last used when they are the same.
     PointRef insert(int index, const TPointG& point);
     PointRef append(const TPointG& point) { return insert(count(), point); }

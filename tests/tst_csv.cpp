@@ -236,6 +236,32 @@ private slots:
         QVERIFY(r.points.empty()); // nothing of the lines before the bad one
     }
 
+    // What an import reads for a graph: the same rows, a colour the file gives or else the one
+    // asked for, and the same refusals and notes.
+    void graphReaderGivesTheSamePoints_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("colours, a bad one and an empty one")
+            << utf8("X;Y;Цвет\n1;2;#FF00FF00\n3;4;#123456\n5;6;красный\n7;8;\n9;;#00000000\n");
+        QTest::newRow("two columns") << utf8("1.5\t2\n3\t4.25\n");
+        QTest::newRow("more columns") << utf8("1;2;#FF000000;x;y\n");
+        QTest::newRow("a word among numbers") << utf8("X;Y\n1;2\n3;abc\n");
+        QTest::newRow("header only") << utf8("X;Y\r\n");
+    }
+    void graphReaderGivesTheSamePoints() {
+        QFETCH(QByteArray, text);
+        const qint32 missing = qint32(0xFF336699u);
+        const CsvReadResult plain = readPointsCsv(text);
+        const CsvRead<StoredPoint> graph = readGraphPointsCsv(text, missing);
+        QCOMPARE(graph.error, plain.error);
+        QCOMPARE(graph.note, plain.note);
+        QCOMPARE(graph.points.size(), plain.points.size());
+        for (std::size_t i = 0; i < plain.points.size(); ++i) {
+            QVERIFY(sameBits(graph.points[i].Koordin_X, plain.points[i].x));
+            QVERIFY(sameBits(graph.points[i].Koordin_Y, plain.points[i].y));
+            QCOMPARE(graph.points[i].Cvet, plain.points[i].color.value_or(missing));
+        }
+    }
+
     void progressAndCancel() {
         QByteArray text = "X;Y\n";
         for (int i = 0; i < 200000; ++i)

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 Q_DECLARE_METATYPE(GraphSlot)
@@ -315,6 +316,66 @@ private slots:
     }
 
     // A break given a break again changes nothing, though NaN equals no NaN: no step.
+    // An import hands its points over whole: into an empty graph they are sorted where they are and
+    // the list shares them with the step. The list is what the rule gives point by point, and undo
+    // and redo bring back exactly the lists before and after, again and again.
+    void anImportUndoneAndRedoneGivesTheListsBackExactly_data() {
+        QTest::addColumn<QList<double>>("list");
+        QTest::addColumn<QList<double>>("added");
+        const double nan = std::nan("");
+        QTest::newRow("rising, into nothing") << QList<double>{} << QList<double>{-1, 2, 2, 3};
+        QTest::newRow("any order, equal X and both zeros, into nothing")
+            << QList<double>{} << QList<double>{3, -0.0, 1, 0.0, -2, 1, -0.0, 5e300, -1e-300, 3};
+        QTest::newRow("any order, into a graph")
+            << QList<double>{5, 1, 3} << QList<double>{4, 0, 6, 3, 3, -1};
+        QTest::newRow("rising, into a graph") << QList<double>{5, 1, 3} << QList<double>{0, 1, 4, 9};
+        QTest::newRow("a NaN X, into nothing") << QList<double>{} << QList<double>{2, nan, 1};
+        QList<double> many;
+        quint32 seed = 20261216;
+        for (int i = 0; i < 3000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            many << std::ldexp(double(seed >> 20) - 2048.0, int(seed % 40) - 20);
+        }
+        QTest::newRow("many in any order, into nothing") << QList<double>{} << many;
+    }
+    void anImportUndoneAndRedoneGivesTheListsBackExactly() {
+        QFETCH(QList<double>, list);
+        QFETCH(QList<double>, added);
+        GraphDocument doc, reference;
+        DocumentHistory h(doc);
+        for (int i = 0; i < list.size(); ++i) {
+            h.addPoint(GraphSlot::Graph1, {list[i], double(i), qint32(i)}, texts("до"));
+            reference.insertPoint(GraphSlot::Graph1, {list[i], double(i), qint32(i)}, texts("до"));
+        }
+        const QStringList before = snapshot(doc);
+        std::vector<StoredPoint> points;
+        for (int k = 0; k < added.size(); ++k) {
+            points.push_back({added[k], 1000.0 + k, -k - 1});
+            reference.insertPoint(GraphSlot::Graph1, points.back(), texts("импорт"));
+        }
+        h.insertShared(GraphSlot::Graph1, std::move(points), texts("импорт"), DocumentHistory::Build::Import);
+        const QStringList after = snapshot(doc);
+        QCOMPARE(after, snapshot(reference));
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(h.undoText(), QStringLiteral("импорт точек"));
+            h.undo();
+            QCOMPARE(snapshot(doc), before);
+            h.redo();
+            QCOMPARE(snapshot(doc), after);
+        }
+        // The list shares the step's points until its first change, which leaves the step's alone.
+        h.addPoint(GraphSlot::Graph1, {0.5, -7.0, 9}, texts("после"));
+        const QStringList changed = snapshot(doc);
+        h.undo();
+        QCOMPARE(snapshot(doc), after);
+        h.undo();
+        QCOMPARE(snapshot(doc), before);
+        h.redo();
+        QCOMPARE(snapshot(doc), after);
+        h.redo();
+        QCOMPARE(snapshot(doc), changed);
+    }
+
     void aBreakSetToABreakIsNoStep() {
         GraphDocument doc;
         prepare(doc);

@@ -1,11 +1,17 @@
 #include "db/GraphDatabase.h"
 
+#include "db/GraphLibrary.h"
+#include "db/SqlTransaction.h"
+
+#include "export/CommitWhole.h"
 #include "model/CurveBreak.h"
 #include "model/GrafikiError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -85,35 +91,8 @@ const QString kSaveFailed = QStringLiteral("График не сохранён, 
 const QString kLoadFailed = QStringLiteral("График не загружен: ");
 const QString kDeleteFailed = QStringLiteral("График не удалён: ");
 const QString kReadLockFailed = QStringLiteral("Копия файла базы не сделана: ");
-
-// Rolls back an open transaction unless it was committed.
-class Transaction {
-public:
-    explicit Transaction(const QSqlDatabase& db) : m_db(db) {}
-    ~Transaction() {
-        if (m_open) QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-    }
-    // An immediate transaction takes the write lock at once, so a busy file fails before any row.
-    bool begin(QSqlError* error) {
-        QSqlQuery q(m_db);
-        m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!m_open) *error = q.lastError();
-        return m_open;
-    }
-    bool commit(QSqlError* error) {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("COMMIT"))) {
-            *error = q.lastError();
-            return false;
-        }
-        m_open = false;
-        return true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_open = false;
-};
+const QString kUpgradeFailed =
+    QStringLiteral("Не удалось обновить файл базы данных до новой версии, файл оставлен как был: ");
 
 // Qt's SQLite driver runs on the system's libsqlite3, the library this code links. Its handle lets
 // the bulk rows go through one prepared statement without a QVariant per value, at SQLite's own speed.
@@ -174,6 +153,7 @@ bool GraphDatabase::isOpen() const {
 void GraphDatabase::close() {
     if (QSqlDatabase::contains(m_connectionName)) db().close();
     m_path.clear();
+    m_version = 0;
 }
 
 void GraphDatabase::fail(const QString& action, const QSqlError& error) const {
@@ -249,6 +229,14 @@ void GraphDatabase::open(const QString& path, bool create) {
         if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) fail(kOpenFailed, q.lastError());
         if (!exists) createSchema();
         checkSchema();
+        m_version = readVersion();
+        if (m_version > kSchemaVersion)
+            throw GrafikiError(kOpenFailed +
+                               QStringLiteral("файл %1 сделан более новой версией программы (версия базы %2, "
+                                              "эта программа знает версии до %3). Файл не изменён.")
+                                   .arg(nativePath(path))
+                                   .arg(m_version)
+                                   .arg(kSchemaVersion));
         // The tables may be there while their rows are garbage: a file whose list of graphs
         // cannot be read is not connected, or saving would go on in a damaged file.
         if (!q.exec(QStringLiteral("SELECT ID, Name_Grafika, НомерГрафика FROM Tab_Glav_Grafiki")))
@@ -257,6 +245,10 @@ void GraphDatabase::open(const QString& path, bool create) {
         }
         if (q.lastError().isValid()) fail(kOpenFailed, q.lastError());
         q.finish();
+        if (m_version < kSchemaVersion)
+            upgradeSchema();
+        else
+            catchUpIndex();
     } catch (...) {
         // The file we made is useless without its schema; a file that was there stays untouched.
         const QString made = exists ? QString() : path;
@@ -285,7 +277,7 @@ void GraphDatabase::createSchema() {
         statements << pointTableSql(t) << QStringLiteral("CREATE INDEX %1_IDD ON %1 (IDD)").arg(t);
     }
     QSqlError error;
-    Transaction tx(d);
+    SqlTransaction tx(d);
     if (!tx.begin(&error)) fail(kOpenFailed, error);
     for (const QString& sql : statements) {
         QSqlQuery q(d);
@@ -363,7 +355,7 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
 
     QSqlDatabase d = db();
     QSqlError error;
-    Transaction tx(d);
+    SqlTransaction tx(d);
     if (!tx.begin(&error)) fail(kSaveFailed, error);
 
     const bool arbitrary = row.НомерГрафика != 3;
@@ -385,6 +377,7 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     m.addBindValue(row.НомерГрафика);
     if (!m.exec()) fail(kSaveFailed, m.lastError());
     const qint64 id = m.lastInsertId().toLongLong();
+    if (m_version >= 1) indexGraph(id, row, qint64(points.size()), kSaveFailed);
     if (std::any_of(points.begin(), points.end(), isBreak)) allowBreaks(table);
 
     sqlite3* handle = sqliteHandle(d);
@@ -470,7 +463,7 @@ bool GraphDatabase::deleteGraph(qint64 id) {
     requireOpen();
     QSqlDatabase d = db();
     QSqlError error;
-    Transaction tx(d);
+    SqlTransaction tx(d);
     if (!tx.begin(&error)) fail(kDeleteFailed, error);
     QSqlQuery q(d);
     q.prepare(QStringLiteral("DELETE FROM Tab_Glav_Grafiki WHERE ID = ?"));
@@ -479,4 +472,261 @@ bool GraphDatabase::deleteGraph(qint64 id) {
     const bool deleted = q.numRowsAffected() > 0;
     if (!tx.commit(&error)) fail(kDeleteFailed, error);
     return deleted;
+}
+
+int GraphDatabase::readVersion() {
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) fail(kOpenFailed, q.lastError());
+    return q.value(0).toInt();
+}
+
+namespace {
+// What each version adds, in order: the statements that take a file from version i to i + 1.
+// The four tables of the first version keep their names, columns and meaning; additions are new
+// tables, so an older program still reads and writes the file.
+QStringList upgradeStatements(int from) {
+    switch (from) {
+    case 0:
+        return {
+            // The library's row of each graph: what its list shows and sorts by, without the points.
+            QStringLiteral("CREATE TABLE Tab_Biblioteka ("
+                           "ID INTEGER PRIMARY KEY REFERENCES Tab_Glav_Grafiki (ID) ON DELETE CASCADE, "
+                           "Vid INTEGER NOT NULL, "
+                           "Imya_Klyuch TEXT NOT NULL, "
+                           "Data_Klyuch TEXT NOT NULL, "
+                           "Stroka TEXT NOT NULL, "
+                           "Stroka_Klyuch TEXT NOT NULL, "
+                           "Tochek INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX Tab_Biblioteka_Vid ON Tab_Biblioteka (Vid, ID)"),
+            QStringLiteral("CREATE INDEX Tab_Biblioteka_Imya ON Tab_Biblioteka (Imya_Klyuch, ID)"),
+            QStringLiteral("CREATE INDEX Tab_Biblioteka_Data ON Tab_Biblioteka (Data_Klyuch, ID)"),
+            QStringLiteral("CREATE INDEX Tab_Biblioteka_Stroka ON Tab_Biblioteka (Stroka_Klyuch, ID)"),
+            QStringLiteral("CREATE INDEX Tab_Biblioteka_Tochek ON Tab_Biblioteka (Tochek, ID)"),
+            // Folded texts (GraphLibrary::foldText), so the tokenizer's own folding does not matter.
+            QStringLiteral("CREATE VIRTUAL TABLE Tab_Poisk USING fts5(Imya, Opisanie, "
+                           "tokenize = 'unicode61 remove_diacritics 0', prefix = '1 2')"),
+            QStringLiteral("CREATE TABLE Tab_Miniatyury ("
+                           "ID INTEGER PRIMARY KEY REFERENCES Tab_Glav_Grafiki (ID) ON DELETE CASCADE, "
+                           "Png BLOB NOT NULL)"),
+            // A search entry cannot cascade; the trigger also follows deletes of older programs.
+            QStringLiteral("CREATE TRIGGER Tab_Glav_Grafiki_Poisk AFTER DELETE ON Tab_Glav_Grafiki "
+                           "BEGIN DELETE FROM Tab_Poisk WHERE rowid = old.ID; END"),
+        };
+    default:
+        return {};
+    }
+}
+
+bool readOnlyError(const QSqlError& error) {
+    bool ok = false;
+    return (error.nativeErrorCode().toInt(&ok) & 0xff) == kReadOnly && ok;
+}
+} // namespace
+
+void GraphDatabase::upgradeSchema() {
+    QSqlDatabase d = db();
+    QSqlError error;
+    SqlTransaction tx(d);
+    if (!tx.begin(&error)) {
+        // A read-only file is read as it is; the library waits until the file can be written.
+        if (readOnlyError(error)) return;
+        fail(kUpgradeFailed, error);
+    }
+    const int from = m_version;
+    for (int v = from; v < kSchemaVersion; ++v)
+        for (const QString& sql : upgradeStatements(v)) {
+            QSqlQuery q(d);
+            if (!q.exec(sql)) {
+                if (readOnlyError(q.lastError())) return;
+                fail(kUpgradeFailed, q.lastError());
+            }
+        }
+    m_version = kSchemaVersion;
+    try {
+        if (from < 1) indexMissing();
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+            fail(kUpgradeFailed, q.lastError());
+        if (!tx.commit(&error)) fail(kUpgradeFailed, error);
+    } catch (...) {
+        m_version = from;
+        throw;
+    }
+}
+
+void GraphDatabase::indexMissing() {
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT ID, Name_Grafika, Dat, Opisanie, НомерГрафика FROM Tab_Glav_Grafiki m "
+            "WHERE NOT EXISTS (SELECT 1 FROM Tab_Biblioteka b WHERE b.ID = m.ID) ORDER BY ID")))
+        fail(kUpgradeFailed, q.lastError());
+    QList<MasterRow> missing;
+    while (q.next()) {
+        MasterRow row;
+        row.ID = q.value(0).toLongLong();
+        row.Name_Grafika = q.value(1).toString();
+        row.Dat = q.value(2).toString();
+        row.Opisanie = q.value(3).toString();
+        row.НомерГрафика = q.value(4).toInt();
+        missing << row;
+    }
+    if (q.lastError().isValid()) fail(kUpgradeFailed, q.lastError());
+    q.finish();
+    if (missing.isEmpty()) return;
+
+    // Counted per table in one pass each rather than one query per graph.
+    QHash<qint64, qint64> counts;
+    for (int kind = 1; kind <= kKinds; ++kind) {
+        if (!q.exec(QStringLiteral("SELECT IDD, count(*) FROM %1 GROUP BY IDD").arg(pointTable(kind))))
+            fail(kUpgradeFailed, q.lastError());
+        while (q.next())
+            counts.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+        if (q.lastError().isValid()) fail(kUpgradeFailed, q.lastError());
+    }
+    q.finish();
+
+    for (const MasterRow& row : missing)
+        indexGraph(row.ID, row, counts.value(row.ID), kUpgradeFailed);
+}
+
+void GraphDatabase::catchUpIndex() {
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM Tab_Glav_Grafiki) - "
+                               "(SELECT count(*) FROM Tab_Biblioteka)")) ||
+        !q.next())
+        fail(kOpenFailed, q.lastError());
+    const bool behind = q.value(0).toLongLong() != 0;
+    q.finish();
+    if (!behind) return;
+    // A file that cannot be written now (read-only, busy) is caught up at a later open; its
+    // graphs are all there, only the library does not list the newest ones yet.
+    QSqlError error;
+    SqlTransaction tx(d);
+    if (!tx.begin(&error)) return;
+    try {
+        indexMissing();
+        tx.commit(&error);
+    } catch (const GrafikiError&) {
+    }
+}
+
+void GraphDatabase::indexGraph(qint64 id, const MasterRow& row, qint64 points, const QString& action) {
+    QSqlDatabase d = db();
+    const QString line = GraphLibrary::firstLine(row.Opisanie);
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
+                             "Stroka_Klyuch, Tochek) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(row.НомерГрафика);
+    q.addBindValue(text(GraphLibrary::foldText(row.Name_Grafika)));
+    q.addBindValue(text(GraphLibrary::dateKey(row.Dat)));
+    q.addBindValue(text(line));
+    q.addBindValue(text(GraphLibrary::foldText(line)));
+    q.addBindValue(points);
+    if (!q.exec()) fail(action, q.lastError());
+    q.prepare(QStringLiteral("INSERT INTO Tab_Poisk (rowid, Imya, Opisanie) VALUES (?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(text(GraphLibrary::foldText(row.Name_Grafika)));
+    q.addBindValue(text(GraphLibrary::foldText(row.Opisanie)));
+    if (!q.exec()) fail(action, q.lastError());
+}
+
+void GraphDatabase::requireLibrary() const {
+    requireOpen();
+    if (m_version < 1)
+        throw GrafikiError(QStringLiteral("Библиотека графиков недоступна: файл %1 сделан прежней версией "
+                                          "программы и открыт только для чтения, обновить его нельзя.")
+                               .arg(nativePath(m_path)));
+}
+
+void GraphDatabase::checkCopy(const QString& path) {
+    const QString refused = QStringLiteral("Копия базы %1 не подходит: ").arg(nativePath(path));
+    const QFileInfo info(path);
+    if (!info.exists()) throw GrafikiError(refused + QStringLiteral("файл не найден."));
+    if (!info.isFile()) throw GrafikiError(refused + QStringLiteral("это не файл."));
+
+    static int checks = 0;
+    GraphDatabase copy(QStringLiteral("GraphDatabaseCheck%1").arg(++checks));
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), copy.m_connectionName);
+    d.setDatabaseName(path);
+    // Read-only, so checking never leaves a journal or changes the copy.
+    d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    copy.m_path = path;
+    if (!d.open()) {
+        const QString reason = reasonText(d.lastError(), nativePath(path));
+        d = QSqlDatabase();
+        throw GrafikiError(refused + reason);
+    }
+    const auto check = [&] {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) copy.fail(refused, q.lastError());
+        QStringList problems;
+        while (q.next())
+            problems << q.value(0).toString();
+        if (q.lastError().isValid()) copy.fail(refused, q.lastError());
+        if (problems != QStringList{QStringLiteral("ok")})
+            throw GrafikiError(
+                refused +
+                QStringLiteral("файл повреждён (%1).").arg(problems.mid(0, 3).join(QStringLiteral("; "))));
+        q.finish();
+        copy.checkSchema();
+        const int version = copy.readVersion();
+        if (version > kSchemaVersion)
+            throw GrafikiError(refused + QStringLiteral("она сделана более новой версией программы "
+                                                        "(версия базы %1).")
+                                             .arg(version));
+    };
+    try {
+        check();
+    } catch (const GrafikiError& e) {
+        // checkSchema() words its failure as an open's; the reason after it is what matters here.
+        QString reason = e.message();
+        if (reason.startsWith(kOpenFailed)) reason = refused + reason.mid(kOpenFailed.size());
+        d = QSqlDatabase();
+        copy.close();
+        throw GrafikiError(reason);
+    }
+    d = QSqlDatabase();
+    copy.close();
+}
+
+namespace {
+// A whole copy of source under destination's name, or nothing: the bytes go to a temporary file
+// that replaces destination only when complete.
+void copyWhole(const QString& source, const QString& destination, const QString& failure) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw GrafikiError(failure + QStringLiteral("не удалось прочитать файл %1.").arg(nativePath(source)));
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        throw GrafikiError(failure +
+                           QStringLiteral("не удалось записать файл %1.").arg(nativePath(destination)));
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty())
+        if (out.write(block) != block.size()) break;
+    if (in.error() != QFileDevice::NoError || !commitWhole(out))
+        throw GrafikiError(
+            failure +
+            QStringLiteral("не удалось записать файл %1 (диск переполнен?).").arg(nativePath(destination)));
+}
+} // namespace
+
+void GraphDatabase::restoreFromCopy(const QString& copy, const QString& target, const QString& keptAs) {
+    const QString failure =
+        QStringLiteral("База не восстановлена, файл %1 не изменён: ").arg(nativePath(target));
+    checkCopy(copy);
+    // A journal beside the file belongs to the file now there; under a new file it would be
+    // played back into pages it never wrote.
+    for (const char* suffix : {"-journal", "-wal"})
+        if (QFileInfo::exists(target + QLatin1String(suffix)))
+            throw GrafikiError(failure +
+                               QStringLiteral("рядом с ним есть незавершённая запись (%1). "
+                                              "Откройте базу и закройте программу, затем повторите.")
+                                   .arg(nativePath(target + QLatin1String(suffix))));
+    if (QFileInfo::exists(target)) copyWhole(target, keptAs, failure);
+    copyWhole(copy, target, failure);
 }

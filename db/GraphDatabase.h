@@ -66,15 +66,32 @@ public:
     void beginRead();
     void endRead();
 
+    // PRAGMA user_version of the open file: kSchemaVersion, or less for an older file that could
+    // not be upgraded because it is read-only (the graphs read and the library is unavailable).
+    int schemaVersion() const { return m_version; }
+
 private:
+    friend class GraphLibrary;
+
     QSqlDatabase db() const;
     void requireOpen() const;
     void createSchema();
     void checkSchema();
+    int readVersion();
+    // Brings an older file up to kSchemaVersion in one transaction.
+    void upgradeSchema();
+    // Library rows for graphs that have none, inside the caller's transaction.
+    void indexMissing();
+    // The same at open, for graphs an older program saved into an upgraded file.
+    void catchUpIndex();
+    // The library's row and search entry of a graph, inside the caller's transaction.
+    void indexGraph(qint64 id, const MasterRow& row, qint64 points, const QString& action);
+    void requireLibrary() const;
     // Lets the point table hold breaks (a NULL Y); inside the save's transaction.
     void allowBreaks(const QString& table);
     [[noreturn]] void fail(const QString& action, const QSqlError& error) const;
 
     QString m_connectionName;
     QString m_path;
+    int m_version = 0;
 };

@@ -62,6 +62,10 @@ public:
     static QString matchExpression(const QString& search);
     // The text the index and the sort keys hold: lower case, ё as е.
     static QString foldText(const QString& text);
+    // The description's first line as the list shows it.
+    static QString firstLine(const QString& description);
+    // A saved date as text that sorts in time order (ISO 8601); empty when it cannot be read.
+    static QString dateKey(const QString& date);
 
 private:
     GraphDatabase& m_database;

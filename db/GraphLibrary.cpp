@@ -1,0 +1,312 @@
+#include "db/GraphLibrary.h"
+
+#include "db/GraphDatabase.h"
+#include "db/SqlTransaction.h"
+#include "model/GrafikiError.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const QString kListFailed = QStringLiteral("Не удалось прочитать библиотеку графиков: ");
+const QString kRenameFailed = QStringLiteral("График не переименован: ");
+const QString kDescribeFailed = QStringLiteral("Описание графика не изменено: ");
+const QString kDuplicateFailed = QStringLiteral("Копия графика не сделана: ");
+const QString kRemoveFailed = QStringLiteral("Графики не удалены, в базе ничего не изменено: ");
+const QString kThumbnailFailed = QStringLiteral("Миниатюра графика не сохранена: ");
+const QString kGone = QStringLiteral("этого графика уже нет в базе данных: его удалили из другого окна или "
+                                     "другой программой.");
+
+// Longer first lines are cut: the list shows one line of its column's width.
+constexpr int kFirstLineLength = 200;
+
+QString orderBy(const LibraryQuery& query) {
+    QString key;
+    switch (query.sort) {
+    case LibrarySort::Name:
+        key = QStringLiteral("b.Imya_Klyuch");
+        break;
+    case LibrarySort::Kind:
+        key = QStringLiteral("b.Vid");
+        break;
+    case LibrarySort::Date:
+        key = QStringLiteral("b.Data_Klyuch");
+        break;
+    case LibrarySort::Description:
+        key = QStringLiteral("b.Stroka_Klyuch");
+        break;
+    case LibrarySort::Points:
+        key = QStringLiteral("b.Tochek");
+        break;
+    }
+    // The ID keeps rows of equal keys in the order they were saved, so pages never overlap.
+    const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral(" ORDER BY %1%2, b.ID%2").arg(key, direction);
+}
+
+// The WHERE clause of a query and the values it binds, in order.
+QString whereClause(const LibraryQuery& query, QVariantList* values) {
+    QStringList terms;
+    if (query.kind != 0) {
+        terms << QStringLiteral("b.Vid = ?");
+        *values << query.kind;
+    }
+    const QString match = GraphLibrary::matchExpression(query.search);
+    if (!match.isEmpty()) {
+        terms << QStringLiteral("b.ID IN (SELECT rowid FROM Tab_Poisk WHERE Tab_Poisk MATCH ?)");
+        *values << match;
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QString text(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+} // namespace
+
+QString GraphLibrary::foldText(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C).toLower().replace(u'ё', u'е');
+}
+
+QString GraphLibrary::firstLine(const QString& description) {
+    static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
+    QString line = description.section(lineEnd, 0, 0).trimmed();
+    if (line.size() > kFirstLineLength) line = line.left(kFirstLineLength - 1) + u'…';
+    return line;
+}
+
+QString GraphLibrary::dateKey(const QString& date) {
+    const QString trimmed = date.trimmed();
+    if (trimmed.isEmpty()) return {};
+    // The window writes the date in the locale's short date and long time formats; files move
+    // between machines, so the usual locales are tried, and a date without its time is kept too.
+    const QString datePart = trimmed.section(u' ', 0, 0);
+    const QString timePart = trimmed.section(u' ', 1);
+    for (const QLocale& locale : {QLocale(), QLocale(QLocale::Russian, QLocale::Russia), QLocale::system(),
+                                  QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QDate day;
+        for (const QString& format : {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("dd.MM.yyyy"),
+                                      QStringLiteral("dd.MM.yy"), QStringLiteral("yyyy-MM-dd")}) {
+            day = locale.toDate(datePart, format);
+            if (day.isValid()) break;
+        }
+        if (!day.isValid()) continue;
+        // Two-digit years read as 19xx; the program is younger than that.
+        if (day.year() < 1970) day = day.addYears(100);
+        QTime time(0, 0);
+        if (!timePart.isEmpty()) {
+            QString longFormat = locale.timeFormat(QLocale::LongFormat);
+            longFormat.remove(QLatin1Char('t'));
+            for (const QString& format : {longFormat.trimmed(), locale.timeFormat(QLocale::ShortFormat),
+                                          QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
+                const QTime t = locale.toTime(timePart, format);
+                if (t.isValid()) {
+                    time = t;
+                    break;
+                }
+            }
+        }
+        return QDateTime(day, time).toString(Qt::ISODate);
+    }
+    return {};
+}
+
+QString GraphLibrary::matchExpression(const QString& search) {
+    // Every run of letters and digits is a word, as the index's tokenizer splits the texts; each
+    // goes in quotes with '*', so it is a prefix of a word and never an operator or a column.
+    static const QRegularExpression notWord(QStringLiteral("[^\\p{L}\\p{N}\\p{M}]+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    QStringList terms;
+    QSet<QString> seen;
+    for (const QString& word : foldText(search).split(notWord, Qt::SkipEmptyParts)) {
+        if (seen.contains(word)) continue;
+        seen.insert(word);
+        terms << QLatin1Char('"') + word + QStringLiteral("\"*");
+    }
+    return terms.join(u' ');
+}
+
+qint64 GraphLibrary::count(const LibraryQuery& query) const {
+    m_database.requireLibrary();
+    QVariantList values;
+    QSqlQuery q(m_database.db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT count(*) FROM Tab_Biblioteka b") + whereClause(query, &values));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next()) m_database.fail(kListFailed, q.lastError());
+    return q.value(0).toLongLong();
+}
+
+QList<LibraryEntry> GraphLibrary::page(const LibraryQuery& query, qint64 offset, int limit) const {
+    m_database.requireLibrary();
+    QVariantList values;
+    QSqlQuery q(m_database.db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
+                             "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
+              whereClause(query, &values) + orderBy(query) + QStringLiteral(" LIMIT ? OFFSET ?"));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    if (!q.exec()) m_database.fail(kListFailed, q.lastError());
+    QList<LibraryEntry> out;
+    out.reserve(limit);
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                    q.value(4).toString(), q.value(5).toLongLong()});
+    if (q.lastError().isValid()) m_database.fail(kListFailed, q.lastError());
+    return out;
+}
+
+bool GraphLibrary::entry(qint64 id, LibraryEntry* out) const {
+    m_database.requireLibrary();
+    QSqlQuery q(m_database.db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
+                             "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID WHERE b.ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) m_database.fail(kListFailed, q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid()) m_database.fail(kListFailed, q.lastError());
+        return false;
+    }
+    *out = {q.value(0).toLongLong(), q.value(1).toInt(),    q.value(2).toString(),
+            q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong()};
+    return true;
+}
+
+namespace {
+// Runs one statement with its values inside the caller's transaction; returns the rows changed.
+template <typename Fail>
+int run(const QSqlDatabase& d, const QString& sql, const QVariantList& values, Fail fail) {
+    QSqlQuery q(d);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) fail(q.lastError());
+    return q.numRowsAffected();
+}
+} // namespace
+
+void GraphLibrary::rename(qint64 id, const QString& name) {
+    if (name.trimmed().isEmpty())
+        throw GrafikiError(kRenameFailed + QStringLiteral("название не может быть пустым."));
+    if (name.size() > kMaxNameLength)
+        throw GrafikiError(
+            kRenameFailed +
+            QStringLiteral("название длиннее %1 знаков (в нём %2).").arg(kMaxNameLength).arg(name.size()));
+    m_database.requireLibrary();
+    const QSqlDatabase d = m_database.db();
+    const auto fail = [&](const QSqlError& e) { m_database.fail(kRenameFailed, e); };
+    QSqlError error;
+    SqlTransaction tx(d);
+    if (!tx.begin(&error)) fail(error);
+    if (run(d, QStringLiteral("UPDATE Tab_Glav_Grafiki SET Name_Grafika = ? WHERE ID = ?"), {name, id},
+            fail) == 0)
+        throw GrafikiError(kRenameFailed + kGone);
+    run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = ? WHERE ID = ?"), {foldText(name), id},
+        fail);
+    run(d, QStringLiteral("UPDATE Tab_Poisk SET Imya = ? WHERE rowid = ?"), {foldText(name), id}, fail);
+    if (!tx.commit(&error)) fail(error);
+}
+
+void GraphLibrary::setDescription(qint64 id, const QString& description) {
+    m_database.requireLibrary();
+    const QSqlDatabase d = m_database.db();
+    const auto fail = [&](const QSqlError& e) { m_database.fail(kDescribeFailed, e); };
+    const QString line = firstLine(description);
+    QSqlError error;
+    SqlTransaction tx(d);
+    if (!tx.begin(&error)) fail(error);
+    if (run(d, QStringLiteral("UPDATE Tab_Glav_Grafiki SET Opisanie = ? WHERE ID = ?"),
+            {text(description), id}, fail) == 0)
+        throw GrafikiError(kDescribeFailed + kGone);
+    run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Stroka = ?, Stroka_Klyuch = ? WHERE ID = ?"),
+        {text(line), text(foldText(line)), id}, fail);
+    run(d, QStringLiteral("UPDATE Tab_Poisk SET Opisanie = ? WHERE rowid = ?"),
+        {text(foldText(description)), id}, fail);
+    if (!tx.commit(&error)) fail(error);
+}
+
+qint64 GraphLibrary::duplicate(qint64 id) {
+    m_database.requireLibrary();
+    const QSqlDatabase d = m_database.db();
+    const auto fail = [&](const QSqlError& e) { m_database.fail(kDuplicateFailed, e); };
+    QSqlError error;
+    SqlTransaction tx(d);
+    if (!tx.begin(&error)) fail(error);
+    MasterRow row;
+    if (!m_database.master(id, &row)) throw GrafikiError(kDuplicateFailed + kGone);
+    row.Name_Grafika += QStringLiteral(" (копия)");
+    QSqlQuery m(d);
+    m.prepare(
+        QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Name_Grafika, Dat, Opisanie, Название_X, Название_Y, "
+                       "Formula, НомерГрафика) SELECT ?, Dat, Opisanie, Название_X, Название_Y, Formula, "
+                       "НомерГрафика FROM Tab_Glav_Grafiki WHERE ID = ?"));
+    m.addBindValue(row.Name_Grafika);
+    m.addBindValue(id);
+    if (!m.exec()) fail(m.lastError());
+    const qint64 copy = m.lastInsertId().toLongLong();
+    const QString table = GraphDatabase::pointTable(row.НомерГрафика);
+    const int points =
+        run(d,
+            QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) SELECT ?, Koordin_X, "
+                           "Koordin_Y, Cvet FROM %1 WHERE IDD = ? ORDER BY ID")
+                .arg(table),
+            {copy, id}, fail);
+    m_database.indexGraph(copy, row, points, kDuplicateFailed);
+    run(d,
+        QStringLiteral("INSERT INTO Tab_Miniatyury (ID, Png) SELECT ?, Png FROM Tab_Miniatyury WHERE ID = ?"),
+        {copy, id}, fail);
+    if (!tx.commit(&error)) fail(error);
+    return copy;
+}
+
+int GraphLibrary::remove(const QList<qint64>& ids) {
+    m_database.requireLibrary();
+    const QSqlDatabase d = m_database.db();
+    const auto fail = [&](const QSqlError& e) { m_database.fail(kRemoveFailed, e); };
+    QSqlError error;
+    SqlTransaction tx(d);
+    if (!tx.begin(&error)) fail(error);
+    int removed = 0;
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("DELETE FROM Tab_Glav_Grafiki WHERE ID = ?"));
+    for (qint64 id : ids) {
+        q.bindValue(0, id);
+        if (!q.exec()) fail(q.lastError());
+        removed += q.numRowsAffected();
+    }
+    if (!tx.commit(&error)) fail(error);
+    return removed;
+}
+
+QByteArray GraphLibrary::thumbnail(qint64 id) const {
+    m_database.requireLibrary();
+    QSqlQuery q(m_database.db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Png FROM Tab_Miniatyury WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) m_database.fail(kListFailed, q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid()) m_database.fail(kListFailed, q.lastError());
+        return {};
+    }
+    return q.value(0).toByteArray();
+}
+
+void GraphLibrary::storeThumbnail(qint64 id, const QByteArray& png) {
+    m_database.requireLibrary();
+    // Bound as a blob: an empty QByteArray would be NULL.
+    run(m_database.db(), QStringLiteral("INSERT OR REPLACE INTO Tab_Miniatyury (ID, Png) VALUES (?, ?)"),
+        {id, png.isNull() ? QByteArray("") : png},
+        [&](const QSqlError& e) { m_database.fail(kThumbnailFailed, e); });
+}

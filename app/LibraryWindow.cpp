@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +24,17 @@
 namespace {
 // Long enough to wait out a word being typed, short enough to feel immediate.
 constexpr int kSearchDelayMs = 200;
+
+// Every tile has the grid's size, so laying out the grid reads no row: the list view would
+// otherwise measure the last one, a page read from the far end of the file.
+class TileDelegate : public QStyledItemDelegate {
+public:
+    TileDelegate(QSize size, QObject* parent) : QStyledItemDelegate(parent), m_size(size) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_size; }
+
+private:
+    QSize m_size;
+};
 
 template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromUtf8(name));
@@ -88,7 +100,9 @@ LibraryWindow::LibraryWindow(GraphDatabase& database, QWidget* parent)
     СеткаГрафиков->setMovement(QListView::Static);
     СеткаГрафиков->setResizeMode(QListView::Adjust);
     СеткаГрафиков->setIconSize(ThumbnailMaker::imageSize());
-    СеткаГрафиков->setGridSize(ThumbnailMaker::imageSize() + QSize(24, 40));
+    const QSize tile = ThumbnailMaker::imageSize() + QSize(24, 40);
+    СеткаГрафиков->setGridSize(tile);
+    СеткаГрафиков->setItemDelegate(new TileDelegate(tile - QSize(4, 4), СеткаГрафиков));
     // Every tile has one size, so the grid is laid out without reading every row.
     СеткаГрафиков->setUniformItemSizes(true);
     СеткаГрафиков->setWordWrap(true);

@@ -584,6 +584,32 @@ private slots:
         QVERIFY(fx.seams->errors.isEmpty());
     }
 
+    // A file the earlier program wrote is listed, searched and given thumbnails on first view.
+    void listsAFileOfTheEarlierProgram() {
+        WindowFixture fx(true);
+        const QString path = dbFile(fx);
+        QVERIFY(QFile::copy(QStringLiteral(GRAFIKI_TEST_DATA "/library-v0.mdb"), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        connectDb(fx);
+        fx.form->ОткрытьБиблиотеку->trigger();
+        auto* w = fx.form->findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        const QAbstractItemModel* m = w->findChild<QTableView*>(QStringLiteral("СписокГрафиков"))->model();
+        QCOMPARE(m->rowCount(), 6);
+        GraphLibrary library(fx.form->database());
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const qint64 id = w->model()->entryAt(r).ID;
+            QTRY_VERIFY(!QImage::fromData(library.thumbnail(id), "PNG").isNull());
+        }
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("ПоискГрафиков"));
+        edit->setFocus();
+        for (const QChar c : QStringLiteral("ёлка"))
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_COMPARE(m->rowCount(), 1);
+        QCOMPARE(m->index(0, LibraryModel::Name).data().toString(), QStringLiteral("Ёлка на уроке"));
+        QVERIFY(fx.seams->errors.isEmpty());
+    }
+
     void restoresFromTheCopy() {
         Library lib({{QStringLiteral("Старый"), 1, QString(), QStringLiteral("01.01.2024 00:00:00"), 3},
                      {QStringLiteral("Общий"), 2, QString(), QStringLiteral("01.01.2024 00:00:00"), 3}});

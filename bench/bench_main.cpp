@@ -118,6 +118,14 @@ const Row kRows[] = {
      "BM_ExpressionCompiledLoop", 3.0, "≤ 3"},
     {"typed formula built into graph 1 as a 1 000 000-point curve and drawn", "BM_BuildCurveMillion",
      "the same points, made beforehand, put into graph 1 and drawn", "BM_ShowCurveMillion", 3.0, "≤ 3"},
+    {"library search of 100 000 graphs, a keystroke: matches counted, first page read", "BM_LibrarySearch",
+     "the same two statements through the bare SQLite C API", "BM_LibrarySearchBareSqlite", 2.0, "≤ 2"},
+    {"upgrading an earlier program's file of 100 000 graphs and 10 000 000 point rows",
+     {"BM_LibraryUpgrade", "upgrade_ms"},
+     "—",
+     {},
+     0,
+     "—"},
 };
 
 // The figure in milliseconds, or nothing when it was not measured.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -523,6 +524,40 @@ bool readOnlyError(const QSqlError& error) {
 }
 } // namespace
 
+namespace {
+// The library's two rows of a graph, statements prepared once for an upgrade's many graphs.
+class LibraryIndexer {
+public:
+    explicit LibraryIndexer(const QSqlDatabase& d) : m_entry(d), m_search(d) {
+        m_entry.prepare(
+            QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
+                           "Stroka_Klyuch, Tochek) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        m_search.prepare(QStringLiteral("INSERT INTO Tab_Poisk (rowid, Imya, Opisanie) VALUES (?, ?, ?)"));
+    }
+    // The failed statement's error, or none.
+    QSqlError add(qint64 id, const MasterRow& row, qint64 points) {
+        const QString line = GraphLibrary::firstLine(row.Opisanie);
+        const QString name = text(GraphLibrary::foldText(row.Name_Grafika));
+        const QVariant values[] = {id,         row.НомерГрафика,
+                                   name,       text(GraphLibrary::dateKey(row.Dat)),
+                                   text(line), text(GraphLibrary::foldText(line)),
+                                   points};
+        for (int i = 0; i < int(std::size(values)); ++i)
+            m_entry.bindValue(i, values[i]);
+        if (!m_entry.exec()) return m_entry.lastError();
+        m_search.bindValue(0, id);
+        m_search.bindValue(1, name);
+        m_search.bindValue(2, text(GraphLibrary::foldText(row.Opisanie)));
+        if (!m_search.exec()) return m_search.lastError();
+        return {};
+    }
+
+private:
+    QSqlQuery m_entry;
+    QSqlQuery m_search;
+};
+} // namespace
+
 void GraphDatabase::upgradeSchema() {
     QSqlDatabase d = db();
     QSqlError error;
@@ -533,6 +568,10 @@ void GraphDatabase::upgradeSchema() {
         fail(kUpgradeFailed, error);
     }
     const int from = m_version;
+    // The default page cache of 2 MB would write and read the new indexes' pages over and over.
+    QSqlQuery(d).exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    const auto restoreCache =
+        qScopeGuard([&] { QSqlQuery(d).exec(QStringLiteral("PRAGMA cache_size = -2000")); });
     for (int v = from; v < kSchemaVersion; ++v)
         for (const QString& sql : upgradeStatements(v)) {
             QSqlQuery q(d);
@@ -587,8 +626,11 @@ void GraphDatabase::indexMissing() {
     }
     q.finish();
 
-    for (const MasterRow& row : missing)
-        indexGraph(row.ID, row, counts.value(row.ID), kUpgradeFailed);
+    LibraryIndexer indexer(d);
+    for (const MasterRow& row : missing) {
+        const QSqlError error = indexer.add(row.ID, row, counts.value(row.ID));
+        if (error.isValid()) fail(kUpgradeFailed, error);
+    }
 }
 
 void GraphDatabase::catchUpIndex() {
@@ -614,24 +656,8 @@ void GraphDatabase::catchUpIndex() {
 }
 
 void GraphDatabase::indexGraph(qint64 id, const MasterRow& row, qint64 points, const QString& action) {
-    QSqlDatabase d = db();
-    const QString line = GraphLibrary::firstLine(row.Opisanie);
-    QSqlQuery q(d);
-    q.prepare(QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
-                             "Stroka_Klyuch, Tochek) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(id);
-    q.addBindValue(row.НомерГрафика);
-    q.addBindValue(text(GraphLibrary::foldText(row.Name_Grafika)));
-    q.addBindValue(text(GraphLibrary::dateKey(row.Dat)));
-    q.addBindValue(text(line));
-    q.addBindValue(text(GraphLibrary::foldText(line)));
-    q.addBindValue(points);
-    if (!q.exec()) fail(action, q.lastError());
-    q.prepare(QStringLiteral("INSERT INTO Tab_Poisk (rowid, Imya, Opisanie) VALUES (?, ?, ?)"));
-    q.addBindValue(id);
-    q.addBindValue(text(GraphLibrary::foldText(row.Name_Grafika)));
-    q.addBindValue(text(GraphLibrary::foldText(row.Opisanie)));
-    if (!q.exec()) fail(action, q.lastError());
+    const QSqlError error = LibraryIndexer(db()).add(id, row, points);
+    if (error.isValid()) fail(action, error);
 }
 
 void GraphDatabase::requireLibrary() const {

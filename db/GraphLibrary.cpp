@@ -4,14 +4,17 @@
 #include "db/SqlTransaction.h"
 #include "model/GrafikiError.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 #include <QVariant>
+
+#include <vector>
 
 namespace {
 const QString kListFailed = QStringLiteral("Не удалось прочитать библиотеку графиков: ");
@@ -86,10 +89,22 @@ QString GraphLibrary::dateKey(const QString& date) {
     if (trimmed.isEmpty()) return {};
     // The window writes the date in the locale's short date and long time formats; files move
     // between machines, so the usual locales are tried, and a date without its time is kept too.
+    // Dates and times apart: a QDateTime in local time asks the system's time zone every time,
+    // and an upgrade reads every graph's date.
+    const auto key = [](QDate day, QTime time) {
+        return day.toString(Qt::ISODate) + u'T' + time.toString(QStringLiteral("HH:mm:ss"));
+    };
     const QString datePart = trimmed.section(u' ', 0, 0);
     const QString timePart = trimmed.section(u' ', 1);
-    for (const QLocale& locale : {QLocale(), QLocale(QLocale::Russian, QLocale::Russia), QLocale::system(),
-                                  QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    // The Russian form first, the usual one.
+    const QDate russianDay = QDate::fromString(datePart, QStringLiteral("dd.MM.yyyy"));
+    const QTime russianTime = QTime::fromString(timePart, QStringLiteral("H:mm:ss"));
+    if (russianDay.isValid() && russianTime.isValid()) return key(russianDay, russianTime);
+    static const QLocale others[] = {QLocale(QLocale::Russian, QLocale::Russia), QLocale::system(),
+                                     QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)};
+    std::vector<QLocale> locales = {QLocale()};
+    locales.insert(locales.end(), std::begin(others), std::end(others));
+    for (const QLocale& locale : locales) {
         QDate day;
         for (const QString& format : {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("dd.MM.yyyy"),
                                       QStringLiteral("dd.MM.yy"), QStringLiteral("yyyy-MM-dd")}) {
@@ -112,7 +127,7 @@ QString GraphLibrary::dateKey(const QString& date) {
                 }
             }
         }
-        return QDateTime(day, time).toString(Qt::ISODate);
+        return key(day, time);
     }
     return {};
 }

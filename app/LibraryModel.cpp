@@ -4,6 +4,9 @@
 
 #include <QLocale>
 #include <QPixmap>
+#include <QTimer>
+
+#include <utility>
 
 #include <limits>
 
@@ -91,7 +94,9 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
         if (it != m_thumbnails.constEnd()) return *it;
         if (!m_wanted.contains(e.ID)) {
             m_wanted.insert(e.ID);
-            emit thumbnailWanted(e.ID, e.kind);
+            // Asked for once the paint is over, so the thread drawing them never competes with it.
+            if (m_asked.isEmpty()) QTimer::singleShot(0, this, &LibraryModel::askForThumbnails);
+            m_asked.append({e.ID, e.kind});
         }
         return {};
     }
@@ -135,6 +140,8 @@ void LibraryModel::sort(int column, Qt::SortOrder order) {
     LibraryQuery query = m_query;
     query.sort = kByColumn[column];
     query.descending = order == Qt::DescendingOrder;
+    // The view asks once as sorting is turned on, for the order already shown.
+    if (query.sort == m_query.sort && query.descending == m_query.descending) return;
     // The view sorts from its header's click, where nothing may be thrown.
     try {
         setQuery(query);
@@ -153,6 +160,12 @@ void LibraryModel::setThumbnail(qint64 id, const QImage& image) {
                 const QModelIndex cell = index(it.key() * kPageSize + i, Name);
                 emit dataChanged(cell, cell, {Qt::DecorationRole});
             }
+}
+
+void LibraryModel::askForThumbnails() {
+    const QList<std::pair<qint64, int>> asked = std::exchange(m_asked, {});
+    for (const auto& [id, kind] : asked)
+        if (m_wanted.contains(id)) emit thumbnailWanted(id, kind);
 }
 
 void LibraryModel::forgetThumbnails() {

@@ -55,6 +55,7 @@ signals:
 
 private:
     const QList<LibraryEntry>* pageOf(int row) const;
+    void askForThumbnails();
 
     GraphLibrary m_library;
     LibraryQuery m_query;
@@ -65,4 +66,5 @@ private:
     mutable bool m_failed = false; // one message per failed read, not one per row painted
     QHash<qint64, QIcon> m_thumbnails;
     mutable QSet<qint64> m_wanted;
+    mutable QList<std::pair<qint64, int>> m_asked; // wanted during the paint under way
 };

@@ -87,8 +87,9 @@ LibraryWindow::LibraryWindow(GraphDatabase& database, QWidget* parent)
     header->resizeSection(LibraryModel::Kind, 90);
     header->resizeSection(LibraryModel::Date, 140);
     header->resizeSection(LibraryModel::Points, 80);
-    СписокГрафиков->setSortingEnabled(true);
+    // The order the model starts in, shown before sorting is on, so turning it on reads nothing.
     header->setSortIndicator(LibraryModel::Date, Qt::AscendingOrder);
+    СписокГрафиков->setSortingEnabled(true);
 
     СеткаГрафиков = named(new QListView(this), "СеткаГрафиков");
     СеткаГрафиков->setViewMode(QListView::IconMode);

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -53,6 +55,16 @@ QString DesktopSeams::saveFileNameAndFilter(QWidget* parent, const FileDialogReq
     QString dir = r.folder;
     if (!r.fileName.isEmpty()) dir += u'/' + r.fileName;
     return QFileDialog::getSaveFileName(parent, r.title, dir, r.filter, filter);
+}
+
+QString DesktopSeams::askText(QWidget* parent, const QString& title, const QString& label,
+                              const QString& initial, bool* ok) {
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, ok);
+}
+
+QString DesktopSeams::askMultiLineText(QWidget* parent, const QString& title, const QString& label,
+                                       const QString& initial, bool* ok) {
+    return QInputDialog::getMultiLineText(parent, title, label, initial, ok);
 }
 
 int DesktopSeams::screenWidth(const QWidget* window) const {

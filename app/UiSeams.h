@@ -38,6 +38,12 @@ public:
         if (filter) *filter = request.filter.section(QStringLiteral(";;"), 0, 0);
         return saveFileName(parent, request);
     }
+    // A text the user types, starting from initial; ok is false when the user cancels. The
+    // multi-line one is for a text of several lines, such as a graph's description.
+    virtual QString askText(QWidget* parent, const QString& title, const QString& label,
+                            const QString& initial, bool* ok) = 0;
+    virtual QString askMultiLineText(QWidget* parent, const QString& title, const QString& label,
+                                     const QString& initial, bool* ok) = 0;
     virtual int screenWidth(const QWidget* window) const = 0;
     // Starts the tune and returns at once; a failure to play is ignored.
     virtual void playTune(QObject* owner, const QString& path) = 0;
@@ -62,6 +68,10 @@ public:
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString saveFileNameAndFilter(QWidget* parent, const FileDialogRequest& request,
                                   QString* filter) override;
+    QString askText(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                    bool* ok) override;
+    QString askMultiLineText(QWidget* parent, const QString& title, const QString& label,
+                             const QString& initial, bool* ok) override;
     int screenWidth(const QWidget* window) const override;
     void playTune(QObject* owner, const QString& path) override;
     Opening openDocument(const QString& path, QString* reason) override;

@@ -274,6 +274,28 @@ public:
     QLineEdit* ЧислоТочек = nullptr;
     QToolButton* ПостроитьВыражение = nullptr;
 
+    // The graph library window and restoring the database from its copy (Unit_Glavn_library.cpp).
+    // Each command works on the graphs chosen in the window and refreshes it and the three lists.
+    void ОткрытьБиблиотекуClick();
+    void ПоискГрафиковChange();
+    void ОткрытьВГрафик1Click();
+    void ОткрытьВГрафик2Click();
+    void ОткрытьВФормулуClick();
+    void ПереименоватьГрафикClick();
+    void ИзменитьОписаниеClick();
+    void ДублироватьГрафикClick();
+    void УдалитьИзБиблиотекиClick();
+    void ВосстановитьИзКопииClick();
+    // Shows a graph read from the database in a slot, as choosing it in a list does: one undo step.
+    void showStoredGraph(GraphSlot slot, LoadedGraph graph);
+    void openFromLibrary(GraphSlot slot);
+    void refreshLibrary();
+    void connectLibraryHandlers();
+    QAction* ОткрытьБиблиотеку = nullptr;
+    QAction* ВосстановитьИзКопии = nullptr;
+    // Made when first opened.
+    class LibraryWindow* БиблиотекаГрафиков = nullptr;
+
     // Widths as the window shares them between the control panel and the chart.
     float panelWidth() const { return m_panelWidth; }
     float chartWidth() const { return m_chartWidth; }

@@ -136,7 +136,13 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
         FillNameList(kind);
         return seams().showMessage(this, QStringLiteral("Этого графика уже нет в базе данных."));
     }
+    showStoredGraph(slot, std::move(graph));
+}
 
+void TForm_Glavn::showStoredGraph(GraphSlot slot, LoadedGraph graph) {
+    const int kind = databaseKind(slot);
+    const auto alsoCleared =
+        slot == GraphSlot::Formula ? std::optional<GraphSlot>(GraphSlot::Graph2) : std::nullopt;
     const MasterRow& row = graph.master;
     Chart1->setTitleLines({row.Name_Grafika + QStringLiteral(" от ") + row.Dat});
     Chart1->setFootLines({row.Opisanie});

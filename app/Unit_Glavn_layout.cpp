@@ -569,4 +569,5 @@ void TForm_Glavn::connectHandlers() {
     connectTableHandlers();
     connectOdtHandlers();
     connectVectorHandlers();
+    connectLibraryHandlers();
 }

@@ -120,6 +120,8 @@ const Row kRows[] = {
      "the same points, made beforehand, put into graph 1 and drawn", "BM_ShowCurveMillion", 3.0, "≤ 3"},
     {"library search of 100 000 graphs, a keystroke: matches counted, first page read", "BM_LibrarySearch",
      "the same two statements through the bare SQLite C API", "BM_LibrarySearchBareSqlite", 2.0, "≤ 2"},
+    {"opening the library window on 100 000 graphs, until the list has painted", "BM_LibraryWindowOpen",
+     "the same on an empty database", "BM_LibraryWindowOpenEmpty", 1.5, "≤ 1.5"},
     {"upgrading an earlier program's file of 100 000 graphs and 10 000 000 point rows",
      {"BM_LibraryUpgrade", "upgrade_ms"},
      "—",

@@ -64,6 +64,22 @@ public:
         preview.print();
         return true;
     }
+    // Texts typed into text questions, taken in order; a null text, or none left, cancels.
+    QList<QString> typedTexts;
+    QStringList textLabels;   // what each text question asked
+    QStringList textInitials; // the text each one started from
+    QString askText(QWidget*, const QString&, const QString& label, const QString& initial,
+                    bool* ok) override {
+        textLabels << label;
+        textInitials << initial;
+        const QString typed = typedTexts.isEmpty() ? QString() : typedTexts.takeFirst();
+        if (ok) *ok = !typed.isNull();
+        return typed;
+    }
+    QString askMultiLineText(QWidget* parent, const QString& title, const QString& label,
+                             const QString& initial, bool* ok) override {
+        return askText(parent, title, label, initial, ok);
+    }
     int screenWidth(const QWidget*) const override { return screen; }
     void playTune(QObject*, const QString& path) override { tunes << path; }
     Opening openDocument(const QString& path, QString* reason) override {

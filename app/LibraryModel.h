@@ -1,0 +1,70 @@
+#pragma once
+
+#include "db/GraphLibrary.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QSet>
+
+class GraphDatabase;
+
+// The saved graphs as the library lists them. Only the count is read up front; rows come from the
+// database a page at a time as the view asks for them, and a few pages are kept, so a file of a
+// hundred thousand graphs opens as fast as an empty one.
+class LibraryModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { Name, Kind, Date, Description, Points, ColumnCount };
+    static constexpr int kPageSize = 200;
+    static constexpr int kCachedPages = 8;
+
+    explicit LibraryModel(GraphDatabase& database, QObject* parent = nullptr);
+
+    // Shows the graphs the query finds; throws GrafikiError when they cannot be counted.
+    void setQuery(const LibraryQuery& query);
+    const LibraryQuery& query() const { return m_query; }
+    // Reads the count again and forgets the pages read, after the graphs changed.
+    void refresh();
+    // The row's graph; a default entry (ID 0) when it cannot be read.
+    LibraryEntry entryAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The thumbnail made for a graph; rows showing it are repainted.
+    void setThumbnail(qint64 id, const QImage& image);
+    // Forgets every thumbnail, as when the file is replaced.
+    void forgetThumbnails();
+    bool hasThumbnail(qint64 id) const { return m_thumbnails.contains(id); }
+
+    static QString kindName(int kind);
+    // How many pages were read from the database since the model was made.
+    qint64 pagesRead() const { return m_pagesRead; }
+
+signals:
+    // A row with no thumbnail yet was shown.
+    void thumbnailWanted(qint64 id, int kind) const;
+    // A read failed inside the view's paint, where it cannot be thrown.
+    void readFailed(const QString& message) const;
+
+private:
+    const QList<LibraryEntry>* pageOf(int row) const;
+    void askForThumbnails();
+
+    GraphLibrary m_library;
+    LibraryQuery m_query;
+    qint64 m_count = 0;
+    mutable QHash<int, QList<LibraryEntry>> m_pages;
+    mutable QList<int> m_pageUse; // most recent last
+    mutable qint64 m_pagesRead = 0;
+    mutable bool m_failed = false; // one message per failed read, not one per row painted
+    QHash<qint64, QIcon> m_thumbnails;
+    mutable QSet<qint64> m_wanted;
+    mutable QList<std::pair<qint64, int>> m_asked; // wanted during the paint under way
+};

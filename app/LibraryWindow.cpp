@@ -1,0 +1,235 @@
+#include "app/LibraryWindow.h"
+
+#include "app/LibraryModel.h"
+#include "app/ThumbnailMaker.h"
+#include "db/GraphDatabase.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// Long enough to wait out a word being typed, short enough to feel immediate.
+constexpr int kSearchDelayMs = 200;
+
+// Every tile has the grid's size, so laying out the grid reads no row: the list view would
+// otherwise measure the last one, a page read from the far end of the file.
+class TileDelegate : public QStyledItemDelegate {
+public:
+    TileDelegate(QSize size, QObject* parent) : QStyledItemDelegate(parent), m_size(size) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_size; }
+
+private:
+    QSize m_size;
+};
+
+template <class W> W* named(W* w, const char* name) {
+    w->setObjectName(QString::fromUtf8(name));
+    return w;
+}
+} // namespace
+
+LibraryWindow::LibraryWindow(GraphDatabase& database, QWidget* parent)
+    : QDialog(parent), m_database(database), m_model(new LibraryModel(database, this)) {
+    setObjectName(QStringLiteral("БиблиотекаГрафиков"));
+    setWindowTitle(QStringLiteral("Библиотека графиков"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(900, 560);
+
+    ПоискГрафиков = named(new QLineEdit(this), "ПоискГрафиков");
+    ПоискГрафиков->setPlaceholderText(QStringLiteral("Поиск по названию и описанию"));
+    ПоискГрафиков->setClearButtonEnabled(true);
+    ТаймерПоиска = named(new QTimer(this), "ТаймерПоиска");
+    ТаймерПоиска->setSingleShot(true);
+    ТаймерПоиска->setInterval(kSearchDelayMs);
+    connect(ПоискГрафиков, &QLineEdit::textEdited, ТаймерПоиска, qOverload<>(&QTimer::start));
+
+    ВидГрафиков = named(new QComboBox(this), "ВидГрафиков");
+    ВидГрафиков->addItem(QStringLiteral("Все виды"), 0);
+    for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind)
+        ВидГрафиков->addItem(LibraryModel::kindName(kind), kind);
+
+    ВидБиблиотеки = named(new QToolButton(this), "ВидБиблиотеки");
+    ВидБиблиотеки->setText(QStringLiteral("Плитки"));
+    ВидБиблиотеки->setCheckable(true);
+    ВидБиблиотеки->setToolTip(QStringLiteral("Показать графики плитками с крупными эскизами"));
+    connect(ВидБиблиотеки, &QToolButton::toggled, this, &LibraryWindow::showChosenView);
+
+    СписокГрафиков = named(new QTableView(this), "СписокГрафиков");
+    СписокГрафиков->setModel(m_model);
+    СписокГрафиков->setSelectionBehavior(QAbstractItemView::SelectRows);
+    СписокГрафиков->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    СписокГрафиков->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    СписокГрафиков->setIconSize(QSize(48, 34));
+    СписокГрафиков->setWordWrap(false);
+    СписокГрафиков->verticalHeader()->hide();
+    // Fixed heights and widths: the view then asks only for the rows it shows, never for all.
+    СписокГрафиков->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    СписокГрафиков->verticalHeader()->setDefaultSectionSize(38);
+    QHeaderView* header = СписокГрафиков->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(LibraryModel::Description, QHeaderView::Stretch);
+    header->resizeSection(LibraryModel::Name, 260);
+    header->resizeSection(LibraryModel::Kind, 90);
+    header->resizeSection(LibraryModel::Date, 140);
+    header->resizeSection(LibraryModel::Points, 80);
+    // The order the model starts in, shown before sorting is on, so turning it on reads nothing.
+    header->setSortIndicator(LibraryModel::Date, Qt::AscendingOrder);
+    СписокГрафиков->setSortingEnabled(true);
+
+    СеткаГрафиков = named(new QListView(this), "СеткаГрафиков");
+    СеткаГрафиков->setViewMode(QListView::IconMode);
+    СеткаГрафиков->setModel(m_model);
+    СеткаГрафиков->setSelectionModel(СписокГрафиков->selectionModel());
+    СеткаГрафиков->setModelColumn(LibraryModel::Name);
+    СеткаГрафиков->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    СеткаГрафиков->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    СеткаГрафиков->setMovement(QListView::Static);
+    СеткаГрафиков->setResizeMode(QListView::Adjust);
+    СеткаГрафиков->setIconSize(ThumbnailMaker::imageSize());
+    const QSize tile = ThumbnailMaker::imageSize() + QSize(24, 40);
+    СеткаГрафиков->setGridSize(tile);
+    СеткаГрафиков->setItemDelegate(new TileDelegate(tile - QSize(4, 4), СеткаГрафиков));
+    // Every tile has one size, so the grid is laid out without reading every row.
+    СеткаГрафиков->setUniformItemSizes(true);
+    СеткаГрафиков->setWordWrap(true);
+    СеткаГрафиков->setTextElideMode(Qt::ElideRight);
+
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(СписокГрафиков);
+    m_views->addWidget(СеткаГрафиков);
+
+    auto button = [this](const char* name, const QString& text, const QString& tip) {
+        auto* b = named(new QPushButton(text, this), name);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    ОткрытьВГрафик1 = button("ОткрытьВГрафик1", QStringLiteral("В график 1"),
+                             QStringLiteral("Показать выбранный график как 1-й произвольный"));
+    ОткрытьВГрафик2 = button("ОткрытьВГрафик2", QStringLiteral("В график 2"),
+                             QStringLiteral("Показать выбранный график как 2-й произвольный"));
+    ОткрытьВФормулу = button("ОткрытьВФормулу", QStringLiteral("В график по формуле"),
+                             QStringLiteral("Показать выбранный график как график по формуле"));
+    ПереименоватьГрафик = button("ПереименоватьГрафик", QStringLiteral("Переименовать…"),
+                                 QStringLiteral("Дать выбранному графику новое название"));
+    ИзменитьОписание = button("ИзменитьОписание", QStringLiteral("Описание…"),
+                              QStringLiteral("Изменить описание выбранного графика"));
+    ДублироватьГрафик = button("ДублироватьГрафик", QStringLiteral("Дублировать"),
+                               QStringLiteral("Сохранить копию выбранного графика под новым ID"));
+    УдалитьИзБиблиотеки = button("УдалитьИзБиблиотеки", QStringLiteral("Удалить"),
+                                 QStringLiteral("Удалить выбранные графики из базы"));
+    ЧислоГрафиков = named(new QLabel(this), "ЧислоГрафиков");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(ПоискГрафиков, 1);
+    top->addWidget(ВидГрафиков);
+    top->addWidget(ВидБиблиотеки);
+    auto* commands = new QHBoxLayout;
+    for (QPushButton* b : {ОткрытьВГрафик1, ОткрытьВГрафик2, ОткрытьВФормулу})
+        commands->addWidget(b);
+    commands->addSpacing(16);
+    for (QPushButton* b : {ПереименоватьГрафик, ИзменитьОписание, ДублироватьГрафик, УдалитьИзБиблиотеки})
+        commands->addWidget(b);
+    commands->addStretch(1);
+    commands->addWidget(ЧислоГрафиков);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_views, 1);
+    layout->addLayout(commands);
+
+    connect(СписокГрафиков->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &LibraryWindow::followChoice);
+    connect(СписокГрафиков->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &LibraryWindow::followChoice);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        showCount();
+        followChoice();
+    });
+    attachFile();
+    followChoice();
+}
+
+LibraryWindow::~LibraryWindow() {
+    detachFile();
+}
+
+void LibraryWindow::detachFile() {
+    delete m_maker;
+    m_maker = nullptr;
+}
+
+void LibraryWindow::attachFile() {
+    detachFile();
+    m_model->forgetThumbnails();
+    if (!m_database.isOpen()) return;
+    m_maker = new ThumbnailMaker(m_database.path(), this);
+    connect(m_model, &LibraryModel::thumbnailWanted, m_maker, &ThumbnailMaker::request);
+    connect(m_maker, &ThumbnailMaker::made, m_model, &LibraryModel::setThumbnail);
+}
+
+void LibraryWindow::applyFilter() {
+    LibraryQuery query = m_model->query();
+    query.search = ПоискГрафиков->text();
+    query.kind = ВидГрафиков->currentData().toInt();
+    m_model->setQuery(query);
+}
+
+void LibraryWindow::refresh() {
+    m_model->refresh();
+}
+
+void LibraryWindow::showChosenView() {
+    m_views->setCurrentWidget(ВидБиблиотеки->isChecked() ? static_cast<QWidget*>(СеткаГрафиков)
+                                                         : static_cast<QWidget*>(СписокГрафиков));
+}
+
+QList<int> LibraryWindow::chosenRows() const {
+    const QItemSelectionModel* selection = СписокГрафиков->selectionModel();
+    // The table marks whole rows, the grid the name cells alone: a row counts once either way.
+    QList<int> rows;
+    for (const QModelIndex& i : selection->selectedIndexes())
+        rows << i.row();
+    if (rows.isEmpty() && selection->currentIndex().isValid()) rows << selection->currentIndex().row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QList<LibraryEntry> LibraryWindow::chosenEntries() const {
+    QList<LibraryEntry> out;
+    for (int row : chosenRows()) {
+        const LibraryEntry e = m_model->entryAt(row);
+        if (e.ID != 0) out << e;
+    }
+    return out;
+}
+
+void LibraryWindow::showCount() {
+    ЧислоГрафиков->setText(QStringLiteral("Графиков: %1").arg(m_model->rowCount()));
+}
+
+void LibraryWindow::followChoice() {
+    const qsizetype chosen = chosenRows().size();
+    const bool any = chosen > 0;
+    const bool one = chosen == 1;
+    for (QPushButton* b :
+         {ОткрытьВГрафик1, ОткрытьВГрафик2, ОткрытьВФормулу, ПереименоватьГрафик, ИзменитьОписание})
+        b->setEnabled(one);
+    ДублироватьГрафик->setEnabled(any);
+    УдалитьИзБиблиотеки->setEnabled(any);
+}

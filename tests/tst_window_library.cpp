@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -585,6 +587,33 @@ private slots:
     }
 
     // A file the earlier program wrote is listed, searched and given thumbnails on first view.
+    // A file a newer program has upgraded is not connected, and not written to.
+    void refusesAFileOfANewerProgram() {
+        WindowFixture fx(true);
+        const QString path = dbFile(fx);
+        {
+            GraphDatabase db(QStringLiteral("newer"));
+            db.open(path, true);
+            MasterRow row;
+            row.Name_Grafika = QStringLiteral("из будущего");
+            row.НомерГрафика = 1;
+            db.saveGraph(row, std::vector<StoredPoint>{{1.0, 2.0, qint32(0xFF000000u)}});
+            QVERIFY(
+                QSqlQuery(QSqlDatabase::database(QStringLiteral("newer"), false))
+                    .exec(QStringLiteral("PRAGMA user_version = %1").arg(GraphDatabase::kSchemaVersion + 1)));
+        }
+        const QByteArray before = fileHash(path);
+        TForm_Glavn& f = *fx.form;
+        f.Соединить->trigger();
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("более новой версией программы")),
+                 qPrintable(fx.seams->errors.first()));
+        QVERIFY(!f.Соединить->isChecked());
+        QVERIFY(!f.ОткрытьБиблиотеку->isEnabled());
+        QCOMPARE(f.ComboBoxГр1->count(), 0);
+        QCOMPARE(fileHash(path), before);
+    }
+
     void listsAFileOfTheEarlierProgram() {
         WindowFixture fx(true);
         const QString path = dbFile(fx);

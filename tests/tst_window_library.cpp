@@ -76,6 +76,15 @@ struct Library {
         table = w->findChild<QTableView*>(QStringLiteral("СписокГрафиков"));
         QVERIFY(table);
     }
+    // The thumbnails of the rows shown are stored from their own thread; a test that compares the
+    // file's bytes waits until they are all there.
+    void waitForThumbnails() {
+        const GraphLibrary library(f.database());
+        for (int r = 0; r < w->model()->rowCount(); ++r) {
+            const qint64 id = w->model()->entryAt(r).ID;
+            QTRY_VERIFY(!library.thumbnail(id).isEmpty());
+        }
+    }
     template <class T> T* child(const char* name) const {
         T* c = w->findChild<T*>(QString::fromUtf8(name));
         if (!c) qWarning("no %s", name);
@@ -388,6 +397,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, said);
         Library lib;
+        lib.waitForThumbnails();
         const QByteArray file = fileHash(dbFile(lib.fx));
         lib.choose(QStringLiteral("Ёлка"));
         lib.fx.seams->typedTexts << typed;
@@ -700,6 +710,7 @@ private slots:
                 file.write("это не база данных");
             }
         }
+        lib.waitForThumbnails();
         const QByteArray database = fileHash(dbFile(lib.fx)), backupBytes = fileHash(backup);
         lib.fx.seams->messages.clear();
         lib.fx.seams->answers << true;

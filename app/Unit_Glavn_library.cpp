@@ -136,17 +136,7 @@ void TForm_Glavn::ПереименоватьГрафикClick() {
     const QString name = seams().askText(БиблиотекаГрафиков, QStringLiteral("Переименовать график"),
                                          QStringLiteral("Новое название графика:"), e.name, &ok);
     if (!ok) return;
-    if (name.trimmed().isEmpty())
-        return seams().showMessage(
-            БиблиотекаГрафиков,
-            QStringLiteral("Название графика не может быть пустым. График не переименован."));
-    if (name.size() > GraphLibrary::kMaxNameLength)
-        return seams().showMessage(
-            БиблиотекаГрафиков,
-            QStringLiteral(
-                "Название слишком длинное: %1 знаков, допускается не больше %2. График не переименован.")
-                .arg(name.size())
-                .arg(GraphLibrary::kMaxNameLength));
+    // An empty or too long name is refused by rename() with its reason.
     try {
         GraphLibrary(m_database).rename(e.ID, name);
     } catch (const GrafikiError&) {

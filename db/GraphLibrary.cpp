@@ -79,7 +79,10 @@ QString GraphLibrary::foldText(const QString& text) {
 
 QString GraphLibrary::firstLine(const QString& description) {
     static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
-    QString line = description.section(lineEnd, 0, 0).trimmed();
+    // The first line with text: a description may begin with an empty line.
+    QString line;
+    for (const QString& l : description.split(lineEnd, Qt::SkipEmptyParts))
+        if (!(line = l.trimmed()).isEmpty()) break;
     if (line.size() > kFirstLineLength) line = line.left(kFirstLineLength - 1) + u'…';
     return line;
 }

@@ -214,10 +214,11 @@ private slots:
         QCOMPARE(e.name, QStringLiteral("Ёлка"));
         QCOMPARE(e.date, QStringLiteral("01.09.2026 10:15:00"));
         QCOMPARE(e.points, qint64(12));
+        // The first line with text, without the spaces around it.
+        QCOMPARE(e.firstLine, QStringLiteral("Первая строка"));
         QVERIFY(!library.entry(id + 1, &e));
-        // The list shows the first line with text; a description that starts with an empty line
-        // shows that empty line, as the memo does.
         QCOMPARE(GraphLibrary::firstLine(QStringLiteral("раз\nдва")), QStringLiteral("раз"));
+        QCOMPARE(GraphLibrary::firstLine(QStringLiteral(" \n\r\n")), QString());
         QCOMPARE(GraphLibrary::firstLine(QString(500, u'ш')).size(), 200);
     }
 

@@ -130,19 +130,6 @@ GraphDatabase::~GraphDatabase() {
     if (QSqlDatabase::contains(m_connectionName)) QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QString GraphDatabase::pointTable(int kind) {
-    switch (kind) {
-    case 1:
-        return QStringLiteral("Tab_DB_Grafiki_1");
-    case 2:
-        return QStringLiteral("Tab_DB_Grafiki_2");
-    case 3:
-        return QStringLiteral("Tab_DB_Grafiki_Formula");
-    default:
-        throw GrafikiError(QStringLiteral("Неизвестный вид графика: %1.").arg(kind));
-    }
-}
-
 QSqlDatabase GraphDatabase::db() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
@@ -327,8 +314,10 @@ bool GraphDatabase::master(qint64 id, MasterRow* row) const {
     requireOpen();
     QSqlQuery q(db());
     q.setForwardOnly(true);
+    // A read-only file of an older version has no versions or identifiers.
     q.prepare(QStringLiteral("SELECT ID, Name_Grafika, Dat, Opisanie, Название_X, Название_Y, Formula, "
-                             "НомерГрафика FROM Tab_Glav_Grafiki WHERE ID = ?"));
+                             "НомерГрафика, %1 FROM Tab_Glav_Grafiki WHERE ID = ?")
+                  .arg(m_version >= 2 ? QStringLiteral("Versiya, Uid") : QStringLiteral("0, NULL")));
     q.addBindValue(id);
     if (!q.exec()) fail(kLoadFailed, q.lastError());
     if (!q.next()) {
@@ -343,6 +332,8 @@ bool GraphDatabase::master(qint64 id, MasterRow* row) const {
     row->Название_Y = q.value(5).toString();
     row->Formula = q.value(6).toString();
     row->НомерГрафика = q.value(7).toInt();
+    row->Versiya = q.value(8).toLongLong();
+    row->Uid = q.value(9).toString();
     return true;
 }
 
@@ -360,12 +351,15 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     if (!tx.begin(&error)) fail(kSaveFailed, error);
 
     const bool arbitrary = row.НомерГрафика != 3;
+    const bool identified = m_version >= 2;
     QSqlQuery m(d);
-    m.prepare(arbitrary
-                  ? QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Название_X, "
-                                   "Название_Y, НомерГрафика) VALUES (?, ?, ?, ?, ?, ?)")
-                  : QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Formula, "
-                                   "НомерГрафика) VALUES (?, ?, ?, ?, ?)"));
+    m.prepare((arbitrary
+                   ? QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, "
+                                    "Название_X, Название_Y, НомерГрафика%1) VALUES (?, ?, ?, ?, ?, ?%2)")
+                   : QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Opisanie, Dat, Name_Grafika, Formula, "
+                                    "НомерГрафика%1) VALUES (?, ?, ?, ?, ?%2)"))
+                  .arg(identified ? QStringLiteral(", Uid") : QString(),
+                       identified ? QStringLiteral(", ?") : QString()));
     m.addBindValue(text(row.Opisanie));
     m.addBindValue(text(row.Dat));
     m.addBindValue(text(row.Name_Grafika));
@@ -376,6 +370,7 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
         m.addBindValue(text(row.Formula));
     }
     m.addBindValue(row.НомерГрафика);
+    if (identified) m.addBindValue(row.Uid.isEmpty() ? newGraphUid() : row.Uid);
     if (!m.exec()) fail(kSaveFailed, m.lastError());
     const qint64 id = m.lastInsertId().toLongLong();
     if (m_version >= 1) indexGraph(id, row, qint64(points.size()), kSaveFailed);
@@ -460,19 +455,47 @@ void GraphDatabase::allowBreaks(const QString& table) {
         if (!q.exec(sql)) fail(kSaveFailed, q.lastError());
 }
 
-bool GraphDatabase::deleteGraph(qint64 id) {
+bool GraphDatabase::deleteGraph(qint64 id, qint64 expectedVersion) {
     requireOpen();
     QSqlDatabase d = db();
     QSqlError error;
     SqlTransaction tx(d);
     if (!tx.begin(&error)) fail(kDeleteFailed, error);
+    const bool checked = expectedVersion > 0 && m_version >= 2;
     QSqlQuery q(d);
-    q.prepare(QStringLiteral("DELETE FROM Tab_Glav_Grafiki WHERE ID = ?"));
+    q.prepare(checked ? QStringLiteral("DELETE FROM Tab_Glav_Grafiki WHERE ID = ? AND Versiya = ?")
+                      : QStringLiteral("DELETE FROM Tab_Glav_Grafiki WHERE ID = ?"));
     q.addBindValue(id);
+    if (checked) q.addBindValue(expectedVersion);
     if (!q.exec()) fail(kDeleteFailed, q.lastError());
     const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    MasterRow now;
+    if (!deleted && checked && master(id, &now)) throw GraphConflictError(graphChangedText());
     if (!tx.commit(&error)) fail(kDeleteFailed, error);
     return deleted;
+}
+
+void GraphDatabase::rename(qint64 id, const QString& name, qint64 expectedVersion) {
+    GraphLibrary(*this).rename(id, name, expectedVersion);
+}
+
+void GraphDatabase::setDescription(qint64 id, const QString& description, qint64 expectedVersion) {
+    GraphLibrary(*this).setDescription(id, description, expectedVersion);
+}
+
+qint64 GraphDatabase::findByUid(const QString& uid) const {
+    requireOpen();
+    if (m_version < 2) return 0;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT ID FROM Tab_Glav_Grafiki WHERE Uid = ?"));
+    q.addBindValue(uid);
+    if (!q.exec()) fail(kLoadFailed, q.lastError());
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QString GraphDatabase::where() const {
+    return QStringLiteral("Файл: %1").arg(nativePath(m_path));
 }
 
 int GraphDatabase::readVersion() {
@@ -512,6 +535,15 @@ QStringList upgradeStatements(int from) {
             // A search entry cannot cascade; the trigger also follows deletes of older programs.
             QStringLiteral("CREATE TRIGGER Tab_Glav_Grafiki_Poisk AFTER DELETE ON Tab_Glav_Grafiki "
                            "BEGIN DELETE FROM Tab_Poisk WHERE rowid = old.ID; END"),
+        };
+    case 1:
+        return {
+            // Each edit raises the version, so an edit made from an older reading is refused.
+            QStringLiteral("ALTER TABLE Tab_Glav_Grafiki ADD COLUMN Versiya INTEGER NOT NULL DEFAULT 1"),
+            // A graph keeps its identifier when copied to another library, so copying twice does
+            // not duplicate it. NULL for graphs an older program saves; they get one at next open.
+            QStringLiteral("ALTER TABLE Tab_Glav_Grafiki ADD COLUMN Uid TEXT"),
+            QStringLiteral("CREATE UNIQUE INDEX Tab_Glav_Grafiki_Uid ON Tab_Glav_Grafiki (Uid)"),
         };
     default:
         return {};
@@ -583,6 +615,7 @@ void GraphDatabase::upgradeSchema() {
     m_version = kSchemaVersion;
     try {
         if (from < 1) indexMissing();
+        if (from < 2) identifyMissing(kUpgradeFailed);
         QSqlQuery q(d);
         if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
             fail(kUpgradeFailed, q.lastError());
@@ -637,10 +670,11 @@ void GraphDatabase::catchUpIndex() {
     QSqlDatabase d = db();
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM Tab_Glav_Grafiki) - "
-                               "(SELECT count(*) FROM Tab_Biblioteka)")) ||
+                               "(SELECT count(*) FROM Tab_Biblioteka), "
+                               "EXISTS (SELECT 1 FROM Tab_Glav_Grafiki WHERE Uid IS NULL)")) ||
         !q.next())
         fail(kOpenFailed, q.lastError());
-    const bool behind = q.value(0).toLongLong() != 0;
+    const bool behind = q.value(0).toLongLong() != 0 || q.value(1).toBool();
     q.finish();
     if (!behind) return;
     // A file that cannot be written now (read-only, busy) is caught up at a later open; its
@@ -650,8 +684,28 @@ void GraphDatabase::catchUpIndex() {
     if (!tx.begin(&error)) return;
     try {
         indexMissing();
+        identifyMissing(kOpenFailed);
         tx.commit(&error);
     } catch (const GrafikiError&) {
+    }
+}
+
+void GraphDatabase::identifyMissing(const QString& action) {
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ID FROM Tab_Glav_Grafiki WHERE Uid IS NULL")))
+        fail(action, q.lastError());
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    if (q.lastError().isValid()) fail(action, q.lastError());
+    q.finish();
+    q.prepare(QStringLiteral("UPDATE Tab_Glav_Grafiki SET Uid = ? WHERE ID = ?"));
+    for (qint64 id : ids) {
+        q.bindValue(0, newGraphUid());
+        q.bindValue(1, id);
+        if (!q.exec()) fail(action, q.lastError());
     }
 }
 
@@ -660,9 +714,9 @@ void GraphDatabase::indexGraph(qint64 id, const MasterRow& row, qint64 points, c
     if (error.isValid()) fail(action, error);
 }
 
-void GraphDatabase::requireLibrary() const {
+void GraphDatabase::requireLibrary(bool edit) const {
     requireOpen();
-    if (m_version < 1)
+    if (m_version < (edit ? 2 : 1))
         throw GrafikiError(QStringLiteral("Библиотека графиков недоступна: файл %1 сделан прежней версией "
                                           "программы и открыт только для чтения, обновить его нельзя.")
                                .arg(nativePath(m_path)));

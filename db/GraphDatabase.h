@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/StoredGraph.h"
+#include "db/GraphStore.h"
 
 #include <QList>
 #include <QString>
@@ -15,41 +15,38 @@ class QSqlError;
 // The graph database file DB_Grafiki.mdb (SQLite) on a named connection that this object owns.
 // Every failure throws GrafikiError with a Russian text naming the file and the reason; a failed
 // write leaves the file as it was.
-class GraphDatabase {
+class GraphDatabase : public GraphStore {
 public:
-    static constexpr int kKinds = 3;
-
     explicit GraphDatabase(QString connectionName = QStringLiteral("ADOConnection1"));
-    ~GraphDatabase();
+    ~GraphDatabase() override;
     GraphDatabase(const GraphDatabase&) = delete;
     GraphDatabase& operator=(const GraphDatabase&) = delete;
 
     static QString fileName() { return QStringLiteral("DB_Grafiki.mdb"); }
     // The schema this program makes and reads (PRAGMA user_version). An older file is upgraded on
     // open in one transaction; a newer one is refused and never changed.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens an existing file and checks that it holds every table and column the program uses.
     // With create set, a missing file is made with the schema; an existing file is never changed.
     void open(const QString& path, bool create = false);
-    void close();
-    bool isOpen() const;
+    void close() override;
+    bool isOpen() const override;
+    QString where() const override;
     QString path() const { return m_path; }
     QString connectionName() const { return m_connectionName; }
     // True when the file now at path() is not the one opened: it was deleted, moved or replaced.
     bool fileReplaced() const;
 
-    // The graphs of one kind, in the order they were saved.
-    QList<NameEntry> names(int kind) const;
-    // The master row with that ID; false when there is none.
-    bool master(qint64 id, MasterRow* row) const;
-    // Writes the master row and every point in one transaction; returns the new ID.
+    QList<NameEntry> names(int kind) const override;
+    bool master(qint64 id, MasterRow* row) const override;
     // Of kinds 1 and 2 the formula is not written, of kind 3 the axis captions are not.
-    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points);
-    // The points of one graph in the order they were written.
-    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const;
-    // Deletes the master row; its points go with it. False when there was no such row.
-    bool deleteGraph(qint64 id);
+    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points) override;
+    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const override;
+    bool deleteGraph(qint64 id, qint64 expectedVersion = 0) override;
+    void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
+    void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
+    qint64 findByUid(const QString& uid) const override;
 
     // Checks that the file at path is a whole graph database this program can open: integrity,
     // the tables, a schema version not newer than ours. Throws GrafikiError naming what is wrong.
@@ -58,9 +55,6 @@ public:
     // The copy is checked first; on any failure target stays as it was.
     static void restoreFromCopy(const QString& copy, const QString& target, const QString& keptAs);
 
-    // The point table of a kind (1, 2 or 3).
-    static QString pointTable(int kind);
-
     // A read transaction: while it is held no connection can commit a write, so the file can be
     // copied whole. endRead() ends it; it is safe to call when none is held.
     void beginRead();
@@ -68,7 +62,7 @@ public:
 
     // PRAGMA user_version of the open file: kSchemaVersion, or less for an older file that could
     // not be upgraded because it is read-only (the graphs read and the library is unavailable).
-    int schemaVersion() const { return m_version; }
+    int schemaVersion() const override { return m_version; }
 
 private:
     friend class GraphLibrary;
@@ -86,7 +80,10 @@ private:
     void catchUpIndex();
     // The library's row and search entry of a graph, inside the caller's transaction.
     void indexGraph(qint64 id, const MasterRow& row, qint64 points, const QString& action);
-    void requireLibrary() const;
+    // Reads need the library's tables; edits also the versions and identifiers of version 2.
+    void requireLibrary(bool edit = false) const;
+    // Identifiers for graphs an older program saved, inside the caller's transaction.
+    void identifyMissing(const QString& action);
     // Lets the point table hold breaks (a NULL Y); inside the save's transaction.
     void allowBreaks(const QString& table);
     [[noreturn]] void fail(const QString& action, const QSqlError& error) const;

@@ -212,41 +212,68 @@ int run(const QSqlDatabase& d, const QString& sql, const QVariantList& values, F
     if (!q.exec()) fail(q.lastError());
     return q.numRowsAffected();
 }
+
+// One column of a master row and its version; the caller binds value, ID and the expected
+// version twice (0 takes any).
+const QString kEditMaster = QStringLiteral("UPDATE Tab_Glav_Grafiki SET %1 = ?, Versiya = Versiya + 1 "
+                                           "WHERE ID = ? AND (? = 0 OR Versiya = ?)");
 } // namespace
 
-void GraphLibrary::rename(qint64 id, const QString& name) {
+void GraphLibrary::refuseEdit(const QString& action, qint64 id) const {
+    MasterRow row;
+    if (m_database.master(id, &row)) throw GraphConflictError(graphChangedText());
+    throw GrafikiError(action + kGone);
+}
+
+void GraphLibrary::checkNewName(const QString& name) {
     if (name.trimmed().isEmpty())
         throw GrafikiError(kRenameFailed + QStringLiteral("название не может быть пустым."));
     if (name.size() > kMaxNameLength)
         throw GrafikiError(
             kRenameFailed +
             QStringLiteral("название длиннее %1 знаков (в нём %2).").arg(kMaxNameLength).arg(name.size()));
-    m_database.requireLibrary();
+}
+
+QString GraphLibrary::renameFailedText() {
+    return kRenameFailed;
+}
+
+QString GraphLibrary::describeFailedText() {
+    return kDescribeFailed;
+}
+
+QString GraphLibrary::goneText() {
+    return kGone;
+}
+
+void GraphLibrary::rename(qint64 id, const QString& name, qint64 expectedVersion) {
+    checkNewName(name);
+    m_database.requireLibrary(true);
     const QSqlDatabase d = m_database.db();
     const auto fail = [&](const QSqlError& e) { m_database.fail(kRenameFailed, e); };
     QSqlError error;
     SqlTransaction tx(d);
     if (!tx.begin(&error)) fail(error);
-    if (run(d, QStringLiteral("UPDATE Tab_Glav_Grafiki SET Name_Grafika = ? WHERE ID = ?"), {name, id},
+    if (run(d, kEditMaster.arg(QStringLiteral("Name_Grafika")), {name, id, expectedVersion, expectedVersion},
             fail) == 0)
-        throw GrafikiError(kRenameFailed + kGone);
+        refuseEdit(kRenameFailed, id);
     run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = ? WHERE ID = ?"), {foldText(name), id},
         fail);
     run(d, QStringLiteral("UPDATE Tab_Poisk SET Imya = ? WHERE rowid = ?"), {foldText(name), id}, fail);
     if (!tx.commit(&error)) fail(error);
 }
 
-void GraphLibrary::setDescription(qint64 id, const QString& description) {
-    m_database.requireLibrary();
+void GraphLibrary::setDescription(qint64 id, const QString& description, qint64 expectedVersion) {
+    m_database.requireLibrary(true);
     const QSqlDatabase d = m_database.db();
     const auto fail = [&](const QSqlError& e) { m_database.fail(kDescribeFailed, e); };
     const QString line = firstLine(description);
     QSqlError error;
     SqlTransaction tx(d);
     if (!tx.begin(&error)) fail(error);
-    if (run(d, QStringLiteral("UPDATE Tab_Glav_Grafiki SET Opisanie = ? WHERE ID = ?"),
-            {text(description), id}, fail) == 0)
-        throw GrafikiError(kDescribeFailed + kGone);
+    if (run(d, kEditMaster.arg(QStringLiteral("Opisanie")),
+            {text(description), id, expectedVersion, expectedVersion}, fail) == 0)
+        refuseEdit(kDescribeFailed, id);
     run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Stroka = ?, Stroka_Klyuch = ? WHERE ID = ?"),
         {text(line), text(foldText(line)), id}, fail);
     run(d, QStringLiteral("UPDATE Tab_Poisk SET Opisanie = ? WHERE rowid = ?"),
@@ -255,7 +282,7 @@ void GraphLibrary::setDescription(qint64 id, const QString& description) {
 }
 
 qint64 GraphLibrary::duplicate(qint64 id) {
-    m_database.requireLibrary();
+    m_database.requireLibrary(true);
     const QSqlDatabase d = m_database.db();
     const auto fail = [&](const QSqlError& e) { m_database.fail(kDuplicateFailed, e); };
     QSqlError error;
@@ -265,11 +292,12 @@ qint64 GraphLibrary::duplicate(qint64 id) {
     if (!m_database.master(id, &row)) throw GrafikiError(kDuplicateFailed + kGone);
     row.Name_Grafika += QStringLiteral(" (копия)");
     QSqlQuery m(d);
-    m.prepare(
-        QStringLiteral("INSERT INTO Tab_Glav_Grafiki (Name_Grafika, Dat, Opisanie, Название_X, Название_Y, "
-                       "Formula, НомерГрафика) SELECT ?, Dat, Opisanie, Название_X, Название_Y, Formula, "
-                       "НомерГрафика FROM Tab_Glav_Grafiki WHERE ID = ?"));
+    m.prepare(QStringLiteral(
+        "INSERT INTO Tab_Glav_Grafiki (Name_Grafika, Dat, Opisanie, Название_X, Название_Y, "
+        "Formula, НомерГрафика, Uid) SELECT ?, Dat, Opisanie, Название_X, Название_Y, Formula, "
+        "НомерГрафика, ? FROM Tab_Glav_Grafiki WHERE ID = ?"));
     m.addBindValue(row.Name_Grafika);
+    m.addBindValue(newGraphUid());
     m.addBindValue(id);
     if (!m.exec()) fail(m.lastError());
     const qint64 copy = m.lastInsertId().toLongLong();

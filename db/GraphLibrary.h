@@ -46,8 +46,9 @@ public:
 
     // A name is refused when empty (after trimming) or longer than kMaxNameLength; a graph that
     // another program has deleted meanwhile is refused with a message saying so.
-    void rename(qint64 id, const QString& name);
-    void setDescription(qint64 id, const QString& description);
+    // With expectedVersion > 0 a graph changed since that version is refused (GraphConflictError).
+    void rename(qint64 id, const QString& name, qint64 expectedVersion = 0);
+    void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0);
     // A copy of the master row and every point under a new ID, named "<name> (копия)"; returns the ID.
     qint64 duplicate(qint64 id);
     // Deletes the graphs in one transaction: all of them or none. Returns how many were there.
@@ -57,6 +58,13 @@ public:
     QByteArray thumbnail(qint64 id) const;
     void storeThumbnail(qint64 id, const QByteArray& png);
 
+    // Throws the refusal of rename() for a name it would refuse.
+    static void checkNewName(const QString& name);
+    // The openings of the edits' failure texts and the reason for a graph that is gone, shared
+    // with the server's store so that both say the same.
+    static QString renameFailedText();
+    static QString describeFailedText();
+    static QString goneText();
     // The words of a search text as an FTS5 query that matches them as plain text: quotes,
     // brackets, '*' and words like NEAR or OR have no meaning. Empty when the text has no word.
     static QString matchExpression(const QString& search);
@@ -68,5 +76,8 @@ public:
     static QString dateKey(const QString& date);
 
 private:
+    // An edit that changed no row: the graph is gone, or another user changed it meanwhile.
+    [[noreturn]] void refuseEdit(const QString& action, qint64 id) const;
+
     GraphDatabase& m_database;
 };

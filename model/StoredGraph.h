@@ -24,6 +24,8 @@ struct MasterRow {
     QString Название_Y;
     QString Formula;
     int НомерГрафика = 0; // 1, 2: the arbitrary graphs; 3: formula or involute
+    qint64 Versiya = 0;   // raised by every edit; 0 where the library keeps none
+    QString Uid;          // stable across libraries; empty where the library keeps none
 };
 
 // One entry of a name list: the name shown and the master row it stands for.

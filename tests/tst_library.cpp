@@ -451,8 +451,12 @@ private slots:
             MasterRow m;
             QVERIFY(db.master(db.names(3).front().ID, &m));
             QCOMPARE(m.Formula, QStringLiteral("Эвольвента окружности"));
+            QCOMPARE(m.Versiya, qint64(1));
+            QCOMPARE(db.findByUid(m.Uid), m.ID);
         }
         QCOMPARE(scalarIn(path, QStringLiteral("PRAGMA user_version")), GraphDatabase::kSchemaVersion);
+        // Every graph the earlier program saved has an identifier of its own now.
+        QCOMPARE(scalarIn(path, QStringLiteral("SELECT count(DISTINCT Uid) FROM Tab_Glav_Grafiki")), 6);
         QCOMPARE(scalarIn(path, QStringLiteral("SELECT (SELECT count(*) FROM Tab_DB_Grafiki_1) + "
                                                "(SELECT count(*) FROM Tab_DB_Grafiki_2) + "
                                                "(SELECT count(*) FROM Tab_DB_Grafiki_Formula)")),
@@ -467,6 +471,8 @@ private slots:
         LibraryQuery q;
         q.search = QStringLiteral("прежней");
         QCOMPARE(all(library, q), QStringList{"Сохранён прежней версией"});
+        QCOMPARE(scalarIn(path, QStringLiteral("SELECT count(*) FROM Tab_Glav_Grafiki WHERE Uid IS NULL")),
+                 0);
     }
 
     // The upgrade fails part way (a table of the new version is already there, made by someone

@@ -1,0 +1,25 @@
+#include "db/GraphStore.h"
+
+#include <QUuid>
+
+QString graphChangedText() {
+    return QStringLiteral("График изменён другим пользователем. Загрузите его заново, чтобы увидеть "
+                          "эти изменения, и повторите команду.");
+}
+
+QString newGraphUid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString GraphStore::pointTable(int kind) {
+    switch (kind) {
+    case 1:
+        return QStringLiteral("Tab_DB_Grafiki_1");
+    case 2:
+        return QStringLiteral("Tab_DB_Grafiki_2");
+    case 3:
+        return QStringLiteral("Tab_DB_Grafiki_Formula");
+    default:
+        throw GrafikiError(QStringLiteral("Неизвестный вид графика: %1.").arg(kind));
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/GrafikiError.h"
+#include "model/StoredGraph.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <span>
+#include <vector>
+
+// A change refused because another user changed or deleted the graph after it was read; the
+// caller offers to read it again.
+class GraphConflictError : public GrafikiError {
+public:
+    using GrafikiError::GrafikiError;
+};
+
+// The text of a conflict, the same for every store.
+QString graphChangedText();
+// A new stable identifier of a graph (a random UUID as text).
+QString newGraphUid();
+
+// Where saved graphs live: the database file (GraphDatabase) or a PostgreSQL server
+// (PostgresStore). The window speaks only to this. Every failure throws GrafikiError with a
+// Russian text and leaves the stored graphs as they were; every write is one transaction.
+class GraphStore {
+public:
+    static constexpr int kKinds = 3;
+
+    virtual ~GraphStore() = default;
+
+    // The point table of a kind (1, 2 or 3), the same in every store.
+    static QString pointTable(int kind);
+
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    // What the status bar says of the open library: "Файл: …" or "Сервер: host/база".
+    virtual QString where() const = 0;
+    virtual int schemaVersion() const = 0;
+
+    // The graphs of one kind, in the order they were saved.
+    virtual QList<NameEntry> names(int kind) const = 0;
+    // The master row with that ID, its version and stable identifier included; false when none.
+    virtual bool master(qint64 id, MasterRow* row) const = 0;
+    // Writes a new graph, its master row and every point, in one transaction; returns its ID.
+    // A row with a Uid keeps it (a graph copied from another library); otherwise one is made.
+    virtual qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points) = 0;
+    // The points of one graph in the order they were written.
+    virtual std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const = 0;
+
+    // The edits below take the version the caller read (MasterRow::Versiya); a graph changed
+    // since then is refused with GraphConflictError. Version 0 edits whatever is there.
+    // Deletes the master row and its points; false when there was no such graph.
+    virtual bool deleteGraph(qint64 id, qint64 expectedVersion = 0) = 0;
+    virtual void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) = 0;
+    virtual void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) = 0;
+
+    // The ID of the graph with that stable identifier, 0 when there is none.
+    virtual qint64 findByUid(const QString& uid) const = 0;
+
+    // Called (on the store's thread) when another user saved, changed or deleted a graph. The
+    // file store has no such news and never calls it.
+    virtual void setChangeListener(std::function<void()> listener) { (void)listener; }
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "db/GraphStore.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+class QObject;
+class QSqlDatabase;
+struct pg_conn;
+
+// A graph library on a PostgreSQL server, shared by everyone who connects to it, over Qt SQL's
+// QPSQL connection. Statements go through libpq on the driver's handle, every value as a
+// parameter; point rows travel as binary COPY. The schema is made and upgraded by numbered
+// migrations in one transaction; a server of a newer version is refused.
+//
+// A connection that drops (server restart, network loss) is reported; reads and the start of
+// a write reconnect once by themselves, so the next command works when the server is back.
+class PostgresStore : public GraphStore {
+public:
+    static constexpr int kSchemaVersion = 2;
+
+    explicit PostgresStore(QString connectionName = QStringLiteral("GrafikiServer"));
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    // Connects to the server named by connection: a postgresql:// URI, libpq's key=value text or
+    // a service name of pg_service.conf. An empty password leaves it to libpq (its password file,
+    // PGPASSWORD); the password is kept in memory only, for reconnecting.
+    void open(const QString& connection, const QString& password = QString());
+    void close() override;
+    bool isOpen() const override;
+    QString where() const override;
+    int schemaVersion() const override { return m_version; }
+
+    QList<NameEntry> names(int kind) const override;
+    bool master(qint64 id, MasterRow* row) const override;
+    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points) override;
+    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const override;
+    bool deleteGraph(qint64 id, qint64 expectedVersion = 0) override;
+    void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
+    void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
+    qint64 findByUid(const QString& uid) const override;
+    void setChangeListener(std::function<void()> listener) override;
+
+    // "host/база" of a connection text, without its password, for messages.
+    static QString serverName(const QString& connection);
+
+    class Session;
+
+private:
+    // The live session, connecting again first when the last one was lost.
+    Session& session() const;
+    void connect() const;
+    void migrate(Session& s) const;
+    // One write transaction around f(session): committed when f returns, rolled back otherwise.
+    template <typename F> auto writing(const QString& action, F f);
+    Session& beginWrite(const QString& action);
+    void commit(Session& s, const QString& action);
+    // One master column and its library row, with the version check.
+    void editMaster(qint64 id, const QString& column, const QString& value, qint64 expectedVersion,
+                    const QString& action, const QString& libraryUpdate, const QVariantList& libraryValues);
+
+    QString m_connectionName;
+    QString m_connection;
+    QString m_password;
+    mutable QString m_where;
+    mutable int m_version = 0;
+    mutable std::unique_ptr<Session> m_session;
+    mutable std::unique_ptr<QObject> m_listenerContext;
+    std::function<void()> m_listener;
+};

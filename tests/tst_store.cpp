@@ -1,0 +1,527 @@
+// The graph stores behind one interface: the same cases run on the database file and on a
+// PostgreSQL server that the test run starts for itself (scripts/pg-server.sh, a CTest fixture).
+#include "db/GraphDatabase.h"
+#include "db/PostgresStore.h"
+#include "model/CurveBreak.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::vector<StoredPoint>)
+
+namespace {
+// The throw-away server's folder: what pg-server.sh start wrote there.
+QString serverFile(const QString& name) {
+    QFile f(QDir(qEnvironmentVariable("GRAFIKI_TEST_PG")).filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+// Runs SQL through psql as another client would; returns its output, rows as lines.
+QString psql(const QString& uri, const QString& sql, bool* ok = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral("psql"),
+            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), uri,
+             QStringLiteral("-c"), sql});
+    p.waitForFinished(60000);
+    const bool good = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok) *ok = good;
+    if (!good) qWarning("psql: %s", p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The same connection text on another database (or with a query option added).
+QString onDatabase(const QString& uri, const QString& database) {
+    QString out = uri;
+    out.replace(QRegularExpression(QStringLiteral("/[A-Za-z0-9_]*(\\?|$)")),
+                QStringLiteral("/%1\\1").arg(database));
+    return out;
+}
+
+QString withOption(const QString& uri, const QString& option) {
+    return uri + (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + option;
+}
+
+// Runs the server script (kill, restart) on the test run's server.
+bool serverCommand(const QString& command) {
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {qEnvironmentVariable("GRAFIKI_PG_SCRIPT"), command, qEnvironmentVariable("GRAFIKI_TEST_PG")});
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+MasterRow header(const QString& name, int kind) {
+    MasterRow r;
+    r.Name_Grafika = name;
+    r.Dat = QStringLiteral("01.02.2024 10:11:12");
+    r.Opisanie = QStringLiteral("строка 1\nстрока 2");
+    r.Название_X = QStringLiteral("Время, с");
+    r.Название_Y = QStringLiteral("Путь, м");
+    r.Formula = QStringLiteral("Эвольвента");
+    r.НомерГрафика = kind;
+    return r;
+}
+
+std::vector<StoredPoint> ramp(int n, int kind = 1) {
+    std::vector<StoredPoint> out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out.push_back({i * 0.5 + kind, std::sin(i * 0.01) * 1e3, qint32(0xFF000000u | unsigned(i * 7919))});
+    return out;
+}
+
+// Bit for bit, so -0.0, a break's NaN and the last digit of a double all count.
+bool samePoints(const std::vector<StoredPoint>& a, const std::vector<StoredPoint>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::memcmp(&a[i].Koordin_X, &b[i].Koordin_X, sizeof(double)) != 0) return false;
+        if (isBreak(a[i]) != isBreak(b[i])) return false;
+        if (!isBreak(a[i]) && std::memcmp(&a[i].Koordin_Y, &b[i].Koordin_Y, sizeof(double)) != 0)
+            return false;
+        if (a[i].Cvet != b[i].Cvet) return false;
+    }
+    return true;
+}
+
+QStringList namesOf(const QList<NameEntry>& list) {
+    QStringList out;
+    for (const NameEntry& e : list)
+        out << e.name;
+    return out;
+}
+
+QString errorOf(const std::function<void()>& f, bool* conflict = nullptr) {
+    if (conflict) *conflict = false;
+    try {
+        f();
+    } catch (const GraphConflictError& e) {
+        if (conflict) *conflict = true;
+        return e.message();
+    } catch (const GrafikiError& e) {
+        return e.message();
+    }
+    return {};
+}
+} // namespace
+
+// The cases every store passes. A subclass makes a fresh, empty library for each case and opens
+// connections to it.
+class StoreCases : public QObject {
+    Q_OBJECT
+
+protected:
+    virtual void makeLibrary() = 0;
+    virtual std::unique_ptr<GraphStore> connectStore(const QString& connectionName) = 0;
+
+    std::unique_ptr<GraphStore> m_store;
+
+private slots:
+    void init() {
+        makeLibrary();
+        if (QTest::currentTestFailed()) return;
+        try {
+            m_store = connectStore(QStringLiteral("StoreA"));
+        } catch (const GrafikiError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(m_store && m_store->isOpen());
+    }
+    void cleanup() { m_store.reset(); }
+
+    void roundTrip_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::vector<StoredPoint>>("points");
+        const double inf = std::numeric_limits<double>::max();
+        QTest::newRow("graph 1 with a break")
+            << 1 << QStringLiteral("Разгон")
+            << std::vector<StoredPoint>{{0, 1, -16777216}, {1, kBreakY, 0}, {2, 3, 0x7fffffff}};
+        QTest::newRow("graph 2 without points")
+            << 2 << QStringLiteral("Пустой") << std::vector<StoredPoint>{};
+        QTest::newRow("formula, extreme values")
+            << 3 << QStringLiteral("Эвольвента")
+            << std::vector<StoredPoint>{{-2.5e-310, 4.9e-324, 1}, {inf, -inf, -1}, {1e-300, 0.1 + 0.2, 0}};
+        QTest::newRow("quotes and SQL in the name")
+            << 1 << QStringLiteral("x'); DROP TABLE Tab_Glav_Grafiki; -- \"ё\" \\ $1")
+            << std::vector<StoredPoint>{{1, 2, 3}};
+    }
+    void roundTrip() {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(std::vector<StoredPoint>, points);
+        const qint64 id = m_store->saveGraph(header(name, kind), points);
+        MasterRow row;
+        QVERIFY(m_store->master(id, &row));
+        QCOMPARE(row.Name_Grafika, name);
+        QCOMPARE(row.Dat, header(name, kind).Dat);
+        QCOMPARE(row.Opisanie, header(name, kind).Opisanie);
+        QCOMPARE(row.НомерГрафика, kind);
+        // The arbitrary graphs keep their captions, the formula graph its formula.
+        QCOMPARE(row.Formula, kind == 3 ? QStringLiteral("Эвольвента") : QString());
+        QCOMPARE(row.Название_X, kind == 3 ? QString() : QStringLiteral("Время, с"));
+        QVERIFY(row.Versiya >= 1);
+        QVERIFY(!row.Uid.isEmpty());
+        QVERIFY(samePoints(m_store->loadPoints(kind, id), points));
+        QCOMPARE(namesOf(m_store->names(kind)), QStringList{name});
+    }
+
+    void manyPointsTravelWhole() {
+        // Several blocks of the server's COPY and more than one page of anything buffered.
+        auto points = ramp(250000);
+        points[123456].Koordin_Y = kBreakY;
+        const qint64 id = m_store->saveGraph(header(QStringLiteral("Много"), 2), points);
+        QVERIFY(samePoints(m_store->loadPoints(2, id), points));
+    }
+
+    void namesKeepTheirKindAndOrder() {
+        m_store->saveGraph(header(QStringLiteral("б"), 1), ramp(3));
+        m_store->saveGraph(header(QStringLiteral("формула"), 3), ramp(3));
+        m_store->saveGraph(header(QStringLiteral("а"), 1), ramp(3));
+        m_store->saveGraph(header(QStringLiteral("второй"), 2), ramp(3));
+        QCOMPARE(namesOf(m_store->names(1)), (QStringList{QStringLiteral("б"), QStringLiteral("а")}));
+        QCOMPARE(namesOf(m_store->names(2)), QStringList{QStringLiteral("второй")});
+        QCOMPARE(namesOf(m_store->names(3)), QStringList{QStringLiteral("формула")});
+    }
+
+    void deleteTakesThePointsAlong() {
+        const qint64 gone = m_store->saveGraph(header(QStringLiteral("уйдёт"), 1), ramp(100));
+        const qint64 kept = m_store->saveGraph(header(QStringLiteral("останется"), 1), ramp(50));
+        QVERIFY(m_store->deleteGraph(gone));
+        QVERIFY(!m_store->deleteGraph(gone));
+        MasterRow row;
+        QVERIFY(!m_store->master(gone, &row));
+        QVERIFY(m_store->loadPoints(1, gone).empty());
+        QVERIFY(samePoints(m_store->loadPoints(1, kept), ramp(50)));
+    }
+
+    void refusedSaveWritesNothing_data() {
+        QTest::addColumn<bool>("sameUid");
+        QTest::newRow("a point without a number") << false;
+        // Fails after the master row is written: the transaction takes it back.
+        QTest::newRow("an identifier already there") << true;
+    }
+    void refusedSaveWritesNothing() {
+        QFETCH(bool, sameUid);
+        MasterRow first = header(QStringLiteral("первый"), 1);
+        first.Uid = QStringLiteral("5d0c8f0e-1111-4222-8333-944445555666");
+        const qint64 id = m_store->saveGraph(first, ramp(10));
+        MasterRow second = header(QStringLiteral("второй"), 1);
+        auto points = ramp(10);
+        if (sameUid)
+            second.Uid = first.Uid;
+        else
+            points[5].Koordin_X = std::numeric_limits<double>::quiet_NaN();
+        QVERIFY(!errorOf([&] { m_store->saveGraph(second, points); }).isEmpty());
+        QCOMPARE(namesOf(m_store->names(1)), QStringList{QStringLiteral("первый")});
+        QCOMPARE(m_store->findByUid(first.Uid), id);
+        // The failed save's points went with it: a new graph's points are its own only.
+        const qint64 next = m_store->saveGraph(header(QStringLiteral("третий"), 1), ramp(4));
+        QCOMPARE(m_store->loadPoints(1, next).size(), std::size_t(4));
+    }
+
+    void identifiersAreStableAndUnique() {
+        MasterRow copied = header(QStringLiteral("перенесён"), 2);
+        copied.Uid = QStringLiteral("0b6f7a52-6a1e-4d57-9f0e-3c1d2b3a4f5e");
+        const qint64 a = m_store->saveGraph(copied, ramp(2));
+        const qint64 b = m_store->saveGraph(header(QStringLiteral("новый"), 2), ramp(2));
+        const qint64 c = m_store->saveGraph(header(QStringLiteral("новый"), 2), ramp(2));
+        MasterRow rb, rc;
+        QVERIFY(m_store->master(b, &rb) && m_store->master(c, &rc));
+        QCOMPARE(m_store->findByUid(copied.Uid), a);
+        QVERIFY(rb.Uid != rc.Uid);
+        QCOMPARE(m_store->findByUid(rb.Uid), b);
+        QCOMPARE(m_store->findByUid(QStringLiteral("нет такого")), qint64(0));
+    }
+
+    // Two connections to one library: an edit made from an older reading never overwrites.
+    void staleEditsAreRefused_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("rename") << QStringLiteral("rename");
+        QTest::newRow("description") << QStringLiteral("describe");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+    void staleEditsAreRefused() {
+        QFETCH(QString, edit);
+        const qint64 id = m_store->saveGraph(header(QStringLiteral("общий"), 1), ramp(5));
+        MasterRow read;
+        QVERIFY(m_store->master(id, &read));
+        auto other = connectStore(QStringLiteral("StoreB"));
+        other->rename(id, QStringLiteral("изменён другим"), read.Versiya);
+
+        const auto apply = [&](qint64 version) {
+            if (edit == QLatin1String("rename"))
+                m_store->rename(id, QStringLiteral("моё название"), version);
+            else if (edit == QLatin1String("describe"))
+                m_store->setDescription(id, QStringLiteral("моё описание"), version);
+            else
+                m_store->deleteGraph(id, version);
+        };
+        bool conflict = false;
+        QCOMPARE(errorOf([&] { apply(read.Versiya); }, &conflict), graphChangedText());
+        QVERIFY(conflict);
+        MasterRow now;
+        QVERIFY(m_store->master(id, &now));
+        QCOMPARE(now.Name_Grafika, QStringLiteral("изменён другим"));
+        QCOMPARE(now.Opisanie, header(QString(), 1).Opisanie);
+        QVERIFY(now.Versiya > read.Versiya);
+        // Read again, the same edit goes through.
+        QCOMPARE(errorOf([&] { apply(now.Versiya); }), QString());
+        QCOMPARE(m_store->master(id, &now), edit != QLatin1String("delete"));
+    }
+
+    void editOfAGoneGraphSaysItIsGone() {
+        const qint64 id = m_store->saveGraph(header(QStringLiteral("удалят"), 1), ramp(5));
+        MasterRow read;
+        QVERIFY(m_store->master(id, &read));
+        connectStore(QStringLiteral("StoreB"))->deleteGraph(id);
+        bool conflict = true;
+        const QString error =
+            errorOf([&] { m_store->rename(id, QStringLiteral("поздно"), read.Versiya); }, &conflict);
+        QVERIFY2(error.contains(QStringLiteral("этого графика уже нет")), qPrintable(error));
+        QVERIFY(!conflict);
+        QVERIFY(!m_store->deleteGraph(id, read.Versiya));
+    }
+};
+
+class FileStore : public StoreCases {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+protected:
+    void makeLibrary() override {
+        m_dir = std::make_unique<QTemporaryDir>();
+        GraphDatabase made(QStringLiteral("StoreMake"));
+        made.open(m_dir->filePath(GraphDatabase::fileName()), true);
+    }
+    std::unique_ptr<GraphStore> connectStore(const QString& name) override {
+        auto db = std::make_unique<GraphDatabase>(name);
+        db->open(m_dir->filePath(GraphDatabase::fileName()));
+        return db;
+    }
+};
+
+namespace {
+int g_databases = 0;
+
+// A new empty database on the test server for the grafiki role; its connection text.
+QString freshServerLibrary() {
+    const QString name =
+        QStringLiteral("grafiki_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_databases);
+    bool ok = false;
+    psql(serverFile(QStringLiteral("admin-uri")),
+         QStringLiteral("CREATE DATABASE %1 OWNER grafiki").arg(name), &ok);
+    if (!ok) return {};
+    return onDatabase(serverFile(QStringLiteral("uri")), name);
+}
+} // namespace
+
+class ServerStore : public StoreCases {
+    Q_OBJECT
+    QString m_uri;
+
+protected:
+    void makeLibrary() override {
+        m_uri = freshServerLibrary();
+        QVERIFY2(!m_uri.isEmpty(), "no test server: run through ctest, which starts one");
+    }
+    std::unique_ptr<GraphStore> connectStore(const QString& name) override {
+        auto store = std::make_unique<PostgresStore>(name);
+        store->open(m_uri);
+        return store;
+    }
+};
+
+// What only the server does: schema versions, connecting, news of others' changes, faults.
+class ServerOnly : public QObject {
+    Q_OBJECT
+    QString m_uri;
+
+private slots:
+    void init() {
+        m_uri = freshServerLibrary();
+        QVERIFY2(!m_uri.isEmpty(), "no test server: run through ctest, which starts one");
+    }
+
+    void schemaIsMadeOnceAndAStatusNamesTheServer() {
+        {
+            PostgresStore a(QStringLiteral("A")), b(QStringLiteral("B"));
+            a.open(m_uri);
+            b.open(m_uri);
+            QCOMPARE(a.schemaVersion(), PostgresStore::kSchemaVersion);
+            QCOMPARE(b.schemaVersion(), PostgresStore::kSchemaVersion);
+            QVERIFY2(a.where().startsWith(QStringLiteral("Сервер: /tmp/grafiki-pg.")), qPrintable(a.where()));
+            QVERIFY(a.where().endsWith(m_uri.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0)));
+        }
+        QCOMPARE(psql(m_uri, QStringLiteral("SELECT count(*), max(Versiya) FROM Grafiki_Versiya")),
+                 QStringLiteral("1|%1").arg(PostgresStore::kSchemaVersion));
+    }
+
+    void aNewerServerIsRefusedAndLeftAlone() {
+        { PostgresStore(QStringLiteral("A")).open(m_uri); }
+        psql(m_uri, QStringLiteral("UPDATE Grafiki_Versiya SET Versiya = 99"));
+        const QString tables =
+            psql(m_uri, QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename) "
+                                       "FROM pg_tables WHERE schemaname = 'public'"));
+        PostgresStore store;
+        const QString error = errorOf([&] { store.open(m_uri); });
+        QVERIFY2(error.contains(QStringLiteral("более новой версией программы (версия базы 99")),
+                 qPrintable(error));
+        QVERIFY(!store.isOpen());
+        QCOMPARE(psql(m_uri, QStringLiteral("SELECT Versiya FROM Grafiki_Versiya")), QStringLiteral("99"));
+        QCOMPARE(psql(m_uri, QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename) "
+                                            "FROM pg_tables WHERE schemaname = 'public'")),
+                 tables);
+    }
+
+    void refusedConnections_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        const QString tcp = serverFile(QStringLiteral("uri-tcp"));
+        QTest::newRow("wrong password") << tcp << QStringLiteral("не-тот-пароль-42")
+                                        << QStringLiteral("неверное имя пользователя или пароль");
+        QTest::newRow("wrong password in the URI")
+            << QString(tcp).replace(QStringLiteral("grafiki@"), QStringLiteral("grafiki:tajna-99@"))
+            << QString() << QStringLiteral("неверное имя пользователя или пароль");
+        QTest::newRow("no server there")
+            << QStringLiteral("postgresql://grafiki@127.0.0.1:1/grafiki?sslmode=disable")
+            << QStringLiteral("x") << QStringLiteral("сервер не отвечает");
+        QTest::newRow("TLS required by the server")
+            << withOption(serverFile(QStringLiteral("uri-tls")), QStringLiteral("sslmode=disable"))
+            << QString() << QStringLiteral("только по защищённому соединению");
+        QTest::newRow("no such database")
+            << onDatabase(serverFile(QStringLiteral("uri")), QStringLiteral("nety")) << QString()
+            << QStringLiteral("нет такой базы данных");
+        QTest::newRow("not a connection text") << QStringLiteral("postgresql://[") << QString()
+                                               << QStringLiteral("строка соединения не разобрана");
+    }
+    void refusedConnections() {
+        QFETCH(QString, connection);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        PostgresStore store;
+        const QString error = errorOf([&] { store.open(connection, password); });
+        QVERIFY2(error.startsWith(QStringLiteral("Не удалось соединиться с сервером")), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!store.isOpen());
+        // A password never shows, whichever way it came.
+        QVERIFY(!error.contains(QStringLiteral("не-тот-пароль")));
+        QVERIFY(!error.contains(QStringLiteral("tajna")));
+    }
+
+    void tlsConnectsWhenAsked() {
+        PostgresStore store;
+        store.open(withOption(serverFile(QStringLiteral("uri-tls")), QStringLiteral("sslmode=require")));
+        const qint64 id = store.saveGraph(header(QStringLiteral("защищённый"), 1), ramp(1000));
+        QVERIFY(samePoints(store.loadPoints(1, id), ramp(1000)));
+        QVERIFY(store.deleteGraph(id));
+    }
+
+    void othersChangesAreAnnounced() {
+        PostgresStore mine(QStringLiteral("Mine")), theirs(QStringLiteral("Theirs"));
+        mine.open(m_uri);
+        theirs.open(m_uri);
+        int heard = 0;
+        mine.setChangeListener([&] { ++heard; });
+        // One's own saves are not news.
+        const qint64 own = mine.saveGraph(header(QStringLiteral("мой"), 1), ramp(3));
+        QTest::qWait(200);
+        QCOMPARE(heard, 0);
+        theirs.saveGraph(header(QStringLiteral("их"), 2), ramp(3));
+        QTRY_VERIFY(heard > 0);
+        heard = 0;
+        theirs.rename(own, QStringLiteral("переименовали"));
+        QTRY_VERIFY(heard > 0);
+        heard = 0;
+        theirs.deleteGraph(own);
+        QTRY_VERIFY(heard > 0);
+        QCOMPARE(namesOf(mine.names(1)), QStringList());
+    }
+
+    // The server stops at once while a save is under way: the save reports it, nothing half
+    // written is left, and once the server is back the same store works again.
+    void serverStoppedInTheMiddleOfASave() {
+        PostgresStore store;
+        store.open(m_uri);
+        const qint64 kept = store.saveGraph(header(QStringLiteral("был"), 1), ramp(10));
+        // Another client holds the point table, so the save waits there after its master row.
+        QProcess holder;
+        holder.start(QStringLiteral("psql"),
+                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), m_uri,
+                      QStringLiteral("-c"),
+                      QStringLiteral("BEGIN; LOCK TABLE Tab_DB_Grafiki_1 IN ACCESS EXCLUSIVE MODE; "
+                                     "SELECT pg_sleep(60);")});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            psql(m_uri, QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON "
+                                       "c.oid = l.relation WHERE c.relname = "
+                                       "'tab_db_grafiki_1' AND l.mode = "
+                                       "'AccessExclusiveLock' AND l.granted")),
+            QStringLiteral("1"), 20000);
+        QString error;
+        QThread* saver = QThread::create([&] {
+            PostgresStore own(QStringLiteral("Saver"));
+            error = errorOf([&] {
+                own.open(m_uri);
+                own.saveGraph(header(QStringLiteral("половина"), 1), ramp(50000));
+            });
+        });
+        saver->start();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            psql(m_uri, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                       "application_name = 'Grafiki' AND wait_event_type = "
+                                       "'Lock'")),
+            QStringLiteral("1"), 20000);
+        QVERIFY(serverCommand(QStringLiteral("kill")));
+        QVERIFY(saver->wait(60000));
+        delete saver;
+        holder.waitForFinished(20000);
+        QVERIFY2(error.startsWith(QStringLiteral("График не сохранён")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("соединение с сервером потеряно")), qPrintable(error));
+
+        // While the server is down the store says so and keeps nothing half done.
+        const QString down = errorOf([&] { store.names(1); });
+        QVERIFY2(down.contains(QStringLiteral("сервер не отвечает")), qPrintable(down));
+        QVERIFY(serverCommand(QStringLiteral("restart")));
+        QCOMPARE(namesOf(store.names(1)), QStringList{QStringLiteral("был")});
+        QVERIFY(samePoints(store.loadPoints(1, kept), ramp(10)));
+        QCOMPARE(psql(m_uri, QStringLiteral("SELECT count(*) FROM Tab_DB_Grafiki_1 p WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM Tab_Glav_Grafiki m WHERE m.ID = p.IDD)")),
+                 QStringLiteral("0"));
+        QVERIFY(store.saveGraph(header(QStringLiteral("после"), 1), ramp(3)) > 0);
+    }
+
+    void aRestartBetweenCommandsIsNotNoticed() {
+        PostgresStore store;
+        store.open(m_uri);
+        const qint64 id = store.saveGraph(header(QStringLiteral("до"), 2), ramp(7));
+        QVERIFY(serverCommand(QStringLiteral("kill")));
+        QVERIFY(serverCommand(QStringLiteral("restart")));
+        QCOMPARE(namesOf(store.names(2)), QStringList{QStringLiteral("до")});
+        store.rename(id, QStringLiteral("после"));
+        MasterRow row;
+        QVERIFY(store.master(id, &row));
+        QCOMPARE(row.Name_Grafika, QStringLiteral("после"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int failed = 0;
+    FileStore file;
+    failed += QTest::qExec(&file, argc, argv);
+    ServerStore server;
+    failed += QTest::qExec(&server, argc, argv);
+    ServerOnly only;
+    failed += QTest::qExec(&only, argc, argv);
+    return failed;
+}
+
+#include "tst_store.moc"

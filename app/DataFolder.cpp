@@ -79,6 +79,10 @@ CommandLine readCommandLine(int argc, const char* const argv[]) {
         }
         if (arg == "--data-folder") {
             command.dataFolder = true;
+        } else if (arg == "--server" && i + 1 < argc && *argv[i + 1]) {
+            command.server = argv[++i];
+        } else if (arg.starts_with("--server=") && arg.size() > 9) {
+            command.server = std::string(arg.substr(9));
         } else if (const QtOption* option = qtOption(arg)) {
             // A value after a blank belongs to the option, not to us.
             if (option->takesValue && arg.find('=') == std::string_view::npos && i + 1 < argc) ++i;
@@ -111,6 +115,9 @@ int answerCommandLine(const CommandLine& command, std::FILE* out, std::FILE* err
                    "                 (без XDG_DATA_HOME ~/.local/share/grafiki); при первом запуске\n"
                    "                 папка создаётся и в неё кладётся шаблон отчёта, а шаблон,\n"
                    "                 который там уже есть, остаётся; так программу запускает меню\n"
+                   "  --server URI   открыть общую библиотеку графиков на сервере PostgreSQL:\n"
+                   "                 postgresql://пользователь@сервер:порт/база или имя службы\n"
+                   "                 из pg_service.conf; пароль берётся из ~/.pgpass\n"
                    "  -h, --help     показать эту справку и выйти\n"
                    "  --version      показать версию и выйти\n"
                    "\n"

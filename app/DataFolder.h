@@ -18,6 +18,8 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
     bool dataFolder = false;
+    // --server: the server library to open at start (a postgresql:// URI or a service name).
+    std::string server;
     // The program's name as started, for the texts.
     std::string program;
     // The argument not understood, when refused.

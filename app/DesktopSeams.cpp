@@ -1,5 +1,7 @@
 #include "app/UiSeams.h"
 
+#include "app/ServerDialog.h"
+
 #include <QAudioOutput>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -65,6 +67,13 @@ QString DesktopSeams::askText(QWidget* parent, const QString& title, const QStri
 QString DesktopSeams::askMultiLineText(QWidget* parent, const QString& title, const QString& label,
                                        const QString& initial, bool* ok) {
     return QInputDialog::getMultiLineText(parent, title, label, initial, ok);
+}
+
+bool DesktopSeams::askServer(QWidget* parent, ServerChoice* choice) {
+    ServerDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *choice = dialog.choice();
+    return true;
 }
 
 int DesktopSeams::screenWidth(const QWidget* window) const {

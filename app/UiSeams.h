@@ -16,6 +16,13 @@ struct FileDialogRequest {
     QString folder;
 };
 
+// The server library the user chose: libpq's connection text (a URI, key=value pairs or a service
+// name) and the password typed, empty to leave it to libpq's password file.
+struct ServerChoice {
+    QString connection;
+    QString password;
+};
+
 // Everything the window needs that a test cannot do on a headless machine: message boxes,
 // questions, file dialogs, the screen width, the tune and the word processor.
 class UiSeams {
@@ -44,6 +51,8 @@ public:
                             const QString& initial, bool* ok) = 0;
     virtual QString askMultiLineText(QWidget* parent, const QString& title, const QString& label,
                                      const QString& initial, bool* ok) = 0;
+    // The connection dialog of a server library; false when the user cancels.
+    virtual bool askServer(QWidget* parent, ServerChoice* choice) = 0;
     virtual int screenWidth(const QWidget* window) const = 0;
     // Starts the tune and returns at once; a failure to play is ignored.
     virtual void playTune(QObject* owner, const QString& path) = 0;
@@ -72,6 +81,7 @@ public:
                     bool* ok) override;
     QString askMultiLineText(QWidget* parent, const QString& title, const QString& label,
                              const QString& initial, bool* ok) override;
+    bool askServer(QWidget* parent, ServerChoice* choice) override;
     int screenWidth(const QWidget* window) const override;
     void playTune(QObject* owner, const QString& path) override;
     Opening openDocument(const QString& path, QString* reason) override;

@@ -14,6 +14,7 @@
 #include "app/UiSeams.h"
 #include "chart/GrafikChart.h"
 #include "db/GraphDatabase.h"
+#include "db/PostgresStore.h"
 #include "model/DocumentHistory.h"
 #include "model/GraphDocument.h"
 #include "model/PointList.h"
@@ -144,6 +145,21 @@ public:
     };
     const LoadedGraph& loadedGraph(int kind) const { return m_loadedGraphs.at(std::size_t(kind - 1)); }
     GraphDatabase& database() { return m_database; }
+
+    // The shared library on a PostgreSQL server (Unit_Glavn_server.cpp). While it is open the
+    // lists, saves, loads and deletes go to it; "Соединить" goes back to the file.
+    void СоединитьССерверомClick();
+    // Connects as the dialog's OK does; also for --server. A failure leaves the open library open.
+    void connectToServer(const QString& connection, const QString& password);
+    // The same from the command line; a failure is shown and the program goes on without it.
+    void connectAtStart(const QString& connection) {
+        guarded([&] { connectToServer(connection, QString()); });
+    }
+    // The library the lists, saves and loads use now: the server's when open, else the file's.
+    GraphStore& store();
+    QAction* СоединитьССервером = nullptr;
+    // The status bar's note of the open library: "Файл: …" or "Сервер: host/база".
+    QLabel* ИсточникГрафиков = nullptr;
 
     // Bitmap export and database backup (Unit_Glavn_export.cpp).
     void СохрВBMPClick();
@@ -513,7 +529,14 @@ private:
     void loadGraph(GraphSlot slot);
     void deleteSelectedGraph(GraphSlot slot, GraphSlot cleared, std::initializer_list<int> refreshedKinds);
     GraphDatabase m_database;
+    std::unique_ptr<PostgresStore> m_server;
     std::array<LoadedGraph, GraphDatabase::kKinds> m_loadedGraphs;
+    // Shows the panel and the chart and fills the lists, once a library is open.
+    void showConnected();
+    void showWhere();
+    // The three lists read again after another user's change, each keeping its chosen graph.
+    void refreshNameLists();
+    void connectServerHandlers();
 
     // Report document (Unit_Glavn_report.cpp).
     const LoadedGraph* selectedLoadedGraph(GraphSlot slot) const;

@@ -1,5 +1,6 @@
 #include "app/Unit_Glavn.h"
 
+#include "db/GraphStore.h"
 #include "model/GrafikiError.h"
 
 #include <QAction>
@@ -21,6 +22,9 @@ const QString kSaved = QStringLiteral("Сохранено!");
 // The group box keeps its designed width whatever width the panel is given.
 constexpr float kУпрГрафWidth = 561.0f;
 
+// Where a list keeps the version of each graph as read, for the check of a delete.
+constexpr int kVersionRole = Qt::UserRole + 1;
+
 qint64 selectedId(const QComboBox* list) {
     return list->currentIndex() < 0 ? 0 : list->currentData().toLongLong();
 }
@@ -41,6 +45,7 @@ TForm_Glavn::SlotControls TForm_Glavn::controls(GraphSlot slot) const {
 void TForm_Glavn::СоединитьClick() {
     const QString path = QDir(App_Dir).filePath(GraphDatabase::fileName());
     if (m_database.isOpen() && m_database.fileReplaced()) m_database.close();
+    // The file is the library again; the server's is closed once the file is open.
     if (!m_database.isOpen()) {
         // The menu item checks itself when chosen; it shows the mark only once connected.
         Соединить->setChecked(false);
@@ -52,9 +57,18 @@ void TForm_Glavn::СоединитьClick() {
                                    .arg(QDir::toNativeSeparators(path)));
         m_database.open(path, missing);
     }
+    if (m_server) {
+        m_server.reset();
+        СоединитьССервером->setChecked(false);
+    }
 
     Соединить->setText(QStringLiteral("Соединено"));
     Соединить->setChecked(true);
+    showConnected();
+}
+
+void TForm_Glavn::showConnected() {
+    showWhere();
     Закладки->setVisible(true);
     Chart1->setVisible(true);
     setChartWidth(static_cast<float>(static_cast<double>(seams().screenWidth(this)) -
@@ -68,14 +82,31 @@ void TForm_Glavn::СоединитьClick() {
 
 void TForm_Glavn::FillNameList(int n) {
     // Read first: a failed read leaves the list as it was.
-    const QList<NameEntry> entries = m_database.names(n);
+    const QList<NameEntry> entries = store().names(n);
     QComboBox* list = nameList(n);
     // Filling is not a choice of the user and starts no load.
     const QSignalBlocker blocker(list);
     list->clear();
-    for (const NameEntry& e : entries)
+    for (const NameEntry& e : entries) {
         list->addItem(e.name, QVariant::fromValue(e.ID));
+        list->setItemData(list->count() - 1, QVariant::fromValue(e.Versiya), kVersionRole);
+    }
     list->setCurrentIndex(-1);
+}
+
+void TForm_Glavn::refreshNameLists() {
+    for (int kind = 1; kind <= GraphStore::kKinds; ++kind) {
+        const QList<NameEntry> entries = store().names(kind);
+        QComboBox* list = nameList(kind);
+        const qint64 chosen = selectedId(list);
+        const QSignalBlocker blocker(list);
+        list->clear();
+        for (const NameEntry& e : entries) {
+            list->addItem(e.name, QVariant::fromValue(e.ID));
+            list->setItemData(list->count() - 1, QVariant::fromValue(e.Versiya), kVersionRole);
+        }
+        list->setCurrentIndex(chosen ? list->findData(QVariant::fromValue(chosen)) : -1);
+    }
 }
 
 void TForm_Glavn::saveGraph(GraphSlot slot) {
@@ -87,7 +118,7 @@ void TForm_Glavn::saveGraph(GraphSlot slot) {
         row.Название_X = ОсьХ->text();
         row.Название_Y = ОсьY->text();
     }
-    m_database.saveGraph(row, source.coordinates());
+    store().saveGraph(row, source.coordinates());
     m_history.markSaved(slot);
 
     const int kind = databaseKind(slot);
@@ -120,8 +151,8 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
     bool found = false;
     // Everything is read before the window changes, so a failed read leaves it as it was.
     if (chosen) {
-        found = m_database.master(selectedId(list), &graph.master);
-        if (found) graph.points = m_database.loadPoints(kind, graph.master.ID);
+        found = store().master(selectedId(list), &graph.master);
+        if (found) graph.points = store().loadPoints(kind, graph.master.ID);
     }
 
     // The formula graph is drawn alone. A load is one step with what it clears.
@@ -183,7 +214,13 @@ void TForm_Glavn::deleteSelectedGraph(GraphSlot slot, GraphSlot cleared,
     if (list->currentIndex() < 0) return seams().showMessage(this, kNotSelected);
     if (!seams().askYesNo(this, kDeleteQuestion)) return;
     const qint64 id = selectedId(list);
-    m_database.deleteGraph(id);
+    try {
+        store().deleteGraph(id, list->currentData(kVersionRole).toLongLong());
+    } catch (const GraphConflictError& e) {
+        if (seams().askYesNo(this, e.message() + QStringLiteral("\n\nОбновить списки графиков?")))
+            refreshNameLists();
+        return;
+    }
     for (LoadedGraph& kept : m_loadedGraphs)
         if (kept.loaded && kept.master.ID == id) kept = LoadedGraph{};
 

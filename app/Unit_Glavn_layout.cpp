@@ -570,4 +570,5 @@ void TForm_Glavn::connectHandlers() {
     connectOdtHandlers();
     connectVectorHandlers();
     connectLibraryHandlers();
+    connectServerHandlers();
 }

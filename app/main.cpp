@@ -25,5 +25,6 @@ int main(int argc, char* argv[]) {
     TForm_Glavn Form_Glavn;
     startup::quitAfterFirstPaintIfAsked(&Form_Glavn);
     Form_Glavn.show();
+    if (!command.server.empty()) Form_Glavn.connectAtStart(QString::fromStdString(command.server));
     return app.exec();
 }

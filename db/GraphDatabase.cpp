@@ -300,12 +300,13 @@ QList<NameEntry> GraphDatabase::names(int kind) const {
     QSqlQuery q(db());
     q.setForwardOnly(true);
     q.prepare(
-        QStringLiteral("SELECT ID, Name_Grafika FROM Tab_Glav_Grafiki WHERE НомерГрафика = ? ORDER BY ID"));
+        QStringLiteral("SELECT ID, Name_Grafika, %1 FROM Tab_Glav_Grafiki WHERE НомерГрафика = ? ORDER BY ID")
+            .arg(m_version >= 2 ? QStringLiteral("Versiya") : QStringLiteral("0")));
     q.addBindValue(kind);
     if (!q.exec()) fail(kListFailed, q.lastError());
     QList<NameEntry> out;
     while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong()});
     if (q.lastError().isValid()) fail(kListFailed, q.lastError());
     return out;
 }

@@ -288,6 +288,41 @@ QString PostgresStore::serverName(const QString& connection) {
     return QStringLiteral("%1/%2").arg(host.isEmpty() ? QStringLiteral("localhost") : host, db);
 }
 
+QString PostgresStore::connectionText(const QString& host, int port, const QString& database,
+                                      const QString& user, const QString& sslmode) {
+    QStringList parts;
+    const auto add = [&](const char* key, const QString& value) {
+        if (value.isEmpty()) return;
+        QString quoted = value;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        parts << QStringLiteral("%1='%2'").arg(QLatin1String(key), quoted);
+    };
+    add("host", host);
+    if (port > 0) add("port", QString::number(port));
+    add("dbname", database);
+    add("user", user);
+    add("sslmode", sslmode);
+    return parts.join(QLatin1Char(' '));
+}
+
+bool PostgresStore::holdsPassword(const QString& connection) {
+    const QString text = connection.trimmed();
+    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("://"))) return false;
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
+    // Unreadable text is kept nowhere either.
+    if (!options) {
+        PQfreemem(error);
+        return true;
+    }
+    bool held = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        held = held || (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val);
+    PQconninfoFree(options);
+    return held;
+}
+
 void PostgresStore::open(const QString& connection, const QString& password) {
     close();
     m_connection = connection.trimmed();
@@ -386,7 +421,7 @@ void PostgresStore::connect() const {
     // Qt keeps the password for reopening; this store reconnects with its own copy.
     d.setPassword(QString());
     if (!opened) {
-        const QString reason = connectReason(d.lastError().databaseText());
+        const QString reason = connectReason(d.lastError().databaseText().trimmed());
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         throw GrafikiError(failed + reason);
@@ -507,15 +542,16 @@ private:
 QList<NameEntry> PostgresStore::names(int kind) const {
     auto drop = [this] { m_session.reset(); };
     return retrying(drop, [&] {
-        Result r = session().query(QStringLiteral("SELECT ID, Name_Grafika FROM Tab_Glav_Grafiki "
+        Result r = session().query(QStringLiteral("SELECT ID, Name_Grafika, Versiya FROM Tab_Glav_Grafiki "
                                                   "WHERE НомерГрафика = $1::integer ORDER BY ID"),
                                    {kind}, kListFailed);
         QList<NameEntry> out;
         const int rows = PQntuples(r.get());
         out.reserve(rows);
         for (int i = 0; i < rows; ++i)
-            out.append(
-                {QByteArray(PQgetvalue(r.get(), i, 0)).toLongLong(), fromPg(PQgetvalue(r.get(), i, 1))});
+            out.append({QByteArray(PQgetvalue(r.get(), i, 0)).toLongLong(),
+                        QString::fromUtf8(PQgetvalue(r.get(), i, 1)),
+                        QByteArray(PQgetvalue(r.get(), i, 2)).toLongLong()});
         return out;
     });
 }

@@ -48,6 +48,11 @@ public:
 
     // "host/база" of a connection text, without its password, for messages.
     static QString serverName(const QString& connection);
+    // libpq's key=value text of the dialog's fields, each value quoted; empty ones left out.
+    static QString connectionText(const QString& host, int port, const QString& database, const QString& user,
+                                  const QString& sslmode);
+    // True when the text carries a password of its own (it is then never kept anywhere).
+    static bool holdsPassword(const QString& connection);
 
     class Session;
 

@@ -3,6 +3,7 @@
 #include "db/GraphDatabase.h"
 #include "db/PostgresStore.h"
 #include "model/CurveBreak.h"
+#include "support/TestServer.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,47 +18,6 @@
 Q_DECLARE_METATYPE(std::vector<StoredPoint>)
 
 namespace {
-// The throw-away server's folder: what pg-server.sh start wrote there.
-QString serverFile(const QString& name) {
-    QFile f(QDir(qEnvironmentVariable("GRAFIKI_TEST_PG")).filePath(name));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
-
-// Runs SQL through psql as another client would; returns its output, rows as lines.
-QString psql(const QString& uri, const QString& sql, bool* ok = nullptr) {
-    QProcess p;
-    p.start(QStringLiteral("psql"),
-            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), uri,
-             QStringLiteral("-c"), sql});
-    p.waitForFinished(60000);
-    const bool good = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (ok) *ok = good;
-    if (!good) qWarning("psql: %s", p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The same connection text on another database (or with a query option added).
-QString onDatabase(const QString& uri, const QString& database) {
-    QString out = uri;
-    out.replace(QRegularExpression(QStringLiteral("/[A-Za-z0-9_]*(\\?|$)")),
-                QStringLiteral("/%1\\1").arg(database));
-    return out;
-}
-
-QString withOption(const QString& uri, const QString& option) {
-    return uri + (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + option;
-}
-
-// Runs the server script (kill, restart) on the test run's server.
-bool serverCommand(const QString& command) {
-    QProcess p;
-    p.start(QStringLiteral("bash"),
-            {qEnvironmentVariable("GRAFIKI_PG_SCRIPT"), command, qEnvironmentVariable("GRAFIKI_TEST_PG")});
-    return p.waitForFinished(120000) && p.exitCode() == 0;
-}
-
 MasterRow header(const QString& name, int kind) {
     MasterRow r;
     r.Name_Grafika = name;
@@ -149,6 +109,8 @@ private slots:
         QTest::newRow("formula, extreme values")
             << 3 << QStringLiteral("Эвольвента")
             << std::vector<StoredPoint>{{-2.5e-310, 4.9e-324, 1}, {inf, -inf, -1}, {1e-300, 0.1 + 0.2, 0}};
+        QTest::newRow("blanks around the name")
+            << 2 << QStringLiteral("  с пробелами \t") << std::vector<StoredPoint>{{1, 2, 3}};
         QTest::newRow("quotes and SQL in the name")
             << 1 << QStringLiteral("x'); DROP TABLE Tab_Glav_Grafiki; -- \"ё\" \\ $1")
             << std::vector<StoredPoint>{{1, 2, 3}};
@@ -308,28 +270,13 @@ protected:
     }
 };
 
-namespace {
-int g_databases = 0;
-
-// A new empty database on the test server for the grafiki role; its connection text.
-QString freshServerLibrary() {
-    const QString name =
-        QStringLiteral("grafiki_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_databases);
-    bool ok = false;
-    psql(serverFile(QStringLiteral("admin-uri")),
-         QStringLiteral("CREATE DATABASE %1 OWNER grafiki").arg(name), &ok);
-    if (!ok) return {};
-    return onDatabase(serverFile(QStringLiteral("uri")), name);
-}
-} // namespace
-
 class ServerStore : public StoreCases {
     Q_OBJECT
     QString m_uri;
 
 protected:
     void makeLibrary() override {
-        m_uri = freshServerLibrary();
+        m_uri = testserver::freshLibrary();
         QVERIFY2(!m_uri.isEmpty(), "no test server: run through ctest, which starts one");
     }
     std::unique_ptr<GraphStore> connectStore(const QString& name) override {
@@ -346,7 +293,7 @@ class ServerOnly : public QObject {
 
 private slots:
     void init() {
-        m_uri = freshServerLibrary();
+        m_uri = testserver::freshLibrary();
         QVERIFY2(!m_uri.isEmpty(), "no test server: run through ctest, which starts one");
     }
 
@@ -360,32 +307,35 @@ private slots:
             QVERIFY2(a.where().startsWith(QStringLiteral("Сервер: /tmp/grafiki-pg.")), qPrintable(a.where()));
             QVERIFY(a.where().endsWith(m_uri.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0)));
         }
-        QCOMPARE(psql(m_uri, QStringLiteral("SELECT count(*), max(Versiya) FROM Grafiki_Versiya")),
-                 QStringLiteral("1|%1").arg(PostgresStore::kSchemaVersion));
+        QCOMPARE(
+            testserver::psql(m_uri, QStringLiteral("SELECT count(*), max(Versiya) FROM Grafiki_Versiya")),
+            QStringLiteral("1|%1").arg(PostgresStore::kSchemaVersion));
     }
 
     void aNewerServerIsRefusedAndLeftAlone() {
         { PostgresStore(QStringLiteral("A")).open(m_uri); }
-        psql(m_uri, QStringLiteral("UPDATE Grafiki_Versiya SET Versiya = 99"));
+        testserver::psql(m_uri, QStringLiteral("UPDATE Grafiki_Versiya SET Versiya = 99"));
         const QString tables =
-            psql(m_uri, QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename) "
-                                       "FROM pg_tables WHERE schemaname = 'public'"));
+            testserver::psql(m_uri, QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename) "
+                                                   "FROM pg_tables WHERE schemaname = 'public'"));
         PostgresStore store;
         const QString error = errorOf([&] { store.open(m_uri); });
         QVERIFY2(error.contains(QStringLiteral("более новой версией программы (версия базы 99")),
                  qPrintable(error));
         QVERIFY(!store.isOpen());
-        QCOMPARE(psql(m_uri, QStringLiteral("SELECT Versiya FROM Grafiki_Versiya")), QStringLiteral("99"));
-        QCOMPARE(psql(m_uri, QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename) "
-                                            "FROM pg_tables WHERE schemaname = 'public'")),
-                 tables);
+        QCOMPARE(testserver::psql(m_uri, QStringLiteral("SELECT Versiya FROM Grafiki_Versiya")),
+                 QStringLiteral("99"));
+        QCOMPARE(
+            testserver::psql(m_uri, QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename) "
+                                                   "FROM pg_tables WHERE schemaname = 'public'")),
+            tables);
     }
 
     void refusedConnections_data() {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("reason");
-        const QString tcp = serverFile(QStringLiteral("uri-tcp"));
+        const QString tcp = testserver::file(QStringLiteral("uri-tcp"));
         QTest::newRow("wrong password") << tcp << QStringLiteral("не-тот-пароль-42")
                                         << QStringLiteral("неверное имя пользователя или пароль");
         QTest::newRow("wrong password in the URI")
@@ -395,11 +345,12 @@ private slots:
             << QStringLiteral("postgresql://grafiki@127.0.0.1:1/grafiki?sslmode=disable")
             << QStringLiteral("x") << QStringLiteral("сервер не отвечает");
         QTest::newRow("TLS required by the server")
-            << withOption(serverFile(QStringLiteral("uri-tls")), QStringLiteral("sslmode=disable"))
+            << testserver::withOption(testserver::file(QStringLiteral("uri-tls")),
+                                      QStringLiteral("sslmode=disable"))
             << QString() << QStringLiteral("только по защищённому соединению");
         QTest::newRow("no such database")
-            << onDatabase(serverFile(QStringLiteral("uri")), QStringLiteral("nety")) << QString()
-            << QStringLiteral("нет такой базы данных");
+            << testserver::onDatabase(testserver::file(QStringLiteral("uri")), QStringLiteral("nety"))
+            << QString() << QStringLiteral("нет такой базы данных");
         QTest::newRow("not a connection text") << QStringLiteral("postgresql://[") << QString()
                                                << QStringLiteral("строка соединения не разобрана");
     }
@@ -419,7 +370,8 @@ private slots:
 
     void tlsConnectsWhenAsked() {
         PostgresStore store;
-        store.open(withOption(serverFile(QStringLiteral("uri-tls")), QStringLiteral("sslmode=require")));
+        store.open(testserver::withOption(testserver::file(QStringLiteral("uri-tls")),
+                                          QStringLiteral("sslmode=require")));
         const qint64 id = store.saveGraph(header(QStringLiteral("защищённый"), 1), ramp(1000));
         QVERIFY(samePoints(store.loadPoints(1, id), ramp(1000)));
         QVERIFY(store.deleteGraph(id));
@@ -460,10 +412,10 @@ private slots:
                       QStringLiteral("BEGIN; LOCK TABLE Tab_DB_Grafiki_1 IN ACCESS EXCLUSIVE MODE; "
                                      "SELECT pg_sleep(60);")});
         QTRY_COMPARE_WITH_TIMEOUT(
-            psql(m_uri, QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON "
-                                       "c.oid = l.relation WHERE c.relname = "
-                                       "'tab_db_grafiki_1' AND l.mode = "
-                                       "'AccessExclusiveLock' AND l.granted")),
+            testserver::psql(m_uri, QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON "
+                                                   "c.oid = l.relation WHERE c.relname = "
+                                                   "'tab_db_grafiki_1' AND l.mode = "
+                                                   "'AccessExclusiveLock' AND l.granted")),
             QStringLiteral("1"), 20000);
         QString error;
         QThread* saver = QThread::create([&] {
@@ -475,11 +427,11 @@ private slots:
         });
         saver->start();
         QTRY_COMPARE_WITH_TIMEOUT(
-            psql(m_uri, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                       "application_name = 'Grafiki' AND wait_event_type = "
-                                       "'Lock'")),
+            testserver::psql(m_uri, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                   "application_name = 'Grafiki' AND wait_event_type = "
+                                                   "'Lock'")),
             QStringLiteral("1"), 20000);
-        QVERIFY(serverCommand(QStringLiteral("kill")));
+        QVERIFY(testserver::command(QStringLiteral("kill")));
         QVERIFY(saver->wait(60000));
         delete saver;
         holder.waitForFinished(20000);
@@ -489,12 +441,13 @@ private slots:
         // While the server is down the store says so and keeps nothing half done.
         const QString down = errorOf([&] { store.names(1); });
         QVERIFY2(down.contains(QStringLiteral("сервер не отвечает")), qPrintable(down));
-        QVERIFY(serverCommand(QStringLiteral("restart")));
+        QVERIFY(testserver::command(QStringLiteral("restart")));
         QCOMPARE(namesOf(store.names(1)), QStringList{QStringLiteral("был")});
         QVERIFY(samePoints(store.loadPoints(1, kept), ramp(10)));
-        QCOMPARE(psql(m_uri, QStringLiteral("SELECT count(*) FROM Tab_DB_Grafiki_1 p WHERE NOT EXISTS "
-                                            "(SELECT 1 FROM Tab_Glav_Grafiki m WHERE m.ID = p.IDD)")),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            testserver::psql(m_uri, QStringLiteral("SELECT count(*) FROM Tab_DB_Grafiki_1 p WHERE NOT EXISTS "
+                                                   "(SELECT 1 FROM Tab_Glav_Grafiki m WHERE m.ID = p.IDD)")),
+            QStringLiteral("0"));
         QVERIFY(store.saveGraph(header(QStringLiteral("после"), 1), ramp(3)) > 0);
     }
 
@@ -502,8 +455,8 @@ private slots:
         PostgresStore store;
         store.open(m_uri);
         const qint64 id = store.saveGraph(header(QStringLiteral("до"), 2), ramp(7));
-        QVERIFY(serverCommand(QStringLiteral("kill")));
-        QVERIFY(serverCommand(QStringLiteral("restart")));
+        QVERIFY(testserver::command(QStringLiteral("kill")));
+        QVERIFY(testserver::command(QStringLiteral("restart")));
         QCOMPARE(namesOf(store.names(2)), QStringList{QStringLiteral("до")});
         store.rename(id, QStringLiteral("после"));
         MasterRow row;

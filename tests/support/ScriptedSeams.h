@@ -65,6 +65,14 @@ public:
         return true;
     }
     // Texts typed into text questions, taken in order; a null text, or none left, cancels.
+    QList<ServerChoice> servers; // taken in order; when empty, the dialog is cancelled
+    int serverDialogs = 0;
+    bool askServer(QWidget*, ServerChoice* choice) override {
+        ++serverDialogs;
+        if (servers.isEmpty()) return false;
+        *choice = servers.takeFirst();
+        return true;
+    }
     QList<QString> typedTexts;
     QStringList textLabels;   // what each text question asked
     QStringList textInitials; // the text each one started from

@@ -7,6 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <deque>
+#include <limits>
+#include <memory>
 #include <utility>
 
 const std::vector<StoredPoint> PointList::kNone;
@@ -312,37 +315,83 @@ template <class Digit> void radixPass(std::vector<SortKey>& keys, std::vector<So
 }
 } // namespace
 
+namespace {
+// So few points that sorting them by insertion costs less than another counting pass.
+constexpr std::size_t kInsertionSortMax = 32;
+constexpr int kMinDigitBits = 4;
+
+void insertionSortByX(StoredPoint* p, std::size_t n) {
+    for (std::size_t i = 1; i < n; ++i) {
+        const StoredPoint v = p[i];
+        const quint64 key = orderedBits(v.Koordin_X);
+        std::size_t j = i;
+        for (; j > 0 && key < orderedBits(p[j - 1].Koordin_X); --j)
+            p[j] = p[j - 1];
+        p[j] = v;
+    }
+}
+
+// Most significant digit first: after a pass or two the buckets fit in the cache, and the low
+// bits of X, which only order near neighbours, are never passed over in main memory. Every
+// counting pass is stable, so equal X keep the order given.
+class MsdSort {
+public:
+    // from holds n points whose keys agree above bit `bits`; to is as much room elsewhere. The
+    // points end up sorted where the caller's were: in from when fromIsHome, else in to.
+    void sort(StoredPoint* from, StoredPoint* to, std::size_t n, int bits, std::size_t level,
+              bool fromIsHome) {
+        while (n > kInsertionSortMax && bits > 0) {
+            // A digit about as wide as the points are many: few empty buckets, few points in each.
+            const int width =
+                std::min(bits, std::clamp(int(std::bit_width(n)) - 2, kMinDigitBits, kDigitBits));
+            const int shift = bits - width;
+            const std::size_t buckets = std::size_t(1) << width;
+            bits = shift;
+            if (level == m_counts.size()) m_counts.emplace_back();
+            Counts& count = m_counts[level];
+            std::fill_n(count.begin(), buckets, 0);
+            for (const StoredPoint* p = from; p != from + n; ++p)
+                ++count[std::size_t(orderedBits(p->Koordin_X) >> shift) & (buckets - 1)];
+            // A digit that is the same everywhere: on to the next, nothing moved.
+            if (std::find(count.begin(), count.begin() + buckets, n) != count.begin() + buckets) continue;
+            quint32 sum = 0;
+            for (std::size_t d = 0; d < buckets; ++d)
+                sum += std::exchange(count[d], sum);
+            for (const StoredPoint* p = from; p != from + n; ++p)
+                to[count[std::size_t(orderedBits(p->Koordin_X) >> shift) & (buckets - 1)]++] = *p;
+            // Each bucket now ends where its count says.
+            std::size_t begin = 0;
+            for (std::size_t d = 0; d < buckets; ++d) {
+                const std::size_t end = count[d];
+                if (end != begin) sort(to + begin, from + begin, end - begin, bits, level + 1, !fromIsHome);
+                begin = end;
+            }
+            return;
+        }
+        if (bits > 0) insertionSortByX(from, n); // else every X here is the same
+        if (!fromIsHome) std::copy(from, from + n, to);
+    }
+
+private:
+    using Counts = std::array<quint32, kDigitMask + 1>;
+    // One histogram a level, as a level's buckets are read after its children ran; a deque, so
+    // a deeper level added keeps the ones above where they are.
+    std::deque<Counts> m_counts;
+};
+
+} // namespace
+
 void sortByX(std::vector<StoredPoint>& points) {
     Q_ASSERT(std::none_of(points.begin(), points.end(),
                           [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }));
-    constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
-    // Every digit counted in one pass; a digit that is the same everywhere needs no pass of its own.
-    std::vector<std::array<std::size_t, kDigitMask + 1>> start(kDigits);
-    for (const StoredPoint& p : points) {
-        const quint64 bits = orderedBits(p.Koordin_X);
-        for (int d = 0; d < kDigits; ++d)
-            ++start[std::size_t(d)][std::size_t(bits >> (d * kDigitBits)) & kDigitMask];
+    Q_ASSERT(points.size() <= std::numeric_limits<quint32>::max());
+    if (points.size() <= kInsertionSortMax) {
+        insertionSortByX(points.data(), points.size());
+        return;
     }
     // The spare array is only ever written before it is read: no need to fill it first.
-    std::unique_ptr<std::byte[]> spareBytes;
-    StoredPoint* from = points.data();
-    StoredPoint* to = nullptr;
-    for (int d = 0; d < kDigits; ++d) {
-        auto& s = start[std::size_t(d)];
-        if (std::find(s.begin(), s.end(), points.size()) != s.end()) continue;
-        std::size_t sum = 0;
-        for (std::size_t& n : s)
-            sum += std::exchange(n, sum);
-        if (!spareBytes) {
-            spareBytes.reset(new std::byte[points.size() * sizeof(StoredPoint)]);
-            to = reinterpret_cast<StoredPoint*>(spareBytes.get());
-        }
-        const int shift = d * kDigitBits;
-        for (const StoredPoint* p = from; p != from + points.size(); ++p)
-            to[s[std::size_t(orderedBits(p->Koordin_X) >> shift) & kDigitMask]++] = *p;
-        std::swap(from, to);
-    }
-    if (from != points.data()) std::copy(from, from + points.size(), points.data());
+    const std::unique_ptr<std::byte[]> spare(new std::byte[points.size() * sizeof(StoredPoint)]);
+    MsdSort().sort(points.data(), reinterpret_cast<StoredPoint*>(spare.get()), points.size(), 64, 0, true);
 }
 
 Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points) {

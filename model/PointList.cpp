@@ -7,10 +7,16 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 const std::vector<StoredPoint> PointList::kNone;
 
@@ -379,6 +385,47 @@ private:
     std::deque<Counts> m_counts;
 };
 
+// Room for points that is written before it is read, so never filled in. A million points
+// take 24 MB: in 4 KB pages that is thousands of page faults, which cost more than the sort's
+// passes over them; where the system has 2 MB pages, a few faults take it all.
+class Scratch {
+public:
+    explicit Scratch(std::size_t count) : m_bytes(count * sizeof(StoredPoint)) {
+#ifdef __linux__
+        constexpr std::size_t kHugePage = std::size_t(2) << 20;
+        if (m_bytes >= kHugePage) {
+            m_mapped = m_bytes + kHugePage;
+            void* raw = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (raw == MAP_FAILED) throw std::bad_alloc();
+            m_raw = static_cast<std::byte*>(raw);
+            // Only whole 2 MB pages can be advised; a refusal leaves ordinary pages.
+            const auto first = (reinterpret_cast<std::uintptr_t>(m_raw) + kHugePage - 1) & ~(kHugePage - 1);
+            m_data = reinterpret_cast<StoredPoint*>(first);
+            madvise(m_data, m_bytes, MADV_HUGEPAGE);
+            return;
+        }
+#endif
+        m_owned.reset(new std::byte[m_bytes]);
+        m_data = reinterpret_cast<StoredPoint*>(m_owned.get());
+    }
+    ~Scratch() {
+#ifdef __linux__
+        if (m_raw) munmap(m_raw, m_mapped);
+#endif
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    StoredPoint* data() const {
+        return m_data;
+    }
+
+private:
+    std::size_t m_bytes;
+    std::size_t m_mapped = 0;
+    std::byte* m_raw = nullptr;
+    std::unique_ptr<std::byte[]> m_owned;
+    StoredPoint* m_data = nullptr;
+};
 } // namespace
 
 void sortByX(std::vector<StoredPoint>& points) {
@@ -389,9 +436,8 @@ void sortByX(std::vector<StoredPoint>& points) {
         insertionSortByX(points.data(), points.size());
         return;
     }
-    // The spare array is only ever written before it is read: no need to fill it first.
-    const std::unique_ptr<std::byte[]> spare(new std::byte[points.size() * sizeof(StoredPoint)]);
-    MsdSort().sort(points.data(), reinterpret_cast<StoredPoint*>(spare.get()), points.size(), 64, 0, true);
+    const Scratch spare(points.size());
+    MsdSort().sort(points.data(), spare.data(), points.size(), 64, 0, true);
 }
 
 Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points) {

@@ -148,6 +148,16 @@ void GraphDatabase::fail(const QString& action, const QSqlError& error) const {
     throw GrafikiError(action + reasonText(error, nativePath(m_path)));
 }
 
+sqlite3* GraphDatabase::sqlite(const QString& action) const {
+    sqlite3* handle = sqliteHandle(db());
+    if (!handle) throw GrafikiError(action + QStringLiteral("драйвер базы данных не поддерживается."));
+    return handle;
+}
+
+void GraphDatabase::fail(const QString& action, sqlite3* handle, int rc) const {
+    fail(action, sqliteError(handle, rc));
+}
+
 void GraphDatabase::beginRead() {
     requireOpen();
     QSqlQuery q(db());

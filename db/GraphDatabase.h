@@ -11,6 +11,7 @@
 
 class QSqlDatabase;
 class QSqlError;
+struct sqlite3;
 
 // The graph database file DB_Grafiki.mdb (SQLite) on a named connection that this object owns.
 // Every failure throws GrafikiError with a Russian text naming the file and the reason; a failed
@@ -87,6 +88,10 @@ private:
     // Lets the point table hold breaks (a NULL Y); inside the save's transaction.
     void allowBreaks(const QString& table);
     [[noreturn]] void fail(const QString& action, const QSqlError& error) const;
+    // The connection's own SQLite handle, for rows read without a QVariant per value; throws
+    // with action when the driver has none.
+    sqlite3* sqlite(const QString& action) const;
+    [[noreturn]] void fail(const QString& action, sqlite3* handle, int rc) const;
 
     QString m_connectionName;
     QString m_path;

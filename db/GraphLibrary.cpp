@@ -14,6 +14,9 @@
 #include <QTime>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -164,23 +167,41 @@ qint64 GraphLibrary::count(const LibraryQuery& query) const {
 
 QList<LibraryEntry> GraphLibrary::page(const LibraryQuery& query, qint64 offset, int limit) const {
     m_database.requireLibrary();
+    // Straight through SQLite: the window reads a page for its first paint and at every scroll,
+    // and a QVariant for each value cost more than the query itself.
+    sqlite3* handle = m_database.sqlite(kListFailed);
     QVariantList values;
-    QSqlQuery q(m_database.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
-                             "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
-              whereClause(query, &values) + orderBy(query) + QStringLiteral(" LIMIT ? OFFSET ?"));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    q.addBindValue(limit);
-    q.addBindValue(offset);
-    if (!q.exec()) m_database.fail(kListFailed, q.lastError());
+    const QByteArray sql =
+        (QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
+                        "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
+         whereClause(query, &values) + orderBy(query) + QStringLiteral(" LIMIT ? OFFSET ?"))
+            .toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
+    if (rc != SQLITE_OK) m_database.fail(kListFailed, handle, rc);
+    int at = 0;
+    for (const QVariant& v : values) {
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(raw, ++at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(raw, ++at, v.toLongLong());
+        }
+    }
+    sqlite3_bind_int(raw, ++at, limit);
+    sqlite3_bind_int64(raw, ++at, offset);
+    // NULL (a field an older program left empty) reads as a null string, as through Qt.
+    const auto text = [raw](int column) {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
+        return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(raw, column)) : QString();
+    };
     QList<LibraryEntry> out;
     out.reserve(limit);
-    while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
-                    q.value(4).toString(), q.value(5).toLongLong()});
-    if (q.lastError().isValid()) m_database.fail(kListFailed, q.lastError());
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        out.append({sqlite3_column_int64(raw, 0), sqlite3_column_int(raw, 1), text(2), text(3), text(4),
+                    sqlite3_column_int64(raw, 5)});
+    if (rc != SQLITE_DONE) m_database.fail(kListFailed, handle, rc);
     return out;
 }
 

@@ -7,7 +7,16 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <new>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 const std::vector<StoredPoint> PointList::kNone;
 
@@ -312,37 +321,123 @@ template <class Digit> void radixPass(std::vector<SortKey>& keys, std::vector<So
 }
 } // namespace
 
+namespace {
+// So few points that sorting them by insertion costs less than another counting pass.
+constexpr std::size_t kInsertionSortMax = 32;
+constexpr int kMinDigitBits = 4;
+
+void insertionSortByX(StoredPoint* p, std::size_t n) {
+    for (std::size_t i = 1; i < n; ++i) {
+        const StoredPoint v = p[i];
+        const quint64 key = orderedBits(v.Koordin_X);
+        std::size_t j = i;
+        for (; j > 0 && key < orderedBits(p[j - 1].Koordin_X); --j)
+            p[j] = p[j - 1];
+        p[j] = v;
+    }
+}
+
+// Most significant digit first: after a pass or two the buckets fit in the cache, and the low
+// bits of X, which only order near neighbours, are never passed over in main memory. Every
+// counting pass is stable, so equal X keep the order given.
+class MsdSort {
+public:
+    // from holds n points whose keys agree above bit `bits`; to is as much room elsewhere. The
+    // points end up sorted where the caller's were: in from when fromIsHome, else in to.
+    void sort(StoredPoint* from, StoredPoint* to, std::size_t n, int bits, std::size_t level,
+              bool fromIsHome) {
+        while (n > kInsertionSortMax && bits > 0) {
+            // A digit about as wide as the points are many: few empty buckets, few points in each.
+            const int width =
+                std::min(bits, std::clamp(int(std::bit_width(n)) - 2, kMinDigitBits, kDigitBits));
+            const int shift = bits - width;
+            const std::size_t buckets = std::size_t(1) << width;
+            bits = shift;
+            if (level == m_counts.size()) m_counts.emplace_back();
+            Counts& count = m_counts[level];
+            std::fill_n(count.begin(), buckets, 0);
+            for (const StoredPoint* p = from; p != from + n; ++p)
+                ++count[std::size_t(orderedBits(p->Koordin_X) >> shift) & (buckets - 1)];
+            // A digit that is the same everywhere: on to the next, nothing moved.
+            if (std::find(count.begin(), count.begin() + buckets, n) != count.begin() + buckets) continue;
+            quint32 sum = 0;
+            for (std::size_t d = 0; d < buckets; ++d)
+                sum += std::exchange(count[d], sum);
+            for (const StoredPoint* p = from; p != from + n; ++p)
+                to[count[std::size_t(orderedBits(p->Koordin_X) >> shift) & (buckets - 1)]++] = *p;
+            // Each bucket now ends where its count says.
+            std::size_t begin = 0;
+            for (std::size_t d = 0; d < buckets; ++d) {
+                const std::size_t end = count[d];
+                if (end != begin) sort(to + begin, from + begin, end - begin, bits, level + 1, !fromIsHome);
+                begin = end;
+            }
+            return;
+        }
+        if (bits > 0) insertionSortByX(from, n); // else every X here is the same
+        if (!fromIsHome) std::copy(from, from + n, to);
+    }
+
+private:
+    using Counts = std::array<quint32, kDigitMask + 1>;
+    // One histogram a level, as a level's buckets are read after its children ran; a deque, so
+    // a deeper level added keeps the ones above where they are.
+    std::deque<Counts> m_counts;
+};
+
+// Room for points that is written before it is read, so never filled in. A million points
+// take 24 MB: in 4 KB pages that is thousands of page faults, which cost more than the sort's
+// passes over them; where the system has 2 MB pages, a few faults take it all.
+class Scratch {
+public:
+    explicit Scratch(std::size_t count) : m_bytes(count * sizeof(StoredPoint)) {
+#ifdef __linux__
+        constexpr std::size_t kHugePage = std::size_t(2) << 20;
+        if (m_bytes >= kHugePage) {
+            m_mapped = m_bytes + kHugePage;
+            void* raw = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (raw == MAP_FAILED) throw std::bad_alloc();
+            m_raw = static_cast<std::byte*>(raw);
+            // Only whole 2 MB pages can be advised; a refusal leaves ordinary pages.
+            const auto first = (reinterpret_cast<std::uintptr_t>(m_raw) + kHugePage - 1) & ~(kHugePage - 1);
+            m_data = reinterpret_cast<StoredPoint*>(first);
+            madvise(m_data, m_bytes, MADV_HUGEPAGE);
+            return;
+        }
+#endif
+        m_owned.reset(new std::byte[m_bytes]);
+        m_data = reinterpret_cast<StoredPoint*>(m_owned.get());
+    }
+    ~Scratch() {
+#ifdef __linux__
+        if (m_raw) munmap(m_raw, m_mapped);
+#endif
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    StoredPoint* data() const {
+        return m_data;
+    }
+
+private:
+    std::size_t m_bytes;
+    std::size_t m_mapped = 0;
+    std::byte* m_raw = nullptr;
+    std::unique_ptr<std::byte[]> m_owned;
+    StoredPoint* m_data = nullptr;
+};
+} // namespace
+
 void sortByX(std::vector<StoredPoint>& points) {
     Q_ASSERT(std::none_of(points.begin(), points.end(),
                           [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }));
-    constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
-    // Every digit counted in one pass; a digit that is the same everywhere needs no pass of its own.
-    std::vector<std::array<std::size_t, kDigitMask + 1>> start(kDigits);
-    for (const StoredPoint& p : points) {
-        const quint64 bits = orderedBits(p.Koordin_X);
-        for (int d = 0; d < kDigits; ++d)
-            ++start[std::size_t(d)][std::size_t(bits >> (d * kDigitBits)) & kDigitMask];
+    Q_ASSERT(points.size() <= std::numeric_limits<quint32>::max());
+    if (points.size() <= kInsertionSortMax) {
+        insertionSortByX(points.data(), points.size());
+        return;
     }
-    // The spare array is only ever written before it is read: no need to fill it first.
-    std::unique_ptr<std::byte[]> spareBytes;
-    StoredPoint* from = points.data();
-    StoredPoint* to = nullptr;
-    for (int d = 0; d < kDigits; ++d) {
-        auto& s = start[std::size_t(d)];
-        if (std::find(s.begin(), s.end(), points.size()) != s.end()) continue;
-        std::size_t sum = 0;
-        for (std::size_t& n : s)
-            sum += std::exchange(n, sum);
-        if (!spareBytes) {
-            spareBytes.reset(new std::byte[points.size() * sizeof(StoredPoint)]);
-            to = reinterpret_cast<StoredPoint*>(spareBytes.get());
-        }
-        const int shift = d * kDigitBits;
-        for (const StoredPoint* p = from; p != from + points.size(); ++p)
-            to[s[std::size_t(orderedBits(p->Koordin_X) >> shift) & kDigitMask]++] = *p;
-        std::swap(from, to);
-    }
-    if (from != points.data()) std::copy(from, from + points.size(), points.data());
+    const Scratch spare(points.size());
+    MsdSort().sort(points.data(), spare.data(), points.size(), 64, 0, true);
 }
 
 Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const StoredPoint> points) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 Q_DECLARE_METATYPE(GraphSlot)
 
@@ -337,6 +338,15 @@ private slots:
             many << std::ldexp(double(seed >> 20) - 2048.0, int(seed % 40) - 20);
         }
         QTest::newRow("many in any order, into nothing") << QList<double>{} << many;
+        // Runs of equal X far longer than what a sort orders by insertion, both zeros among
+        // them, and X that differ in their last bit only.
+        const double repeats[] = {-0.0, 0.0, 1.0, std::nextafter(1.0, 2.0), -1.0, 1e-300, -5e300};
+        QList<double> repeated;
+        for (int i = 0; i < 2000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            repeated << repeats[(seed >> 16) % std::size(repeats)];
+        }
+        QTest::newRow("many with equal X in any order, into nothing") << QList<double>{} << repeated;
     }
     void anImportUndoneAndRedoneGivesTheListsBackExactly() {
         QFETCH(QList<double>, list);

@@ -222,6 +222,26 @@ private slots:
         QCOMPARE(GraphLibrary::firstLine(QString(500, u'ш')).size(), 200);
     }
 
+    // Another program holds the file: the page is refused with the library's reason, not read as
+    // an empty list, and reads whole once the file is free.
+    void pageOfALockedFileIsRefused() {
+        QTemporaryDir dir;
+        GraphDatabase db;
+        db.open(dbPath(dir), true);
+        fill(db);
+        GraphLibrary library(db);
+        GraphDatabase other(QStringLiteral("other program"));
+        other.open(dbPath(dir));
+        QSqlQuery lock(QSqlDatabase::database(other.connectionName(), false));
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const QString error = errorOf([&] { library.page({}, 0, 10); });
+        QVERIFY2(error.startsWith(QStringLiteral("Не удалось прочитать библиотеку графиков: ")) &&
+                     error.contains(QStringLiteral("занят другой программой")),
+                 qPrintable(error));
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        QCOMPARE(library.page({}, 0, 10).size(), 5);
+    }
+
     void dateKey_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("key");

@@ -8,5 +8,9 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$repo/scripts/install-deps.sh" gnuplot-nox
 build="${GRAFIKI_BENCH_BUILD_DIR:-$repo/build-release}"
 GRAFIKI_BUILD_DIR="$build" GRAFIKI_BUILD_TYPE=Release bash "$repo/scripts/build.sh"
+# The server's figures need a server: a throw-away one, stopped when the run ends.
+export GRAFIKI_TEST_PG="$build/pg-server" PGPASSFILE="$build/pg-server/pgpass"
+bash "$repo/scripts/pg-server.sh" start "$GRAFIKI_TEST_PG"
+trap 'bash "$repo/scripts/pg-server.sh" stop "$GRAFIKI_TEST_PG"' EXIT
 cd "$(mktemp -d)"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_grafiki" "$@"

@@ -10,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QThread>
 #include <cmath>
-#include <thread>
+
+#include <memory>
 
 namespace {
 constexpr int kPoints = 100000;
@@ -137,9 +139,9 @@ void saveAtOnce(benchmark::State& state, int clients) {
     const auto points = benchPoints();
     std::atomic<int> failures = 0;
     for (auto _ : state) {
-        std::vector<std::thread> threads;
+        std::vector<std::unique_ptr<QThread>> threads;
         for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&, c] {
+            threads.emplace_back(QThread::create([&, c] {
                 try {
                     PostgresStore store(QStringLiteral("BenchClient%1").arg(c));
                     store.open(library());
@@ -147,9 +149,11 @@ void saveAtOnce(benchmark::State& state, int clients) {
                 } catch (const GrafikiError&) {
                     ++failures;
                 }
-            });
-        for (std::thread& t : threads)
-            t.join();
+            }));
+        for (auto& t : threads)
+            t->start();
+        for (auto& t : threads)
+            t->wait();
         state.PauseTiming();
         emptyLibrary();
         state.ResumeTiming();

@@ -1,19 +1,26 @@
 // The graph stores behind one interface: the same cases run on the database file and on a
 // PostgreSQL server that the test run starts for itself (scripts/pg-server.sh, a CTest fixture).
 #include "db/GraphDatabase.h"
+#include "db/GraphLibrary.h"
 #include "db/PostgresStore.h"
 #include "model/CurveBreak.h"
 #include "support/TestServer.h"
 
+#include <QMutex>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(std::vector<StoredPoint>)
 
@@ -465,8 +472,203 @@ private slots:
     }
 };
 
+namespace {
+// One client of the concurrency run: 500 random saves, loads, renames and deletes on the shared
+// library, each edit with the version it read. What it did is written as lines: S uid (saved),
+// D uid (deleted), E uid (an edit that went through), C (refused as changed by another user),
+// B text (a graph read that was not whole), then DONE; after a line on its input, L names.
+constexpr int kClientSteps = 500;
+
+std::vector<StoredPoint> clientPoints(int n) {
+    std::vector<StoredPoint> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({double(i), double(n) * 1000 + i, n});
+    return out;
+}
+
+void runClient(const QString& uri, int client, const std::function<void(const QString&)>& say,
+               const std::function<void()>& waitForOthers) {
+    PostgresStore store(QStringLiteral("Client%1").arg(client));
+    store.open(uri);
+    QRandomGenerator rng(quint32(1000 + client));
+    for (int step = 0; step < kClientSteps; ++step) {
+        const int r = int(rng.bounded(100));
+        const QList<NameEntry> names = store.names(1);
+        if (r < 35 || names.isEmpty()) {
+            const int n = 1 + int(rng.bounded(300));
+            MasterRow row;
+            row.Name_Grafika = QStringLiteral("к%1-%2").arg(client).arg(step);
+            row.Название_X = QString::number(n);
+            row.НомерГрафика = 1;
+            row.Uid = newGraphUid();
+            store.saveGraph(row, clientPoints(n));
+            say(QStringLiteral("S ") + row.Uid);
+            continue;
+        }
+        const NameEntry e = names.at(int(rng.bounded(qsizetype(names.size()))));
+        MasterRow m;
+        if (!store.master(e.ID, &m)) continue; // deleted meanwhile
+        try {
+            if (r < 60) {
+                const std::vector<StoredPoint> points = store.loadPoints(1, m.ID);
+                // Deleted between the two reads leaves no points; anything else must be whole.
+                if (!points.empty() && points != clientPoints(m.Название_X.toInt()))
+                    say(QStringLiteral("B ") + m.Uid);
+            } else if (r < 85) {
+                if (r < 75)
+                    store.rename(
+                        m.ID, QStringLiteral("%1 к%2-%3").arg(m.Name_Grafika.left(20)).arg(client).arg(step),
+                        m.Versiya);
+                else
+                    store.setDescription(m.ID, QStringLiteral("описал %1").arg(client), m.Versiya);
+                say(QStringLiteral("E ") + m.Uid);
+            } else if (store.deleteGraph(m.ID, m.Versiya)) {
+                say(QStringLiteral("D ") + m.Uid);
+            }
+        } catch (const GraphConflictError&) {
+            say(QStringLiteral("C"));
+        } catch (const GrafikiError& error) {
+            // A graph deleted by another client between reading and editing it.
+            if (!error.message().contains(GraphLibrary::goneText())) throw;
+        }
+    }
+    say(QStringLiteral("DONE"));
+    waitForOthers();
+    QStringList list;
+    for (const NameEntry& e : store.names(1))
+        list << QString::number(e.ID) + QLatin1Char(':') + e.name;
+    say(QStringLiteral("L ") + list.join(QLatin1Char('|')));
+}
+} // namespace
+
+bool operator==(const StoredPoint& a, const StoredPoint& b) {
+    return a.Koordin_X == b.Koordin_X && a.Koordin_Y == b.Koordin_Y && a.Cvet == b.Cvet;
+}
+
+// Eight clients on one library at once, two of them separate processes.
+class Concurrency : public QObject {
+    Q_OBJECT
+
+private slots:
+    void eightClientsLeaveAWholeLibrary() {
+        const QString uri = testserver::freshLibrary();
+        QVERIFY2(!uri.isEmpty(), "no test server: run through ctest, which starts one");
+        { PostgresStore(QStringLiteral("Schema")).open(uri); }
+        constexpr int kThreads = 6, kProcesses = 2;
+        QMutex mutex;
+        QStringList lines;
+        std::promise<void> listNow;
+        std::shared_future<void> listing = listNow.get_future().share();
+        std::atomic<int> threadsDone = 0, failures = 0;
+        // QThreads: the driver watches its socket for news of others' changes with Qt's notifier.
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int c = 0; c < kThreads; ++c)
+            threads.emplace_back(QThread::create([&, c] {
+                try {
+                    runClient(
+                        uri, c,
+                        [&](const QString& line) {
+                            if (line == QLatin1String("DONE")) ++threadsDone;
+                            const QMutexLocker lock(&mutex);
+                            lines << line;
+                        },
+                        [&] { listing.wait(); });
+                } catch (const std::exception& e) {
+                    ++failures;
+                    ++threadsDone;
+                    qWarning("client %d: %s", c, e.what());
+                }
+            }));
+        for (auto& t : threads)
+            t->start();
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int c = kThreads; c < kThreads + kProcesses; ++c) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--client"), QString::number(c), uri});
+            processes.push_back(std::move(p));
+        }
+        const auto processesDone = [&] {
+            for (auto& p : processes) {
+                p->waitForReadyRead(50);
+                if (!p->peek(1 << 20).contains("DONE\n") && p->state() == QProcess::Running) return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(threadsDone == kThreads && processesDone(), 400000);
+        listNow.set_value();
+        for (auto& t : threads)
+            QVERIFY(t->wait(120000));
+        for (auto& p : processes) {
+            p->write("\n");
+            p->closeWriteChannel();
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+            lines
+                << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+        QCOMPARE(failures.load(), 0);
+
+        QSet<QString> saved, deleted;
+        QHash<QString, int> edits;
+        QStringList lists, broken;
+        int conflicts = 0;
+        for (const QString& line : lines) {
+            const QString what = line.section(QLatin1Char(' '), 1);
+            if (line.startsWith(QLatin1String("S "))) saved << what;
+            if (line.startsWith(QLatin1String("D "))) {
+                QVERIFY2(!deleted.contains(what), "a graph deleted twice");
+                deleted << what;
+            }
+            if (line.startsWith(QLatin1String("E "))) ++edits[what];
+            if (line == QLatin1String("C")) ++conflicts;
+            if (line.startsWith(QLatin1String("B "))) broken << what;
+            if (line.startsWith(QLatin1String("L "))) lists << what;
+        }
+        QCOMPARE(broken, QStringList());
+        QVERIFY2(conflicts > 0, "the run should have made clients collide");
+        // Every client's list is the same, and it is what was saved and not deleted.
+        QCOMPARE(lists.size(), kThreads + kProcesses);
+        for (const QString& list : lists)
+            QCOMPARE(list, lists.front());
+        PostgresStore check(QStringLiteral("Check"));
+        check.open(uri);
+        QCOMPARE(qsizetype(check.names(1).size()), qsizetype(saved.size() - deleted.size()));
+        for (const QString& uid : saved) {
+            const qint64 id = check.findByUid(uid);
+            QCOMPARE(id != 0, !deleted.contains(uid));
+            if (!id) continue;
+            MasterRow m;
+            QVERIFY(check.master(id, &m));
+            // Each edit that was reported done raised the version once: none was overwritten.
+            QCOMPARE(m.Versiya, qint64(1 + edits.value(uid)));
+            QVERIFY(check.loadPoints(1, id) == clientPoints(m.Название_X.toInt()));
+        }
+        QCOMPARE(testserver::psql(
+                     uri, QStringLiteral("SELECT (SELECT count(*) FROM Tab_DB_Grafiki_1 p WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM Tab_Glav_Grafiki m WHERE m.ID = p.IDD)) + "
+                                         "(SELECT count(*) FROM Tab_Glav_Grafiki) - "
+                                         "(SELECT count(*) FROM Tab_Biblioteka)")),
+                 QStringLiteral("0"));
+    }
+};
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--client") == 0) {
+        QTextStream out(stdout);
+        try {
+            runClient(
+                QString::fromUtf8(argv[3]), QByteArray(argv[2]).toInt(),
+                [&](const QString& line) { out << line << '\n'
+                                               << Qt::flush; },
+                [] { QTextStream(stdin).readLine(); });
+        } catch (const std::exception& e) {
+            fprintf(stderr, "client: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     int failed = 0;
     FileStore file;
     failed += QTest::qExec(&file, argc, argv);
@@ -474,6 +676,8 @@ int main(int argc, char** argv) {
     failed += QTest::qExec(&server, argc, argv);
     ServerOnly only;
     failed += QTest::qExec(&only, argc, argv);
+    Concurrency concurrency;
+    failed += QTest::qExec(&concurrency, argc, argv);
     return failed;
 }
 

@@ -16,6 +16,9 @@ void TForm_Glavn::connectServerHandlers() {
 
     ИсточникГрафиков = new QLabel(StatusBar1);
     ИсточникГрафиков->setObjectName(QStringLiteral("ИсточникГрафиков"));
+    // On a narrow window the note gives way (its full text stays in the tooltip) rather than
+    // widening the window past the screen.
+    ИсточникГрафиков->setMinimumWidth(1);
     StatusBar1->addPermanentWidget(ИсточникГрафиков);
     showWhere();
 
@@ -30,6 +33,7 @@ GraphStore& TForm_Glavn::store() {
 void TForm_Glavn::showWhere() {
     if (!ИсточникГрафиков) return;
     ИсточникГрафиков->setText(store().isOpen() ? store().where() : QStringLiteral("База не подключена"));
+    ИсточникГрафиков->setToolTip(ИсточникГрафиков->text());
 }
 
 void TForm_Glavn::СоединитьССерверомClick() {

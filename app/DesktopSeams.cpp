@@ -71,6 +71,7 @@ QString DesktopSeams::askMultiLineText(QWidget* parent, const QString& title, co
 
 bool DesktopSeams::askServer(QWidget* parent, ServerChoice* choice) {
     ServerDialog dialog(parent);
+    if (!choice->connection.isEmpty()) dialog.askPasswordFor(choice->connection);
     if (dialog.exec() != QDialog::Accepted) return false;
     *choice = dialog.choice();
     return true;

@@ -10,8 +10,8 @@
 
 #include <limits>
 
-LibraryModel::LibraryModel(GraphDatabase& database, QObject* parent)
-    : QAbstractTableModel(parent), m_library(database) {}
+LibraryModel::LibraryModel(GraphStore& store, QObject* parent)
+    : QAbstractTableModel(parent), m_store(store) {}
 
 QString LibraryModel::kindName(int kind) {
     switch (kind) {
@@ -27,7 +27,7 @@ QString LibraryModel::kindName(int kind) {
 
 void LibraryModel::setQuery(const LibraryQuery& query) {
     // Counted first: a failed count leaves the list as it was.
-    const qint64 count = m_library.count(query);
+    const qint64 count = m_store.libraryCount(query);
     beginResetModel();
     m_query = query;
     m_count = count;
@@ -47,7 +47,7 @@ const QList<LibraryEntry>* LibraryModel::pageOf(int row) const {
     if (it == m_pages.end()) {
         QList<LibraryEntry> rows;
         try {
-            rows = m_library.page(m_query, qint64(page) * kPageSize, kPageSize);
+            rows = m_store.libraryPage(m_query, qint64(page) * kPageSize, kPageSize);
             ++m_pagesRead;
         } catch (const GrafikiError& e) {
             if (!m_failed) emit readFailed(e.message());

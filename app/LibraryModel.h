@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/GraphLibrary.h"
+#include "db/GraphStore.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -8,10 +8,8 @@
 #include <QList>
 #include <QSet>
 
-class GraphDatabase;
-
 // The saved graphs as the library lists them. Only the count is read up front; rows come from the
-// database a page at a time as the view asks for them, and a few pages are kept, so a file of a
+// library a page at a time as the view asks for them, and a few pages are kept, so a file of a
 // hundred thousand graphs opens as fast as an empty one.
 class LibraryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -21,7 +19,7 @@ public:
     static constexpr int kPageSize = 200;
     static constexpr int kCachedPages = 8;
 
-    explicit LibraryModel(GraphDatabase& database, QObject* parent = nullptr);
+    explicit LibraryModel(GraphStore& store, QObject* parent = nullptr);
 
     // Shows the graphs the query finds; throws GrafikiError when they cannot be counted.
     void setQuery(const LibraryQuery& query);
@@ -57,7 +55,7 @@ private:
     const QList<LibraryEntry>* pageOf(int row) const;
     void askForThumbnails();
 
-    GraphLibrary m_library;
+    GraphStore& m_store;
     LibraryQuery m_query;
     qint64 m_count = 0;
     mutable QHash<int, QList<LibraryEntry>> m_pages;

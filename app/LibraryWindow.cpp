@@ -2,7 +2,7 @@
 
 #include "app/LibraryModel.h"
 #include "app/ThumbnailMaker.h"
-#include "db/GraphDatabase.h"
+#include "db/GraphStore.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -42,8 +42,8 @@ template <class W> W* named(W* w, const char* name) {
 }
 } // namespace
 
-LibraryWindow::LibraryWindow(GraphDatabase& database, QWidget* parent)
-    : QDialog(parent), m_database(database), m_model(new LibraryModel(database, this)) {
+LibraryWindow::LibraryWindow(GraphStore& store, QWidget* parent)
+    : QDialog(parent), m_store(store), m_model(new LibraryModel(store, this)) {
     setObjectName(QStringLiteral("БиблиотекаГрафиков"));
     setWindowTitle(QStringLiteral("Библиотека графиков"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -59,7 +59,7 @@ LibraryWindow::LibraryWindow(GraphDatabase& database, QWidget* parent)
 
     ВидГрафиков = named(new QComboBox(this), "ВидГрафиков");
     ВидГрафиков->addItem(QStringLiteral("Все виды"), 0);
-    for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind)
+    for (int kind = 1; kind <= GraphStore::kKinds; ++kind)
         ВидГрафиков->addItem(LibraryModel::kindName(kind), kind);
 
     ВидБиблиотеки = named(new QToolButton(this), "ВидБиблиотеки");
@@ -176,8 +176,8 @@ void LibraryWindow::detachFile() {
 void LibraryWindow::attachFile() {
     detachFile();
     m_model->forgetThumbnails();
-    if (!m_database.isOpen()) return;
-    m_maker = new ThumbnailMaker(m_database.path(), this);
+    if (!m_store.isOpen()) return;
+    m_maker = new ThumbnailMaker(m_store.opener(), this);
     connect(m_model, &LibraryModel::thumbnailWanted, m_maker, &ThumbnailMaker::request);
     connect(m_maker, &ThumbnailMaker::made, m_model, &LibraryModel::setThumbnail);
 }

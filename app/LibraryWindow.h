@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-class GraphDatabase;
+class GraphStore;
 class LibraryModel;
 class QComboBox;
 class QLabel;
@@ -25,7 +25,7 @@ class LibraryWindow : public QDialog {
     Q_OBJECT
 
 public:
-    LibraryWindow(GraphDatabase& database, QWidget* parent);
+    LibraryWindow(GraphStore& store, QWidget* parent);
     ~LibraryWindow() override;
 
     LibraryModel* model() const { return m_model; }
@@ -63,7 +63,7 @@ private:
     void showCount();
     void followChoice();
 
-    GraphDatabase& m_database;
+    GraphStore& m_store;
     LibraryModel* m_model = nullptr;
     ThumbnailMaker* m_maker = nullptr;
     QStackedWidget* m_views = nullptr;

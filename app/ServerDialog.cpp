@@ -79,6 +79,11 @@ ServerChoice ServerDialog::choice() const {
     return c;
 }
 
+void ServerDialog::askPasswordFor(const QString& connection) {
+    СерверURI->setText(connection);
+    СерверПароль->setFocus();
+}
+
 void ServerDialog::accept() {
     QSettings settings;
     settings.setValue(kGroup + QStringLiteral("адрес"), СерверАдрес->text().trimmed());

@@ -15,6 +15,8 @@ class ServerDialog : public QDialog {
 public:
     explicit ServerDialog(QWidget* parent);
     ServerChoice choice() const;
+    // Shows this connection with the password field to fill in.
+    void askPasswordFor(const QString& connection);
     void accept() override;
 
     QLineEdit* СерверURI;

@@ -1,7 +1,5 @@
 #include "app/ThumbnailMaker.h"
 
-#include "db/GraphDatabase.h"
-#include "db/GraphLibrary.h"
 #include "export/Thumbnail.h"
 #include "model/GrafikiError.h"
 
@@ -14,32 +12,28 @@
 // Lives on the maker's thread; the database connection it opens belongs to that thread.
 class ThumbnailWorker : public QObject {
 public:
-    explicit ThumbnailWorker(QString path) : m_path(std::move(path)) {}
+    explicit ThumbnailWorker(GraphStore::Opener opener) : m_opener(std::move(opener)) {}
 
     QImage make(qint64 id, int kind) {
         if (stopping.loadRelaxed()) return {};
         try {
-            if (!m_database) {
+            if (!m_store) {
                 static QAtomicInteger<int> serial;
-                auto database = std::make_unique<GraphDatabase>(
-                    QStringLiteral("Эскизы-%1").arg(serial.fetchAndAddRelaxed(1)));
-                database->open(m_path);
-                m_database = std::move(database);
+                m_store = m_opener(QStringLiteral("Эскизы-%1").arg(serial.fetchAndAddRelaxed(1)));
             }
-            GraphLibrary library(*m_database);
             QImage image;
-            const QByteArray stored = library.thumbnail(id);
+            const QByteArray stored = m_store->thumbnail(id);
             // A damaged picture is drawn again and replaces what was stored.
             if (!stored.isEmpty() && image.loadFromData(stored, "PNG") &&
                 image.size() == ThumbnailMaker::imageSize())
                 return image;
-            image = drawThumbnail(m_database->loadPoints(kind, id), ThumbnailMaker::imageSize());
+            image = drawThumbnail(m_store->loadPoints(kind, id), ThumbnailMaker::imageSize());
             QByteArray png;
             QBuffer buffer(&png);
             if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")) {
                 // A file that cannot be written to still shows the picture, only not cached.
                 try {
-                    library.storeThumbnail(id, png);
+                    m_store->storeThumbnail(id, png);
                 } catch (const GrafikiError&) {
                 }
             }
@@ -49,18 +43,18 @@ public:
         }
     }
 
-    void close() { m_database.reset(); }
+    void close() { m_store.reset(); }
 
     // Requests still queued when the file is to be closed are dropped unanswered.
     QAtomicInteger<int> stopping{0};
 
 private:
-    QString m_path;
-    std::unique_ptr<GraphDatabase> m_database;
+    GraphStore::Opener m_opener;
+    std::unique_ptr<GraphStore> m_store;
 };
 
-ThumbnailMaker::ThumbnailMaker(const QString& databasePath, QObject* parent)
-    : QObject(parent), m_thread(new QThread(this)), m_worker(new ThumbnailWorker(databasePath)) {
+ThumbnailMaker::ThumbnailMaker(GraphStore::Opener opener, QObject* parent)
+    : QObject(parent), m_thread(new QThread(this)), m_worker(new ThumbnailWorker(std::move(opener))) {
     m_thread->setObjectName(QStringLiteral("Эскизы"));
     m_worker->moveToThread(m_thread);
     m_thread->start(QThread::LowPriority);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/GraphStore.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -18,8 +20,8 @@ class ThumbnailMaker : public QObject {
 public:
     static QSize imageSize() { return {160, 112}; }
 
-    // databasePath: the file the window has open; the thread opens it on a connection of its own.
-    explicit ThumbnailMaker(const QString& databasePath, QObject* parent = nullptr);
+    // opener: the library the window shows; the thread opens it on a connection of its own.
+    explicit ThumbnailMaker(GraphStore::Opener opener, QObject* parent = nullptr);
     ~ThumbnailMaker() override;
 
     void request(qint64 id, int kind);

@@ -152,12 +152,17 @@ public:
     // Connects as the dialog's OK does; also for --server. A failure leaves the open library open.
     void connectToServer(const QString& connection, const QString& password);
     // The same from the command line; a failure is shown and the program goes on without it.
-    void connectAtStart(const QString& connection) {
-        guarded([&] { connectToServer(connection, QString()); });
-    }
+    // A server asking for a password the command line did not give gets the dialog, filled in.
+    void connectAtStart(const QString& connection);
     // The library the lists, saves and loads use now: the server's when open, else the file's.
     GraphStore& store();
     QAction* СоединитьССервером = nullptr;
+    // Copies every graph from the file to a server, or from the open server into a file; a graph
+    // the target has already is not copied again.
+    void ПеренестиБиблиотекуClick();
+    // The backup command's work for a server library: pg_dump into folder, with progress.
+    void backupServer(const QString& folder);
+    QAction* ПеренестиБиблиотеку = nullptr;
     // The status bar's note of the open library: "Файл: …" or "Сервер: host/база".
     QLabel* ИсточникГрафиков = nullptr;
 
@@ -293,6 +298,7 @@ public:
     // The graph library window and restoring the database from its copy (Unit_Glavn_library.cpp).
     // Each command works on the graphs chosen in the window and refreshes it and the three lists.
     void ОткрытьБиблиотекуClick();
+    void closeLibraryWindow();
     void ПоискГрафиковChange();
     void ОткрытьВГрафик1Click();
     void ОткрытьВГрафик2Click();

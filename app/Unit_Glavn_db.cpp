@@ -58,6 +58,7 @@ void TForm_Glavn::СоединитьClick() {
         m_database.open(path, missing);
     }
     if (m_server) {
+        closeLibraryWindow();
         m_server.reset();
         СоединитьССервером->setChecked(false);
     }

@@ -1,5 +1,6 @@
 #include "app/Unit_Glavn.h"
 
+#include "db/PostgresStore.h"
 #include "export/BackupCopy.h"
 #include "export/BitmapExport.h"
 #include "model/GrafikiError.h"
@@ -61,6 +62,8 @@ void TForm_Glavn::СохрКопиюБазыClick() {
             QStringLiteral("Не удалось создать папку \"%1\": на месте её или одной из папок пути стоит "
                            "файл, или запись туда запрещена.")
                 .arg(native(folder)));
+    // A library on a server is copied by the server's own tool, with its date in the name.
+    if (m_server && m_server->isOpen()) return backupServer(folder);
     const QString source = QDir(App_Dir).filePath(GraphDatabase::fileName());
     if (!QFileInfo::exists(source)) {
         seams().showMessage(this, QStringLiteral("Не найден файл: DB_Grafiki.mdb"));

@@ -37,8 +37,7 @@ void TForm_Glavn::connectLibraryHandlers() {
     ОткрытьБиблиотеку->setEnabled(false);
     MenuItem_DB->addAction(ОткрытьБиблиотеку);
     // The connect command marks itself only once the file is open, and unmarks itself on failure.
-    connect(Соединить, &QAction::toggled, this,
-            [this] { ОткрытьБиблиотеку->setEnabled(m_database.isOpen()); });
+    connect(Соединить, &QAction::toggled, this, [this] { ОткрытьБиблиотеку->setEnabled(store().isOpen()); });
 
     ВосстановитьИзКопии = new QAction(artwork::icon(artwork::Icon::Database),
                                       QStringLiteral("Восстановить базу из копии"), this);
@@ -51,10 +50,9 @@ void TForm_Glavn::connectLibraryHandlers() {
 }
 
 void TForm_Glavn::ОткрытьБиблиотекуClick() {
-    if (!m_database.isOpen())
-        return seams().showMessage(this, QStringLiteral("Сначала соедините базу данных."));
+    if (!store().isOpen()) return seams().showMessage(this, QStringLiteral("Сначала соедините базу данных."));
     if (!БиблиотекаГрафиков) {
-        auto* w = new LibraryWindow(m_database, this);
+        auto* w = new LibraryWindow(store(), this);
         w->setWindowFlag(Qt::Window);
         БиблиотекаГрафиков = w;
         bind(w->ТаймерПоиска, &QTimer::timeout, &TForm_Glavn::ПоискГрафиковChange);
@@ -97,16 +95,22 @@ void TForm_Glavn::refreshLibrary() {
     if (БиблиотекаГрафиков) БиблиотекаГрафиков->refresh();
 }
 
+void TForm_Glavn::closeLibraryWindow() {
+    // The window reads the library it was opened on; another one gets a window of its own.
+    delete БиблиотекаГрафиков;
+    БиблиотекаГрафиков = nullptr;
+}
+
 void TForm_Glavn::openFromLibrary(GraphSlot slot) {
     const QList<LibraryEntry> chosen = БиблиотекаГрафиков->chosenEntries();
     if (chosen.size() != 1) return seams().showMessage(БиблиотекаГрафиков, kChooseOne);
     // Read whole before the window changes, so a failed read leaves it as it was.
     LoadedGraph graph;
-    if (!m_database.master(chosen.front().ID, &graph.master)) {
+    if (!store().master(chosen.front().ID, &graph.master)) {
         refreshLibrary();
         return seams().showMessage(БиблиотекаГрафиков, kGone);
     }
-    graph.points = m_database.loadPoints(graph.master.НомерГрафика, graph.master.ID);
+    graph.points = store().loadPoints(graph.master.НомерГрафика, graph.master.ID);
     {
         // A graph of the slot's own kind is chosen in its list; another kind leaves the list unchosen.
         QComboBox* list = controls(slot).names;
@@ -138,7 +142,7 @@ void TForm_Glavn::ПереименоватьГрафикClick() {
     if (!ok) return;
     // An empty or too long name is refused by rename() with its reason.
     try {
-        GraphLibrary(m_database).rename(e.ID, name);
+        store().rename(e.ID, name);
     } catch (const GrafikiError&) {
         // Perhaps deleted meanwhile: the lists show what is there before the message.
         refreshLibrary();
@@ -151,7 +155,7 @@ void TForm_Glavn::ИзменитьОписаниеClick() {
     const QList<LibraryEntry> chosen = БиблиотекаГрафиков->chosenEntries();
     if (chosen.size() != 1) return seams().showMessage(БиблиотекаГрафиков, kChooseOne);
     MasterRow row;
-    if (!m_database.master(chosen.front().ID, &row)) {
+    if (!store().master(chosen.front().ID, &row)) {
         refreshLibrary();
         return seams().showMessage(БиблиотекаГрафиков, kGone);
     }
@@ -161,7 +165,7 @@ void TForm_Glavn::ИзменитьОписаниеClick() {
         QStringLiteral("Описание графика «%1»:").arg(row.Name_Grafika), row.Opisanie, &ok);
     if (!ok || text == row.Opisanie) return;
     try {
-        GraphLibrary(m_database).setDescription(row.ID, text);
+        store().setDescription(row.ID, text);
     } catch (const GrafikiError&) {
         refreshLibrary();
         throw;
@@ -172,10 +176,9 @@ void TForm_Glavn::ИзменитьОписаниеClick() {
 void TForm_Glavn::ДублироватьГрафикClick() {
     const QList<LibraryEntry> chosen = БиблиотекаГрафиков->chosenEntries();
     if (chosen.isEmpty()) return seams().showMessage(БиблиотекаГрафиков, kNoneChosen);
-    GraphLibrary library(m_database);
     try {
         for (const LibraryEntry& e : chosen)
-            library.duplicate(e.ID);
+            store().duplicate(e.ID);
     } catch (const GrafikiError&) {
         refreshLibrary();
         throw;
@@ -195,7 +198,7 @@ void TForm_Glavn::УдалитьИзБиблиотекиClick() {
     for (const LibraryEntry& e : chosen)
         ids << e.ID;
     try {
-        GraphLibrary(m_database).remove(ids);
+        store().removeGraphs(ids);
     } catch (const GrafikiError&) {
         refreshLibrary();
         throw;

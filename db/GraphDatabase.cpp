@@ -821,3 +821,36 @@ void GraphDatabase::restoreFromCopy(const QString& copy, const QString& target, 
     if (QFileInfo::exists(target)) copyWhole(target, keptAs, failure);
     copyWhole(copy, target, failure);
 }
+
+// The library's own code works on the file's connection; the store's interface hands over to it.
+qint64 GraphDatabase::libraryCount(const LibraryQuery& query) const {
+    return GraphLibrary(const_cast<GraphDatabase&>(*this)).count(query);
+}
+
+QList<LibraryEntry> GraphDatabase::libraryPage(const LibraryQuery& query, qint64 offset, int limit) const {
+    return GraphLibrary(const_cast<GraphDatabase&>(*this)).page(query, offset, limit);
+}
+
+qint64 GraphDatabase::duplicate(qint64 id) {
+    return GraphLibrary(*this).duplicate(id);
+}
+
+int GraphDatabase::removeGraphs(const QList<qint64>& ids) {
+    return GraphLibrary(*this).remove(ids);
+}
+
+QByteArray GraphDatabase::thumbnail(qint64 id) const {
+    return GraphLibrary(const_cast<GraphDatabase&>(*this)).thumbnail(id);
+}
+
+void GraphDatabase::storeThumbnail(qint64 id, const QByteArray& png) {
+    GraphLibrary(*this).storeThumbnail(id, png);
+}
+
+GraphStore::Opener GraphDatabase::opener() const {
+    return [path = m_path](const QString& connectionName) -> std::unique_ptr<GraphStore> {
+        auto database = std::make_unique<GraphDatabase>(connectionName);
+        database->open(path);
+        return database;
+    };
+}

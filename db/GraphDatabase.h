@@ -48,6 +48,13 @@ public:
     void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
     qint64 findByUid(const QString& uid) const override;
+    qint64 libraryCount(const LibraryQuery& query) const override;
+    QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const override;
+    qint64 duplicate(qint64 id) override;
+    int removeGraphs(const QList<qint64>& ids) override;
+    QByteArray thumbnail(qint64 id) const override;
+    void storeThumbnail(qint64 id, const QByteArray& png) override;
+    Opener opener() const override;
 
     // Checks that the file at path is a whole graph database this program can open: integrity,
     // the tables, a schema version not newer than ours. Throws GrafikiError naming what is wrong.

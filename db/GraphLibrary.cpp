@@ -138,18 +138,26 @@ QString GraphLibrary::dateKey(const QString& date) {
     return {};
 }
 
-QString GraphLibrary::matchExpression(const QString& search) {
-    // Every run of letters and digits is a word, as the index's tokenizer splits the texts; each
-    // goes in quotes with '*', so it is a prefix of a word and never an operator or a column.
+QStringList GraphLibrary::searchWords(const QString& text) {
+    // Every run of letters and digits is a word, as the index's tokenizer splits the texts.
     static const QRegularExpression notWord(QStringLiteral("[^\\p{L}\\p{N}\\p{M}]+"),
                                             QRegularExpression::UseUnicodePropertiesOption);
-    QStringList terms;
+    QStringList words;
     QSet<QString> seen;
-    for (const QString& word : foldText(search).split(notWord, Qt::SkipEmptyParts)) {
+    for (const QString& word : foldText(text).split(notWord, Qt::SkipEmptyParts)) {
         if (seen.contains(word)) continue;
         seen.insert(word);
-        terms << QLatin1Char('"') + word + QStringLiteral("\"*");
+        words << word;
     }
+    return words;
+}
+
+QString GraphLibrary::matchExpression(const QString& search) {
+    // Each word goes in quotes with '*', so it is a prefix of a word and never an operator or a
+    // column.
+    QStringList terms;
+    for (const QString& word : searchWords(search))
+        terms << QLatin1Char('"') + word + QStringLiteral("\"*");
     return terms.join(u' ');
 }
 

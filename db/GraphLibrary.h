@@ -1,32 +1,14 @@
 #pragma once
 
+#include "db/GraphStore.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class GraphDatabase;
-
-// One row of the library: what the list shows of a saved graph without reading its points.
-struct LibraryEntry {
-    qint64 ID = 0;
-    int kind = 0; // НомерГрафика: 1, 2 or 3
-    QString name;
-    QString date;      // as saved
-    QString firstLine; // of the description
-    qint64 points = 0;
-};
-
-enum class LibrarySort { Name, Kind, Date, Description, Points };
-
-// What the library shows: graphs whose name or description has every word of search as a word
-// prefix (case and ё/е ignored), of one kind or of all (kind 0), in one order.
-struct LibraryQuery {
-    QString search;
-    int kind = 0;
-    LibrarySort sort = LibrarySort::Date;
-    bool descending = false;
-};
 
 // The library's reads and edits over an open GraphDatabase (the same connection and thread).
 // Every edit is one transaction that keeps the search index in step; every failure throws
@@ -68,6 +50,9 @@ public:
     // The words of a search text as an FTS5 query that matches them as plain text: quotes,
     // brackets, '*' and words like NEAR or OR have no meaning. Empty when the text has no word.
     static QString matchExpression(const QString& search);
+    // The words of a text as the search sees them: folded, split at everything but letters,
+    // digits and marks, each once, in the order they come.
+    static QStringList searchWords(const QString& text);
     // The text the index and the sort keys hold: lower case, ё as е.
     static QString foldText(const QString& text);
     // The description's first line as the list shows it.

@@ -3,10 +3,12 @@
 #include "model/GrafikiError.h"
 #include "model/StoredGraph.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +23,27 @@ public:
 QString graphChangedText();
 // A new stable identifier of a graph (a random UUID as text).
 QString newGraphUid();
+
+// One row of the library: what the list shows of a saved graph without reading its points.
+struct LibraryEntry {
+    qint64 ID = 0;
+    int kind = 0; // НомерГрафика: 1, 2 or 3
+    QString name;
+    QString date;      // as saved
+    QString firstLine; // of the description
+    qint64 points = 0;
+};
+
+enum class LibrarySort { Name, Kind, Date, Description, Points };
+
+// What the library shows: graphs whose name or description has every word of search as a word
+// prefix (case and ё/е ignored), of one kind or of all (kind 0), in one order.
+struct LibraryQuery {
+    QString search;
+    int kind = 0;
+    LibrarySort sort = LibrarySort::Date;
+    bool descending = false;
+};
 
 // Where saved graphs live: the database file (GraphDatabase) or a PostgreSQL server
 // (PostgresStore). The window speaks only to this. Every failure throws GrafikiError with a
@@ -63,4 +86,17 @@ public:
     // Called (on the store's thread) when another user saved, changed or deleted a graph. The
     // file store has no such news and never calls it.
     virtual void setChangeListener(std::function<void()> listener) { (void)listener; }
+
+    // The library window's reads and edits; see GraphLibrary for their meaning.
+    virtual qint64 libraryCount(const LibraryQuery& query) const = 0;
+    virtual QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const = 0;
+    virtual qint64 duplicate(qint64 id) = 0;
+    virtual int removeGraphs(const QList<qint64>& ids) = 0;
+    virtual QByteArray thumbnail(qint64 id) const = 0;
+    virtual void storeThumbnail(qint64 id, const QByteArray& png) = 0;
+
+    // Opens another connection to the same library under a connection name of its own; the
+    // function may be called on any thread, and the store it makes belongs to that thread.
+    using Opener = std::function<std::unique_ptr<GraphStore>(const QString& connectionName)>;
+    virtual Opener opener() const = 0;
 };

@@ -103,6 +103,9 @@ QByteArray paramText(const QVariant& v) {
         return QByteArray::number(v.toDouble(), 'g', 17);
     case QMetaType::Bool:
         return v.toBool() ? "true" : "false";
+    case QMetaType::QByteArray:
+        // bytea's text form; the statement casts the parameter to bytea.
+        return "\\x" + v.toByteArray().toHex();
     default:
         return v.toString().toUtf8();
     }
@@ -125,9 +128,10 @@ void putDouble(QByteArray& out, double value) {
     put<quint64>(out, bits);
 }
 
-// The migrations that take the server's schema from version i to i + 1; the same numbers as the
-// file's, with the same tables and meaning. Names are left unquoted, so the server keeps them in
-// its own case; every statement of the program writes them the same way.
+// The migrations that take the server's schema from version i to i + 1: the file's tables and
+// meaning, numbered on their own (the server keeps its search words in a column, the file in FTS5). Names are
+// left unquoted, so the server keeps them in its own case; every statement of the program writes them the
+// same way.
 QStringList migration(int from) {
     switch (from) {
     case 0: {
@@ -183,6 +187,10 @@ QStringList migration(int from) {
             QStringLiteral("CREATE TRIGGER Tab_Glav_Grafiki_Izmeneno AFTER INSERT OR UPDATE OR DELETE "
                            "ON Tab_Glav_Grafiki FOR EACH STATEMENT EXECUTE FUNCTION grafiki_izmeneno()"),
         };
+    case 2:
+        // The words of the name and the description, folded, for the library's search; filled by
+        // fillSearchText() in the same transaction.
+        return {QStringLiteral("ALTER TABLE Tab_Biblioteka ADD COLUMN Poisk text NOT NULL DEFAULT ''")};
     default:
         return {};
     }
@@ -191,6 +199,39 @@ QStringList migration(int from) {
 QString text(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
+
+// What the search column holds: every word with a space before and after, so that a word
+// prefix is found by LIKE '% prefix%'.
+QString searchText(const QString& name, const QString& description) {
+    const QStringList words = GraphLibrary::searchWords(name + QLatin1Char('\n') + description);
+    return words.isEmpty() ? QStringLiteral(" ")
+                           : QLatin1Char(' ') + words.join(QLatin1Char(' ')) + QLatin1Char(' ');
+}
+
+// An array parameter's text form: each element quoted, so commas and braces in it are text.
+QString arrayText(const QStringList& values) {
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (QString v : values)
+        quoted << QLatin1Char('"') +
+                      v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                          .replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
+                      QLatin1Char('"');
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString idArray(const QList<qint64>& ids) {
+    QStringList out;
+    out.reserve(ids.size());
+    for (qint64 id : ids)
+        out << QString::number(id);
+    return QLatin1Char('{') + out.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+const QString kLibraryFailed = QStringLiteral("Не удалось прочитать библиотеку графиков: ");
+const QString kDuplicateFailed = QStringLiteral("Копия графика не сделана: ");
+const QString kRemoveFailed = QStringLiteral("Графики не удалены, на сервере ничего не изменено: ");
+const QString kThumbnailFailed = QStringLiteral("Миниатюра графика не сохранена: ");
 } // namespace
 
 // One open connection: Qt's QPSQL connection and libpq's handle under it.
@@ -304,6 +345,36 @@ QString PostgresStore::connectionText(const QString& host, int port, const QStri
     add("user", user);
     add("sslmode", sslmode);
     return parts.join(QLatin1Char(' '));
+}
+
+ClientConnection PostgresStore::clientConnection() const {
+    ClientConnection out;
+    out.password = m_password;
+    QString text = m_connection;
+    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("://")))
+        text = QStringLiteral("service=%1").arg(text);
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
+    if (!options) {
+        PQfreemem(error);
+        return out;
+    }
+    QStringList parts;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        const QString value = QString::fromUtf8(o->val);
+        if (qstrcmp(o->keyword, "password") == 0) {
+            if (out.password.isEmpty()) out.password = value;
+            continue;
+        }
+        QString quoted = value;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        parts << QStringLiteral("%1='%2'").arg(QString::fromUtf8(o->keyword), quoted);
+    }
+    PQconninfoFree(options);
+    out.conninfo = parts.join(QLatin1Char(' '));
+    return out;
 }
 
 bool PostgresStore::holdsPassword(const QString& connection) {
@@ -421,10 +492,13 @@ void PostgresStore::connect() const {
     // Qt keeps the password for reopening; this store reconnects with its own copy.
     d.setPassword(QString());
     if (!opened) {
-        const QString reason = connectReason(d.lastError().databaseText().trimmed());
+        const QString message = d.lastError().databaseText().trimmed();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw GrafikiError(failed + reason);
+        if (message.contains(QLatin1String("no password supplied")) ||
+            message.contains(QLatin1String("password authentication failed")))
+            throw ServerPasswordError(failed + connectReason(message));
+        throw GrafikiError(failed + connectReason(message));
     }
     const QVariant handle = d.driver()->handle();
     // Qt names the type by its struct or by its typedef, depending on how it was built.
@@ -493,9 +567,11 @@ void PostgresStore::migrate(Session& s) const {
         s.query(QStringLiteral("SELECT pg_advisory_xact_lock($1::bigint)"), {kMigrationLock}, kUpgradeFailed);
         version = readVersion(kUpgradeFailed);
         refuseNewer(version);
-        for (int v = version; v < kSchemaVersion; ++v)
+        for (int v = version; v < kSchemaVersion; ++v) {
             for (const QString& sql : migration(v))
                 s.exec(sql, {}, kUpgradeFailed);
+            if (v == 2) fillSearchText(s);
+        }
         s.exec(QStringLiteral("UPDATE Grafiki_Versiya SET Versiya = $1::integer"), {kSchemaVersion},
                kUpgradeFailed);
         s.exec(QStringLiteral("COMMIT"), {}, kUpgradeFailed);
@@ -504,6 +580,26 @@ void PostgresStore::migrate(Session& s) const {
         throw;
     }
     m_version = kSchemaVersion;
+}
+
+void PostgresStore::fillSearchText(Session& s) const {
+    // One statement for every graph: a library of thousands upgrades in one round trip.
+    Result r = s.query(QStringLiteral("SELECT ID, Name_Grafika, Opisanie FROM Tab_Glav_Grafiki"), {},
+                       kUpgradeFailed);
+    const int rows = PQntuples(r.get());
+    if (rows == 0) return;
+    QList<qint64> ids;
+    QStringList texts;
+    ids.reserve(rows);
+    texts.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        ids << QByteArray(PQgetvalue(r.get(), i, 0)).toLongLong();
+        texts << searchText(QString::fromUtf8(PQgetvalue(r.get(), i, 1)),
+                            QString::fromUtf8(PQgetvalue(r.get(), i, 2)));
+    }
+    s.exec(QStringLiteral("UPDATE Tab_Biblioteka b SET Poisk = u.p FROM unnest($1::bigint[], $2::text[]) "
+                          "AS u(id, p) WHERE b.ID = u.id"),
+           {idArray(ids), arrayText(texts)}, kUpgradeFailed);
 }
 
 PostgresStore::Session& PostgresStore::session() const {
@@ -653,11 +749,11 @@ qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoin
         const qint64 id = QByteArray(PQgetvalue(m.get(), 0, 0)).toLongLong();
         const QString line = GraphLibrary::firstLine(row.Opisanie);
         s.exec(QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
-                              "Stroka_Klyuch, Tochek) VALUES ($1::bigint, $2::integer, $3, $4, $5, $6, "
-                              "$7::bigint)"),
+                              "Stroka_Klyuch, Tochek, Poisk) VALUES ($1::bigint, $2::integer, $3, $4, $5, "
+                              "$6, $7::bigint, $8)"),
                {id, row.НомерГрафика, text(GraphLibrary::foldText(row.Name_Grafika)),
                 text(GraphLibrary::dateKey(row.Dat)), text(line), text(GraphLibrary::foldText(line)),
-                qint64(points.size())},
+                qint64(points.size()), searchText(row.Name_Grafika, row.Opisanie)},
                kSaveFailed);
         if (points.empty()) return id;
 
@@ -798,7 +894,8 @@ void PostgresStore::editMaster(qint64 id, const QString& column, const QString& 
                                const QVariantList& libraryValues) {
     writing(action, [&](Session& s) {
         Result r = s.exec(QStringLiteral("UPDATE Tab_Glav_Grafiki SET %1 = $1, Versiya = Versiya + 1 "
-                                         "WHERE ID = $2::bigint AND ($3::bigint = 0 OR Versiya = $3::bigint)")
+                                         "WHERE ID = $2::bigint AND ($3::bigint = 0 OR Versiya = $3::bigint) "
+                                         "RETURNING Name_Grafika, Opisanie")
                               .arg(column),
                           {value, id, expectedVersion}, action);
         if (QByteArray(PQcmdTuples(r.get())).toLongLong() == 0) {
@@ -808,6 +905,11 @@ void PostgresStore::editMaster(qint64 id, const QString& column, const QString& 
             throw GrafikiError(action + GraphLibrary::goneText());
         }
         s.exec(libraryUpdate, QVariantList(libraryValues) << id, action);
+        s.exec(QStringLiteral("UPDATE Tab_Biblioteka SET Poisk = $1 WHERE ID = $2::bigint"),
+               {searchText(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)),
+                           QString::fromUtf8(PQgetvalue(r.get(), 0, 1))),
+                id},
+               action);
         return 0;
     });
 }
@@ -830,4 +932,157 @@ void PostgresStore::setDescription(qint64 id, const QString& description, qint64
 
 void PostgresStore::setChangeListener(std::function<void()> listener) {
     m_listener = std::move(listener);
+}
+
+namespace {
+// The WHERE clause of a library query and its parameters, numbered from $1.
+QString libraryWhere(const LibraryQuery& query, QVariantList* params) {
+    QStringList terms;
+    if (query.kind != 0) {
+        *params << query.kind;
+        terms << QStringLiteral("b.Vid = $%1::integer").arg(params->size());
+    }
+    // Words hold only letters, digits and marks, never a LIKE wildcard.
+    for (const QString& word : GraphLibrary::searchWords(query.search)) {
+        *params << QStringLiteral("%% %1%%").arg(word);
+        terms << QStringLiteral("b.Poisk LIKE $%1").arg(params->size());
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QString libraryOrder(const LibraryQuery& query) {
+    QString key;
+    switch (query.sort) {
+    case LibrarySort::Name:
+        key = QStringLiteral("b.Imya_Klyuch COLLATE \"C\"");
+        break;
+    case LibrarySort::Kind:
+        key = QStringLiteral("b.Vid");
+        break;
+    case LibrarySort::Date:
+        key = QStringLiteral("b.Data_Klyuch COLLATE \"C\"");
+        break;
+    case LibrarySort::Description:
+        key = QStringLiteral("b.Stroka_Klyuch COLLATE \"C\"");
+        break;
+    case LibrarySort::Points:
+        key = QStringLiteral("b.Tochek");
+        break;
+    }
+    // Code point order, as the file sorts, whatever the server's locale; the ID keeps rows of
+    // equal keys in the order they were saved, so pages never overlap.
+    const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral(" ORDER BY %1%2, b.ID%2").arg(key, direction);
+}
+} // namespace
+
+qint64 PostgresStore::libraryCount(const LibraryQuery& query) const {
+    auto drop = [this] { m_session.reset(); };
+    return retrying(drop, [&] {
+        QVariantList params;
+        const QString where = libraryWhere(query, &params);
+        Result r = session().query(QStringLiteral("SELECT count(*) FROM Tab_Biblioteka b") + where, params,
+                                   kLibraryFailed);
+        return QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+    });
+}
+
+QList<LibraryEntry> PostgresStore::libraryPage(const LibraryQuery& query, qint64 offset, int limit) const {
+    auto drop = [this] { m_session.reset(); };
+    return retrying(drop, [&] {
+        QVariantList params;
+        const QString where = libraryWhere(query, &params);
+        params << limit << offset;
+        Result r =
+            session().query(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
+                                           "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
+                                where + libraryOrder(query) +
+                                QStringLiteral(" LIMIT $%1::integer OFFSET $%2::bigint")
+                                    .arg(params.size() - 1)
+                                    .arg(params.size()),
+                            params, kLibraryFailed);
+        QList<LibraryEntry> out;
+        const int rows = PQntuples(r.get());
+        out.reserve(rows);
+        const auto value = [&](int row, int column) {
+            return QString::fromUtf8(PQgetvalue(r.get(), row, column));
+        };
+        for (int i = 0; i < rows; ++i)
+            out.append({QByteArray(PQgetvalue(r.get(), i, 0)).toLongLong(), value(i, 1).toInt(), value(i, 2),
+                        value(i, 3), value(i, 4), QByteArray(PQgetvalue(r.get(), i, 5)).toLongLong()});
+        return out;
+    });
+}
+
+qint64 PostgresStore::duplicate(qint64 id) {
+    return writing(kDuplicateFailed, [&](Session& s) {
+        Result m =
+            s.query(QStringLiteral(
+                        "INSERT INTO Tab_Glav_Grafiki (Name_Grafika, Dat, Opisanie, Название_X, Название_Y, "
+                        "Formula, НомерГрафика, Uid) SELECT Name_Grafika || $1, Dat, Opisanie, Название_X, "
+                        "Название_Y, Formula, НомерГрафика, $2 FROM Tab_Glav_Grafiki WHERE ID = $3::bigint "
+                        "RETURNING ID, Name_Grafika, Opisanie, НомерГрафика"),
+                    {QStringLiteral(" (копия)"), newGraphUid(), id}, kDuplicateFailed);
+        if (PQntuples(m.get()) == 0) throw GrafikiError(kDuplicateFailed + GraphLibrary::goneText());
+        const qint64 copy = QByteArray(PQgetvalue(m.get(), 0, 0)).toLongLong();
+        const QString name = QString::fromUtf8(PQgetvalue(m.get(), 0, 1));
+        const QString description = QString::fromUtf8(PQgetvalue(m.get(), 0, 2));
+        const QString table = pointTable(QByteArray(PQgetvalue(m.get(), 0, 3)).toInt());
+        s.exec(
+            QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) SELECT $1::bigint, Koordin_X, "
+                           "Koordin_Y, Cvet FROM %1 WHERE IDD = $2::bigint ORDER BY ID")
+                .arg(table),
+            {copy, id}, kDuplicateFailed);
+        s.exec(
+            QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
+                           "Stroka_Klyuch, Tochek, Poisk) SELECT $1::bigint, Vid, $2, Data_Klyuch, Stroka, "
+                           "Stroka_Klyuch, Tochek, $3 FROM Tab_Biblioteka WHERE ID = $4::bigint"),
+            {copy, text(GraphLibrary::foldText(name)), searchText(name, description), id}, kDuplicateFailed);
+        s.exec(
+            QStringLiteral("INSERT INTO Tab_Miniatyury (ID, Png) SELECT $1::bigint, Png FROM Tab_Miniatyury "
+                           "WHERE ID = $2::bigint"),
+            {copy, id}, kDuplicateFailed);
+        return copy;
+    });
+}
+
+int PostgresStore::removeGraphs(const QList<qint64>& ids) {
+    if (ids.isEmpty()) return 0;
+    return writing(kRemoveFailed, [&](Session& s) {
+        Result r = s.exec(QStringLiteral("DELETE FROM Tab_Glav_Grafiki WHERE ID = ANY ($1::bigint[])"),
+                          {idArray(ids)}, kRemoveFailed);
+        return QByteArray(PQcmdTuples(r.get())).toInt();
+    });
+}
+
+QByteArray PostgresStore::thumbnail(qint64 id) const {
+    auto drop = [this] { m_session.reset(); };
+    return retrying(drop, [&] {
+        Result r = session().query(QStringLiteral("SELECT encode(Png, 'base64') FROM Tab_Miniatyury WHERE "
+                                                  "ID = $1::bigint"),
+                                   {id}, kLibraryFailed);
+        if (PQntuples(r.get()) == 0) return QByteArray();
+        return QByteArray::fromBase64(QByteArray(PQgetvalue(r.get(), 0, 0)));
+    });
+}
+
+void PostgresStore::storeThumbnail(qint64 id, const QByteArray& png) {
+    writing(kThumbnailFailed, [&](Session& s) {
+        // A graph deleted meanwhile needs no picture.
+        s.exec(
+            QStringLiteral("INSERT INTO Tab_Miniatyury (ID, Png) SELECT $1::bigint, $2::bytea WHERE EXISTS "
+                           "(SELECT 1 FROM Tab_Glav_Grafiki WHERE ID = $1::bigint) "
+                           "ON CONFLICT (ID) DO UPDATE SET Png = EXCLUDED.Png"),
+            {id, png.isNull() ? QByteArray("") : png}, kThumbnailFailed);
+        return 0;
+    });
+}
+
+GraphStore::Opener PostgresStore::opener() const {
+    return [connection = m_connection,
+            password = m_password](const QString& connectionName) -> std::unique_ptr<GraphStore> {
+        auto store = std::make_unique<PostgresStore>(connectionName);
+        store->open(connection, password);
+        return store;
+    };
 }

@@ -11,6 +11,19 @@ class QObject;
 class QSqlDatabase;
 struct pg_conn;
 
+// A connection refused for want of the right password: the caller may ask for it.
+class ServerPasswordError : public GrafikiError {
+public:
+    using GrafikiError::GrafikiError;
+};
+
+// How a client program (pg_dump) reaches the server: libpq's connection text without any
+// password, and the password apart, for the child's environment only (never its command line).
+struct ClientConnection {
+    QString conninfo;
+    QString password;
+};
+
 // A graph library on a PostgreSQL server, shared by everyone who connects to it, over Qt SQL's
 // QPSQL connection. Statements go through libpq on the driver's handle, every value as a
 // parameter; point rows travel as binary COPY. The schema is made and upgraded by numbered
@@ -20,7 +33,7 @@ struct pg_conn;
 // a write reconnect once by themselves, so the next command works when the server is back.
 class PostgresStore : public GraphStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     explicit PostgresStore(QString connectionName = QStringLiteral("GrafikiServer"));
     ~PostgresStore() override;
@@ -45,6 +58,16 @@ public:
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
     qint64 findByUid(const QString& uid) const override;
     void setChangeListener(std::function<void()> listener) override;
+    qint64 libraryCount(const LibraryQuery& query) const override;
+    QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const override;
+    qint64 duplicate(qint64 id) override;
+    int removeGraphs(const QList<qint64>& ids) override;
+    QByteArray thumbnail(qint64 id) const override;
+    void storeThumbnail(qint64 id, const QByteArray& png) override;
+    Opener opener() const override;
+
+    // The open library's connection, for a client program.
+    ClientConnection clientConnection() const;
 
     // "host/база" of a connection text, without its password, for messages.
     static QString serverName(const QString& connection);
@@ -61,6 +84,7 @@ private:
     Session& session() const;
     void connect() const;
     void migrate(Session& s) const;
+    void fillSearchText(Session& s) const;
     // One write transaction around f(session): committed when f returns, rolled back otherwise.
     template <typename F> auto writing(const QString& action, F f);
     Session& beginWrite(const QString& action);

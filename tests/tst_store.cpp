@@ -2,6 +2,7 @@
 // PostgreSQL server that the test run starts for itself (scripts/pg-server.sh, a CTest fixture).
 #include "db/GraphDatabase.h"
 #include "db/GraphLibrary.h"
+#include "db/LibraryTransfer.h"
 #include "db/PostgresStore.h"
 #include "model/CurveBreak.h"
 #include "support/TestServer.h"
@@ -258,6 +259,132 @@ private slots:
         QVERIFY(!conflict);
         QVERIFY(!m_store->deleteGraph(id, read.Versiya));
     }
+
+    // The library window's reads: search, kind and order, the same on every store.
+    void librarySearch_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("found");
+        const QStringList all = {QStringLiteral("Эвольвента R10"), QStringLiteral("Ёлка"),
+                                 QStringLiteral("Зубчатое колесо"), QStringLiteral("Разгон")};
+        QTest::newRow("nothing typed") << QString() << 0 << all;
+        QTest::newRow("a word's start, any case") << QStringLiteral("ЭВОЛ") << 0 << QStringList{all[0]};
+        QTest::newRow("ё and е") << QStringLiteral("елк") << 0 << QStringList{all[1]};
+        QTest::newRow("the description too") << QStringLiteral("шестерня") << 0 << QStringList{all[2]};
+        QTest::newRow("every word must match") << QStringLiteral("зуб колес") << 0 << QStringList{all[2]};
+        QTest::newRow("a word's middle is no match") << QStringLiteral("воль") << 0 << QStringList{};
+        QTest::newRow("only one kind") << QString() << 3 << QStringList{all[0], all[3]};
+        QTest::newRow("search syntax is plain text")
+            << QStringLiteral("\"r10\" OR (NEAR* ^ %_ \\") << 0 << QStringList{};
+        QTest::newRow("a wildcard character alone") << QStringLiteral("% _") << 0 << all;
+    }
+    void librarySearch() {
+        QFETCH(QString, search);
+        QFETCH(int, kind);
+        QFETCH(QStringList, found);
+        const auto save = [&](const QString& name, const QString& description, int k) {
+            MasterRow r = header(name, k);
+            r.Opisanie = description;
+            m_store->saveGraph(r, ramp(3, k));
+        };
+        save(QStringLiteral("Эвольвента R10"), QStringLiteral("профиль зуба"), 3);
+        save(QStringLiteral("Ёлка"), QString(), 1);
+        save(QStringLiteral("Зубчатое колесо"), QStringLiteral("Шестерня, модуль 2"), 2);
+        save(QStringLiteral("Разгон"), QStringLiteral("r 10 OR near"), 3);
+        LibraryQuery q;
+        q.search = search;
+        q.kind = kind;
+        q.sort = LibrarySort::Name;
+        QStringList names;
+        for (const LibraryEntry& e : m_store->libraryPage(q, 0, 100))
+            names << e.name;
+        found.sort();
+        names.sort();
+        QCOMPARE(names, found);
+        QCOMPARE(m_store->libraryCount(q), qint64(found.size()));
+    }
+
+    void libraryPagesFollowTheOrder_data() {
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("name") << int(LibrarySort::Name) << false
+                              << QStringList{"Альфа", "альфа", "Бета", "Гамма", "ёж"};
+        QTest::newRow("points, most first")
+            << int(LibrarySort::Points) << true << QStringList{"Гамма", "ёж", "Бета", "альфа", "Альфа"};
+        QTest::newRow("date") << int(LibrarySort::Date) << false
+                              << QStringList{"Бета", "Альфа", "альфа", "ёж", "Гамма"};
+    }
+    void libraryPagesFollowTheOrder() {
+        QFETCH(int, sort);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, order);
+        // Equal keys (the two Альфа by name, by points) keep the order they were saved in.
+        const struct {
+            const char* name;
+            const char* date;
+            int points;
+        } graphs[] = {{"Альфа", "02.01.2024 10:00:00", 1},
+                      {"альфа", "02.01.2024 10:00:00", 1},
+                      {"Гамма", "01.01.2025 09:00:00", 9},
+                      {"Бета", "31.12.2023 23:59:59", 4},
+                      {"ёж", "03.01.2024 08:00:00", 6}};
+        for (const auto& g : graphs) {
+            MasterRow r = header(QString::fromUtf8(g.name), 1);
+            r.Dat = QString::fromUtf8(g.date);
+            m_store->saveGraph(r, ramp(g.points));
+        }
+        LibraryQuery q;
+        q.sort = LibrarySort(sort);
+        q.descending = descending;
+        QStringList names;
+        for (qint64 offset = 0; offset < 6; offset += 2)
+            for (const LibraryEntry& e : m_store->libraryPage(q, offset, 2))
+                names << e.name;
+        QCOMPARE(names, order);
+        const LibraryEntry first = m_store->libraryPage(q, 0, 1).value(0);
+        QCOMPARE(first.kind, 1);
+        QCOMPARE(first.firstLine, QStringLiteral("строка 1"));
+    }
+
+    void duplicateAndRemove() {
+        std::vector<StoredPoint> points = ramp(50, 2);
+        points[10].Koordin_Y = kBreakY;
+        const qint64 id = m_store->saveGraph(header(QStringLiteral("Кулачок"), 2), points);
+        const QByteArray png("\x89PNG\r\n\x1a\n\0\xff", 10);
+        m_store->storeThumbnail(id, png);
+        const qint64 copy = m_store->duplicate(id);
+        MasterRow a, b;
+        QVERIFY(m_store->master(id, &a) && m_store->master(copy, &b));
+        QCOMPARE(b.Name_Grafika, QStringLiteral("Кулачок (копия)"));
+        QCOMPARE(b.Opisanie, a.Opisanie);
+        QVERIFY(b.Uid != a.Uid);
+        QVERIFY(samePoints(m_store->loadPoints(2, copy), points));
+        QCOMPARE(m_store->thumbnail(copy), png);
+        LibraryQuery q;
+        q.search = QStringLiteral("копия");
+        QCOMPARE(m_store->libraryCount(q), qint64(1));
+
+        // A graph another connection deleted meanwhile is counted out, the rest go.
+        const qint64 gone = m_store->saveGraph(header(QStringLiteral("чужой"), 1), ramp(2));
+        connectStore(QStringLiteral("StoreB"))->deleteGraph(gone);
+        QCOMPARE(m_store->removeGraphs({id, gone, copy}), 2);
+        QCOMPARE(m_store->libraryCount({}), qint64(0));
+        QVERIFY(m_store->thumbnail(copy).isEmpty());
+        QVERIFY(m_store->loadPoints(2, copy).empty());
+        const QString error = errorOf([&] { m_store->duplicate(id); });
+        QVERIFY2(error.contains(QStringLiteral("этого графика уже нет")), qPrintable(error));
+    }
+
+    void thumbnailsAreReplacedAndSurviveAnotherConnection() {
+        const qint64 id = m_store->saveGraph(header(QStringLiteral("эскиз"), 1), ramp(2));
+        QVERIFY(m_store->thumbnail(id).isEmpty());
+        m_store->storeThumbnail(id, QByteArray(3000, '\x01'));
+        const QByteArray second = QByteArray::fromHex("00ff5c78272c7b7d22");
+        m_store->storeThumbnail(id, second);
+        auto other = m_store->opener()(QStringLiteral("StoreC"));
+        QCOMPARE(other->thumbnail(id), second);
+    }
 };
 
 class FileStore : public StoreCases {
@@ -336,6 +463,79 @@ private slots:
             testserver::psql(m_uri, QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename) "
                                                    "FROM pg_tables WHERE schemaname = 'public'")),
             tables);
+    }
+
+    // A library made before the server kept its search words finds its graphs after the upgrade.
+    void anOlderLibraryGetsItsSearchWords() {
+        {
+            PostgresStore store(QStringLiteral("A"));
+            store.open(m_uri);
+            MasterRow r = header(QStringLiteral("Эвольвента R10"), 3);
+            r.Opisanie = QStringLiteral("профиль \"зуба\", {модуль}");
+            store.saveGraph(r, ramp(3));
+            store.saveGraph(header(QStringLiteral("Ёлка"), 1), ramp(3));
+        }
+        testserver::psql(m_uri, QStringLiteral("ALTER TABLE Tab_Biblioteka DROP COLUMN Poisk; "
+                                               "UPDATE Grafiki_Versiya SET Versiya = 2"));
+        PostgresStore store(QStringLiteral("B"));
+        store.open(m_uri);
+        QCOMPARE(store.schemaVersion(), PostgresStore::kSchemaVersion);
+        for (const auto& [search, name] : {std::pair{"модул", "Эвольвента R10"}, std::pair{"ЕЛК", "Ёлка"},
+                                           std::pair{"зуба эвол", "Эвольвента R10"}}) {
+            LibraryQuery q;
+            q.search = QString::fromUtf8(search);
+            const QList<LibraryEntry> found = store.libraryPage(q, 0, 10);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.front().name, QString::fromUtf8(name));
+        }
+    }
+
+    // File to server and back: every graph whole with its identifier and picture, each once.
+    void aLibraryMovesBothWaysOnce() {
+        QTemporaryDir dir;
+        GraphDatabase file(QStringLiteral("Откуда"));
+        file.open(dir.filePath(QStringLiteral("from.mdb")), true);
+        std::vector<StoredPoint> broken = ramp(1000);
+        broken[500].Koordin_Y = kBreakY;
+        const qint64 withPicture = file.saveGraph(header(QStringLiteral("с разрывом"), 1), broken);
+        file.storeThumbnail(withPicture, QByteArray("png bytes"));
+        file.saveGraph(header(QStringLiteral("второй"), 2), ramp(3, 2));
+        file.saveGraph(header(QStringLiteral("формула"), 3), ramp(7, 3));
+
+        PostgresStore server(QStringLiteral("Куда"));
+        server.open(m_uri);
+        // Cancelled after the first graph: the server holds that one, whole.
+        TransferResult r = copyLibrary(file, server, [](int done, int) { return done < 1; });
+        QVERIFY(r.cancelled);
+        QCOMPARE(r.copied, 1);
+        QCOMPARE(server.libraryCount({}), qint64(1));
+        QList<int> seen;
+        r = copyLibrary(file, server, [&](int done, int total) {
+            seen << done;
+            return total == 3;
+        });
+        QCOMPARE(seen, (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(r.copied, 2);
+        QCOMPARE(r.skipped, 1);
+        r = copyLibrary(file, server);
+        QCOMPARE(r.copied, 0);
+        QCOMPARE(r.skipped, 3);
+
+        GraphDatabase back(QStringLiteral("Обратно"));
+        back.open(dir.filePath(QStringLiteral("back.mdb")), true);
+        QCOMPARE(copyLibrary(server, back).copied, 3);
+        for (int kind = 1; kind <= GraphStore::kKinds; ++kind) {
+            const QList<NameEntry> a = file.names(kind), b = back.names(kind);
+            QCOMPARE(namesOf(b), namesOf(a));
+            for (int i = 0; i < a.size(); ++i) {
+                MasterRow ra, rb;
+                QVERIFY(file.master(a[i].ID, &ra) && back.master(b[i].ID, &rb));
+                QCOMPARE(rb.Uid, ra.Uid);
+                QCOMPARE(rb.Opisanie, ra.Opisanie);
+                QVERIFY(samePoints(back.loadPoints(kind, rb.ID), file.loadPoints(kind, ra.ID)));
+            }
+        }
+        QCOMPARE(back.thumbnail(back.names(1).front().ID), QByteArray("png bytes"));
     }
 
     void refusedConnections_data() {

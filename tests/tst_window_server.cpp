@@ -3,9 +3,18 @@
 #include "support/DatabaseScenes.h"
 #include "support/TestServer.h"
 
+#include "app/LibraryModel.h"
+#include "app/LibraryWindow.h"
+#include "db/GraphDatabase.h"
+
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -21,6 +30,29 @@ QStringList items(QComboBox* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
         out << list->itemText(i);
+    return out;
+}
+
+QStringList libraryNames(LibraryWindow* w) {
+    QStringList out;
+    for (int r = 0; r < w->model()->rowCount(); ++r)
+        out << w->model()->entryAt(r).name;
+    out.sort();
+    return out;
+}
+
+// The password of a role of the test server, from the password file its script wrote.
+QString passwordOf(const QString& role) {
+    for (const QString& line : testserver::file(QStringLiteral("pgpass")).split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char(':'), 3, 3) == role) return line.section(QLatin1Char(':'), 4);
+    return {};
+}
+
+template <class Store> QStringList namesOfKind(const Store& store, int kind) {
+    QStringList out;
+    for (const NameEntry& e : store.names(kind))
+        out << e.name;
+    out.sort();
     return out;
 }
 
@@ -151,13 +183,147 @@ private slots:
         save(fx, 1, QStringLiteral("в файле"), ramp(2));
         connectServer(fx);
         QCOMPARE(items(nameList(*fx.form, 1)), QStringList());
-        QVERIFY(!fx.form->ОткрытьБиблиотеку->isEnabled());
+        QVERIFY(fx.form->ОткрытьБиблиотеку->isEnabled());
         fx.form->Соединить->trigger();
         QVERIFY(fx.form->Соединить->isChecked());
         QVERIFY(!fx.form->СоединитьССервером->isChecked());
         QVERIFY(status(*fx.form).startsWith(QStringLiteral("Файл: ")));
         QCOMPARE(items(nameList(*fx.form, 1)), QStringList{QStringLiteral("в файле")});
         QVERIFY(fx.form->ОткрытьБиблиотеку->isEnabled());
+    }
+
+    // The library window on the server: search, other users' saves, the commands.
+    void theLibraryWindowShowsTheServersGraphs() {
+        PostgresStore other(QStringLiteral("Other"));
+        other.open(m_uri);
+        other.saveGraph(header(QStringLiteral("Эвольвента R10"), 3), std::vector<StoredPoint>{{1, 2, 0}});
+        other.saveGraph(header(QStringLiteral("Ёлка"), 1), std::vector<StoredPoint>{{1, 2, 0}, {2, 3, 0}});
+        WindowFixture fx(true);
+        connectServer(fx);
+        fx.form->ОткрытьБиблиотеку->trigger();
+        auto* w = fx.form->findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
+        QVERIFY(w);
+        QCOMPARE(libraryNames(w), (QStringList{QStringLiteral("Ёлка"), QStringLiteral("Эвольвента R10")}));
+
+        auto* search = w->findChild<QLineEdit*>(QStringLiteral("ПоискГрафиков"));
+        for (const QChar c : QStringLiteral("ЕЛК"))
+            QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_COMPARE(libraryNames(w), QStringList{QStringLiteral("Ёлка")});
+        // Another user's graph that the search finds appears by itself.
+        other.saveGraph(header(QStringLiteral("Большая ёлка"), 2), std::vector<StoredPoint>{{5, 6, 0}});
+        QTRY_COMPARE(libraryNames(w), (QStringList{QStringLiteral("Ёлка"), QStringLiteral("Большая ёлка")}));
+
+        auto* table = w->findChild<QTableView*>(QStringLiteral("СписокГрафиков"));
+        const int row = w->model()->entryAt(0).name == QStringLiteral("Ёлка") ? 0 : 1;
+        QCOMPARE(w->model()->entryAt(row).name, QStringLiteral("Ёлка"));
+        table->selectRow(row);
+        w->findChild<QPushButton*>(QStringLiteral("ДублироватьГрафик"))->click();
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(other.names(1).size(), 2);
+        fx.seams->typedTexts << QStringLiteral("Ель");
+        table->selectRow(row);
+        w->findChild<QPushButton*>(QStringLiteral("ПереименоватьГрафик"))->click();
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(namesOfKind(other, 1), (QStringList{QStringLiteral("Ёлка (копия)"), QStringLiteral("Ель")}));
+        QVERIFY(items(nameList(*fx.form, 1)).contains(QStringLiteral("Ель")));
+        // Going back to the file takes the window away with the server's graphs.
+        fx.form->Соединить->trigger();
+        QVERIFY(!fx.form->findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков")));
+    }
+
+    // File to server and server to a new file, each graph once however often it is asked.
+    void theLibraryMovesBetweenFileAndServer() {
+        WindowFixture fx;
+        connectDb(fx);
+        save(fx, 1, QStringLiteral("первый"), ramp(3));
+        save(fx, 2, QStringLiteral("второй"), ramp(4));
+        for (int round = 0; round < 2; ++round) {
+            fx.seams->servers << ServerChoice{m_uri, QString()};
+            fx.form->ПеренестиБиблиотеку->trigger();
+        }
+        QCOMPARE(fx.seams->errors, QStringList());
+        const QStringList said = fx.seams->messages.mid(fx.seams->messages.size() - 2);
+        QVERIFY2(said.value(0).startsWith(QStringLiteral("Перенос закончен. Скопировано графиков: 2.")),
+                 qPrintable(said.join(u'|')));
+        QVERIFY2(said.value(1).contains(QStringLiteral("Скопировано графиков: 0, уже были там: 2")),
+                 qPrintable(said.join(u'|')));
+        // The file stays the open library.
+        QVERIFY(status(*fx.form).startsWith(QStringLiteral("Файл: ")));
+
+        connectServer(fx);
+        const QString copy = fx.dir.filePath(QStringLiteral("с сервера.mdb"));
+        fx.seams->saveFiles << copy;
+        fx.form->ПеренестиБиблиотеку->trigger();
+        QCOMPARE(fx.seams->errors, QStringList());
+        QVERIFY2(fx.seams->messages.last().contains(QStringLiteral("Скопировано графиков: 2.")),
+                 qPrintable(fx.seams->messages.last()));
+        GraphDatabase back(QStringLiteral("Back"));
+        back.open(copy);
+        QCOMPARE(namesOfKind(back, 1), QStringList{QStringLiteral("первый")});
+        QCOMPARE(back.loadPoints(2, back.names(2).front().ID).size(), std::size_t(4));
+    }
+
+    // The backup command makes a dated pg_dump archive that restores into an empty database.
+    void aServerBackupIsADatedDumpThatRestores() {
+        WindowFixture fx;
+        connectServer(fx);
+        save(fx, 1, QStringLiteral("в копию"), ramp(6));
+        for (int i = 0; i < 2; ++i) {
+            fx.form->СохрКопиюБазы->trigger();
+            QTest::qWait(1100); // a second apart, so the names differ
+        }
+        QCOMPARE(fx.seams->errors, QStringList());
+        const QDir folder(fx.dir.filePath(QStringLiteral("Backup copies")));
+        const QStringList dumps = folder.entryList({QStringLiteral("Сервер *.dump")}, QDir::Files);
+        QCOMPARE(dumps.size(), 2);
+        QCOMPARE(folder.entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        QVERIFY2(fx.seams->messages.last().contains(dumps.last()), qPrintable(fx.seams->messages.last()));
+
+        const QString restored = testserver::freshLibrary();
+        QProcess restore;
+        restore.start(QStringLiteral("pg_restore"),
+                      {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("-d"),
+                       restored, folder.filePath(dumps.first())});
+        QVERIFY(restore.waitForFinished(60000));
+        QVERIFY2(restore.exitCode() == 0, restore.readAllStandardError().constData());
+        PostgresStore check(QStringLiteral("Restored"));
+        check.open(restored);
+        QCOMPARE(namesOfKind(check, 1), QStringList{QStringLiteral("в копию")});
+        QCOMPARE(check.loadPoints(1, check.names(1).front().ID).size(), std::size_t(6));
+    }
+
+    void aBackupThatFailsLeavesNoFile() {
+        WindowFixture fx;
+        connectServer(fx);
+        // A table of someone else's in the library's schema that this user may not read.
+        testserver::psql(
+            testserver::onDatabase(testserver::file(QStringLiteral("admin-uri")),
+                                   m_uri.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0)),
+            QStringLiteral("CREATE TABLE chuzhaya (x integer)"));
+        fx.form->СохрКопиюБазы->trigger();
+        QCOMPARE(fx.seams->errors.size(), 1);
+        QVERIFY2(
+            fx.seams->errors[0].startsWith(QStringLiteral("Копия библиотеки на сервере не сделана: pg_dump")),
+            qPrintable(fx.seams->errors[0]));
+        QVERIFY(!fx.seams->errors[0].contains(passwordOf(QStringLiteral("grafiki"))));
+        QCOMPARE(QDir(fx.dir.filePath(QStringLiteral("Backup copies"))).entryList(QDir::Files),
+                 QStringList());
+    }
+
+    // The command line never carries a password; a server that wants one gets the dialog.
+    void aPasswordIsAskedForAtStart() {
+        const QByteArray kept = qgetenv("PGPASSFILE");
+        qputenv("PGPASSFILE", "/nonexistent/pgpass");
+        const auto restoreEnv = qScopeGuard([&] { qputenv("PGPASSFILE", kept); });
+        const QString uri =
+            testserver::onDatabase(testserver::file(QStringLiteral("uri-tcp")),
+                                   m_uri.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0));
+        WindowFixture fx;
+        fx.seams->servers << ServerChoice{uri, passwordOf(QStringLiteral("grafiki"))};
+        fx.form->connectAtStart(uri);
+        QCOMPARE(fx.seams->serversOffered, QStringList{uri});
+        QCOMPARE(fx.seams->errors, QStringList());
+        QVERIFY(fx.form->СоединитьССервером->isChecked());
     }
 
     void cancelledDialogChangesNothing() {

@@ -64,15 +64,17 @@ public:
         preview.print();
         return true;
     }
-    // Texts typed into text questions, taken in order; a null text, or none left, cancels.
     QList<ServerChoice> servers; // taken in order; when empty, the dialog is cancelled
     int serverDialogs = 0;
+    QStringList serversOffered; // the connection each dialog was opened with
     bool askServer(QWidget*, ServerChoice* choice) override {
         ++serverDialogs;
+        serversOffered << choice->connection;
         if (servers.isEmpty()) return false;
         *choice = servers.takeFirst();
         return true;
     }
+    // Texts typed into text questions, taken in order; a null text, or none left, cancels.
     QList<QString> typedTexts;
     QStringList textLabels;   // what each text question asked
     QStringList textInitials; // the text each one started from

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -190,7 +191,26 @@ void LibraryWindow::applyFilter() {
 }
 
 void LibraryWindow::refresh() {
+    QSet<qint64> chosen;
+    for (const LibraryEntry& e : chosenEntries())
+        chosen.insert(e.ID);
+    const int top = std::max(0, СписокГрафиков->rowAt(0));
     m_model->refresh();
+    if (chosen.isEmpty()) return;
+    // Another user's change reads the list again; the graphs chosen stay chosen where they are
+    // still near the rows shown (a page around them, never the whole library).
+    QItemSelection keep;
+    int current = -1;
+    const int end = std::min(m_model->rowCount(), top + LibraryModel::kPageSize);
+    for (int row = std::max(0, top - LibraryModel::kPageSize); row < end; ++row) {
+        if (!chosen.contains(m_model->entryAt(row).ID)) continue;
+        keep.select(m_model->index(row, 0), m_model->index(row, LibraryModel::ColumnCount - 1));
+        if (current < 0) current = row;
+    }
+    if (current < 0) return;
+    QItemSelectionModel* selection = СписокГрафиков->selectionModel();
+    selection->setCurrentIndex(m_model->index(current, 0), QItemSelectionModel::NoUpdate);
+    selection->select(keep, QItemSelectionModel::ClearAndSelect);
 }
 
 void LibraryWindow::showChosenView() {

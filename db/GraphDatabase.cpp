@@ -27,6 +27,8 @@
 #include <memory>
 
 namespace {
+using stored::text;
+
 const QString kMasterTable = QStringLiteral("Tab_Glav_Grafiki");
 const QStringList kMasterColumns = {QStringLiteral("ID"),         QStringLiteral("Name_Grafika"),
                                     QStringLiteral("Dat"),        QStringLiteral("Opisanie"),
@@ -53,11 +55,6 @@ enum SqliteCode {
 
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// A null QString would be bound as NULL; the text columns hold empty texts instead.
-QString text(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
 }
 
 QString reasonText(const QSqlError& error, const QString& file) {

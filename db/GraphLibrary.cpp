@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace {
+using stored::text;
+
 const QString kListFailed = QStringLiteral("Не удалось прочитать библиотеку графиков: ");
 const QString kRenameFailed = QStringLiteral("График не переименован: ");
 const QString kDescribeFailed = QStringLiteral("Описание графика не изменено: ");
@@ -31,30 +33,6 @@ const QString kGone = QStringLiteral("этого графика уже нет в
 
 // Longer first lines are cut: the list shows one line of its column's width.
 constexpr int kFirstLineLength = 200;
-
-QString orderBy(const LibraryQuery& query) {
-    QString key;
-    switch (query.sort) {
-    case LibrarySort::Name:
-        key = QStringLiteral("b.Imya_Klyuch");
-        break;
-    case LibrarySort::Kind:
-        key = QStringLiteral("b.Vid");
-        break;
-    case LibrarySort::Date:
-        key = QStringLiteral("b.Data_Klyuch");
-        break;
-    case LibrarySort::Description:
-        key = QStringLiteral("b.Stroka_Klyuch");
-        break;
-    case LibrarySort::Points:
-        key = QStringLiteral("b.Tochek");
-        break;
-    }
-    // The ID keeps rows of equal keys in the order they were saved, so pages never overlap.
-    const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
-    return QStringLiteral(" ORDER BY %1%2, b.ID%2").arg(key, direction);
-}
 
 // The WHERE clause of a query and the values it binds, in order.
 QString whereClause(const LibraryQuery& query, QVariantList* values) {
@@ -71,9 +49,6 @@ QString whereClause(const LibraryQuery& query, QVariantList* values) {
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-QString text(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
-}
 } // namespace
 
 QString GraphLibrary::foldText(const QString& text) {
@@ -136,6 +111,30 @@ QString GraphLibrary::dateKey(const QString& date) {
         return key(day, time);
     }
     return {};
+}
+
+QString GraphLibrary::orderBy(const LibraryQuery& query, const QString& textCollation) {
+    QString key;
+    switch (query.sort) {
+    case LibrarySort::Name:
+        key = QStringLiteral("b.Imya_Klyuch") + textCollation;
+        break;
+    case LibrarySort::Kind:
+        key = QStringLiteral("b.Vid");
+        break;
+    case LibrarySort::Date:
+        key = QStringLiteral("b.Data_Klyuch") + textCollation;
+        break;
+    case LibrarySort::Description:
+        key = QStringLiteral("b.Stroka_Klyuch") + textCollation;
+        break;
+    case LibrarySort::Points:
+        key = QStringLiteral("b.Tochek");
+        break;
+    }
+    // The ID keeps rows of equal keys in the order they were saved, so pages never overlap.
+    const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral(" ORDER BY %1%2, b.ID%2").arg(key, direction);
 }
 
 QStringList GraphLibrary::searchWords(const QString& text) {

@@ -47,6 +47,8 @@ public:
     static QString renameFailedText();
     static QString describeFailedText();
     static QString goneText();
+    // The ORDER BY clause of a query over Tab_Biblioteka b; textCollation follows each text key.
+    static QString orderBy(const LibraryQuery& query, const QString& textCollation = QString());
     // The words of a search text as an FTS5 query that matches them as plain text: quotes,
     // brackets, '*' and words like NEAR or OR have no meaning. Empty when the text has no word.
     static QString matchExpression(const QString& search);

@@ -21,6 +21,14 @@ public:
 
 // The text of a conflict, the same for every store.
 QString graphChangedText();
+namespace stored {
+// A text as the stores write it: a null QString would be bound as NULL, and the text columns
+// hold empty texts instead.
+inline QString text(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+} // namespace stored
+
 // A new stable identifier of a graph (a random UUID as text).
 QString newGraphUid();
 

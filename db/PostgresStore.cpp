@@ -18,6 +18,8 @@
 #include <cstring>
 
 namespace {
+using stored::text;
+
 const QString kConnectFailed = QStringLiteral("Не удалось соединиться с сервером %1: ");
 const QString kListFailed = QStringLiteral("Не удалось прочитать список сохранённых графиков: ");
 const QString kSaveFailed = QStringLiteral("График не сохранён, на сервер ничего не записано: ");
@@ -194,10 +196,6 @@ QStringList migration(int from) {
     default:
         return {};
     }
-}
-
-QString text(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
 }
 
 // What the search column holds: every word with a space before and after, so that a word
@@ -950,30 +948,6 @@ QString libraryWhere(const LibraryQuery& query, QVariantList* params) {
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-QString libraryOrder(const LibraryQuery& query) {
-    QString key;
-    switch (query.sort) {
-    case LibrarySort::Name:
-        key = QStringLiteral("b.Imya_Klyuch COLLATE \"C\"");
-        break;
-    case LibrarySort::Kind:
-        key = QStringLiteral("b.Vid");
-        break;
-    case LibrarySort::Date:
-        key = QStringLiteral("b.Data_Klyuch COLLATE \"C\"");
-        break;
-    case LibrarySort::Description:
-        key = QStringLiteral("b.Stroka_Klyuch COLLATE \"C\"");
-        break;
-    case LibrarySort::Points:
-        key = QStringLiteral("b.Tochek");
-        break;
-    }
-    // Code point order, as the file sorts, whatever the server's locale; the ID keeps rows of
-    // equal keys in the order they were saved, so pages never overlap.
-    const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
-    return QStringLiteral(" ORDER BY %1%2, b.ID%2").arg(key, direction);
-}
 } // namespace
 
 qint64 PostgresStore::libraryCount(const LibraryQuery& query) const {
@@ -996,7 +970,9 @@ QList<LibraryEntry> PostgresStore::libraryPage(const LibraryQuery& query, qint64
         Result r =
             session().query(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
                                            "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
-                                where + libraryOrder(query) +
+                                where +
+                                // Code point order, as the file sorts, whatever the server's locale.
+                                GraphLibrary::orderBy(query, QStringLiteral(" COLLATE \"C\"")) +
                                 QStringLiteral(" LIMIT $%1::integer OFFSET $%2::bigint")
                                     .arg(params.size() - 1)
                                     .arg(params.size()),

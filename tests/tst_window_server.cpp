@@ -214,17 +214,31 @@ private slots:
         QTRY_COMPARE(libraryNames(w), (QStringList{QStringLiteral("Ёлка"), QStringLiteral("Большая ёлка")}));
 
         auto* table = w->findChild<QTableView*>(QStringLiteral("СписокГрафиков"));
-        const int row = w->model()->entryAt(0).name == QStringLiteral("Ёлка") ? 0 : 1;
-        QCOMPARE(w->model()->entryAt(row).name, QStringLiteral("Ёлка"));
-        table->selectRow(row);
+        const auto rowOf = [&](const QString& name) {
+            for (int r = 0; r < w->model()->rowCount(); ++r)
+                if (w->model()->entryAt(r).name == name) return r;
+            return -1;
+        };
+        table->selectRow(rowOf(QStringLiteral("Ёлка")));
+        // Another user's save reads the list again; the choice stays on the same graph.
+        MasterRow older = header(QStringLiteral("Ёлка маленькая"), 1);
+        older.Dat = QStringLiteral("01.01.2020 00:00:00"); // listed first, the rest move down
+        other.saveGraph(older, std::vector<StoredPoint>{{5, 6, 0}});
+        QTRY_COMPARE(w->model()->rowCount(), 3);
+        QCOMPARE(w->model()->entryAt(0).name, older.Name_Grafika);
+        QCOMPARE(w->chosenEntries().size(), 1);
+        QCOMPARE(w->chosenEntries().front().name, QStringLiteral("Ёлка"));
+        const int row = rowOf(QStringLiteral("Ёлка"));
         w->findChild<QPushButton*>(QStringLiteral("ДублироватьГрафик"))->click();
         QCOMPARE(fx.seams->errors, QStringList());
-        QCOMPARE(other.names(1).size(), 2);
+        QCOMPARE(other.names(1).size(), 3);
         fx.seams->typedTexts << QStringLiteral("Ель");
         table->selectRow(row);
         w->findChild<QPushButton*>(QStringLiteral("ПереименоватьГрафик"))->click();
         QCOMPARE(fx.seams->errors, QStringList());
-        QCOMPARE(namesOfKind(other, 1), (QStringList{QStringLiteral("Ёлка (копия)"), QStringLiteral("Ель")}));
+        QCOMPARE(namesOfKind(other, 1),
+                 (QStringList{QStringLiteral("Ёлка (копия)"), QStringLiteral("Ёлка маленькая"),
+                              QStringLiteral("Ель")}));
         QVERIFY(items(nameList(*fx.form, 1)).contains(QStringLiteral("Ель")));
         // Going back to the file takes the window away with the server's graphs.
         fx.form->Соединить->trigger();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -155,6 +156,20 @@ bool blankInside(const QImage& image) {
         for (int x = 1; x < image.width() - 1; ++x)
             if (image.pixel(x, y) != thumbnailBackground()) return false;
     return true;
+}
+
+// Where two pictures of one size first differ, or nothing when they are the same.
+QString firstDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            if (x.pixel(col, row) != y.pixel(col, row))
+                return QStringLiteral("(%1, %2): %3 instead of %4")
+                    .arg(col)
+                    .arg(row)
+                    .arg(x.pixel(col, row), 8, 16)
+                    .arg(y.pixel(col, row), 8, 16);
+    return {};
 }
 
 } // namespace
@@ -556,6 +571,51 @@ private slots:
         lib.noErrors();
         QCOMPARE(lib.f.loadedGraph(1).master.Name_Grafika,
                  lib.table->model()->index(int(many.size()) - 1, LibraryModel::Name).data().toString());
+    }
+
+    // The table paints its plain cells and its grid itself; chosen or not, with thumbnails or
+    // without, long texts cut short, it looks as the style's own painting of the same rows.
+    void rowsLookAsTheStyleDrawsThem_data() {
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::addColumn<bool>("thumbnails");
+        QTest::newRow("none chosen") << QList<int>{} << false;
+        QTest::newRow("one chosen") << QList<int>{1} << false;
+        QTest::newRow("several chosen") << QList<int>{0, 2, 5} << false;
+        QTest::newRow("thumbnails") << QList<int>{} << true;
+        QTest::newRow("thumbnails, one chosen") << QList<int>{3} << true;
+    }
+    void rowsLookAsTheStyleDrawsThem() {
+        QFETCH(const QList<int>, chosen);
+        QFETCH(const bool, thumbnails);
+        QList<Saved> graphs = kSearched;
+        const QString longText =
+            QStringLiteral("Очень длинное название графика, которое не помещается в столбец");
+        graphs.append({longText, 2, longText + longText, QStringLiteral("06.02.2024 10:00:00"), 123456});
+        Library lib(graphs);
+        LibraryModel* model = lib.w->model();
+        if (thumbnails) {
+            lib.waitForThumbnails();
+            for (int r = 0; r < model->rowCount(); ++r)
+                QTRY_VERIFY(model->hasThumbnail(model->entryAt(r).ID));
+        } else {
+            lib.w->detachFile();
+            model->forgetThumbnails();
+        }
+        for (int row : chosen)
+            lib.table->selectionModel()->select(model->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!chosen.isEmpty())
+            lib.table->selectionModel()->setCurrentIndex(model->index(chosen.last(), LibraryModel::Kind),
+                                                         QItemSelectionModel::NoUpdate);
+        lib.table->setFocus();
+        QVERIFY(!lib.table->showGrid());
+        const QImage ours = lib.table->viewport()->grab().toImage();
+        lib.table->setItemDelegate(new QStyledItemDelegate(lib.table));
+        lib.table->setShowGrid(true);
+        const QImage styles = lib.table->viewport()->grab().toImage();
+        QVERIFY2(ours.size() == styles.size(), "sizes differ");
+        const QString diff = firstDifference(ours, styles);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void thumbnailOfAGraphWithoutPoints() {

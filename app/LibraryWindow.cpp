@@ -159,10 +159,12 @@ LibraryWindow::LibraryWindow(GraphDatabase& database, QWidget* parent)
             &LibraryWindow::followChoice);
     connect(СписокГрафиков->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &LibraryWindow::followChoice);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    const auto listChanged = [this] {
         showCount();
         followChoice();
-    });
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, listChanged);
     attachFile();
     followChoice();
 }

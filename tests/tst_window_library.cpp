@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -250,6 +251,28 @@ private slots:
         // Emptied again, the search shows every graph.
         lib.search(QString());
         QCOMPARE(lib.column().size(), kSearched.size());
+    }
+
+    // The count under the list and the table's rows follow the search, also when a search fills
+    // a list another search had emptied.
+    void countFollowsTheList() {
+        Library lib;
+        const auto* count = lib.child<QLabel>("ЧислоГрафиков");
+        QVERIFY(count);
+        const auto shows = [&](qsizetype n) {
+            return count->text() == QStringLiteral("Графиков: %1").arg(n) &&
+                   lib.table->verticalHeader()->count() == n && lib.column().size() == n;
+        };
+        QVERIFY2(shows(kSearched.size()), qPrintable(count->text()));
+        lib.search(QStringLiteral("нигде"));
+        QVERIFY2(shows(0), qPrintable(count->text()));
+        lib.search(QStringLiteral("эвол"));
+        QVERIFY2(shows(2), qPrintable(count->text()));
+        lib.search(QStringLiteral("нигде"));
+        lib.search(QString());
+        QVERIFY2(shows(kSearched.size()), qPrintable(count->text()));
+        lib.clickRow(1);
+        QVERIFY(lib.child<QPushButton>("ОткрытьВГрафик1")->isEnabled());
     }
 
     void kindFilter_data() {

@@ -46,6 +46,8 @@ bool LibraryRowDelegate::paintPlain(QPainter* painter, const QStyleOptionViewIte
     textOption.setTextDirection(opt.direction);
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     layout.setTextOption(textOption);
+    // Keeps the shaped glyphs past endLayout(), so drawing does not shape the text again.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(box.width());

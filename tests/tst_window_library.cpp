@@ -601,20 +601,27 @@ private slots:
     void rowsLookAsTheStyleDrawsThem_data() {
         QTest::addColumn<QList<int>>("chosen");
         QTest::addColumn<bool>("thumbnails");
-        QTest::newRow("none chosen") << QList<int>{} << false;
-        QTest::newRow("one chosen") << QList<int>{1} << false;
-        QTest::newRow("several chosen") << QList<int>{0, 2, 5} << false;
-        QTest::newRow("thumbnails") << QList<int>{} << true;
-        QTest::newRow("thumbnails, one chosen") << QList<int>{3} << true;
+        QTest::addColumn<bool>("styleSheet");
+        QTest::newRow("none chosen") << QList<int>{} << false << true;
+        QTest::newRow("one chosen") << QList<int>{1} << false << true;
+        QTest::newRow("several chosen") << QList<int>{0, 2, 5} << false << true;
+        QTest::newRow("thumbnails") << QList<int>{} << true << true;
+        QTest::newRow("thumbnails, one chosen") << QList<int>{3} << true << true;
+        QTest::newRow("plain style") << QList<int>{} << false << false;
+        QTest::newRow("plain style, one chosen") << QList<int>{4} << false << false;
     }
     void rowsLookAsTheStyleDrawsThem() {
         QFETCH(const QList<int>, chosen);
         QFETCH(const bool, thumbnails);
+        QFETCH(const bool, styleSheet);
         QList<Saved> graphs = kSearched;
         const QString longText =
             QStringLiteral("Очень длинное название графика, которое не помещается в столбец");
         graphs.append({longText, 2, longText + longText, QStringLiteral("06.02.2024 10:00:00"), 123456});
         Library lib(graphs);
+        // The main window's style sheet reaches the library window; without it the plain style paints.
+        if (!styleSheet) lib.f.setStyleSheet(QString());
+        QCOMPARE(lib.table->style()->inherits("QStyleSheetStyle"), styleSheet);
         LibraryModel* model = lib.w->model();
         if (thumbnails) {
             lib.waitForThumbnails();

@@ -28,23 +28,12 @@ QString LibraryModel::kindName(int kind) {
 void LibraryModel::setQuery(const LibraryQuery& query) {
     // Counted first: a failed count leaves the list as it was.
     const qint64 count = m_library.count(query);
-    const auto take = [&] {
-        m_query = query;
-        m_count = count;
-        m_pages.clear();
-        m_pageUse.clear();
-        m_failed = false;
-    };
-    // An empty list only gains rows: the table then appends its row sections in one step,
-    // where a reset sets them up one by one, which for 100 000 rows is most of the opening.
-    if (m_count == 0 && count > 0) {
-        beginInsertRows({}, 0, int(std::min<qint64>(count, std::numeric_limits<int>::max())) - 1);
-        take();
-        endInsertRows();
-        return;
-    }
     beginResetModel();
-    take();
+    m_query = query;
+    m_count = count;
+    m_pages.clear();
+    m_pageUse.clear();
+    m_failed = false;
     endResetModel();
 }
 

@@ -159,12 +159,10 @@ LibraryWindow::LibraryWindow(GraphDatabase& database, QWidget* parent)
             &LibraryWindow::followChoice);
     connect(СписокГрафиков->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &LibraryWindow::followChoice);
-    const auto listChanged = [this] {
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         showCount();
         followChoice();
-    };
-    connect(m_model, &QAbstractItemModel::modelReset, this, listChanged);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, listChanged);
+    });
     attachFile();
     followChoice();
 }

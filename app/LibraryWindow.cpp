@@ -1,6 +1,7 @@
 #include "app/LibraryWindow.h"
 
 #include "app/LibraryModel.h"
+#include "app/LibraryRowDelegate.h"
 #include "app/ThumbnailMaker.h"
 #include "db/GraphStore.h"
 
@@ -76,6 +77,8 @@ LibraryWindow::LibraryWindow(GraphStore& store, QWidget* parent)
     СписокГрафиков->setEditTriggers(QAbstractItemView::NoEditTriggers);
     СписокГрафиков->setIconSize(QSize(48, 34));
     СписокГрафиков->setWordWrap(false);
+    СписокГрафиков->setItemDelegate(new LibraryRowDelegate(СписокГрафиков));
+    СписокГрафиков->setShowGrid(false);
     СписокГрафиков->verticalHeader()->hide();
     // Fixed heights and widths: the view then asks only for the rows it shows, never for all.
     СписокГрафиков->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

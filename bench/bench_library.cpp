@@ -50,7 +50,10 @@ QString makeLibraryFile(int graphs, qint64 pointRows, const QString& path, doubl
     check(
         sqlite3_exec(db,
                      "DROP TRIGGER Tab_Glav_Grafiki_Poisk; DROP TABLE Tab_Poisk; DROP TABLE Tab_Miniatyury; "
-                     "DROP TABLE Tab_Biblioteka; PRAGMA user_version = 0; PRAGMA journal_mode = OFF; "
+                     "DROP TABLE Tab_Biblioteka; DROP INDEX Tab_Glav_Grafiki_Uid; "
+                     "ALTER TABLE Tab_Glav_Grafiki DROP COLUMN Uid; "
+                     "ALTER TABLE Tab_Glav_Grafiki DROP COLUMN Versiya; "
+                     "PRAGMA user_version = 0; PRAGMA journal_mode = OFF; "
                      "PRAGMA synchronous = OFF; BEGIN",
                      nullptr, nullptr, nullptr),
         db);

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -157,6 +159,20 @@ bool blankInside(const QImage& image) {
     return true;
 }
 
+// Where two pictures of one size first differ, or nothing when they are the same.
+QString firstDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            if (x.pixel(col, row) != y.pixel(col, row))
+                return QStringLiteral("(%1, %2): %3 instead of %4")
+                    .arg(col)
+                    .arg(row)
+                    .arg(x.pixel(col, row), 8, 16)
+                    .arg(y.pixel(col, row), 8, 16);
+    return {};
+}
+
 } // namespace
 
 class TestWindowLibrary : public QObject {
@@ -235,6 +251,28 @@ private slots:
         // Emptied again, the search shows every graph.
         lib.search(QString());
         QCOMPARE(lib.column().size(), kSearched.size());
+    }
+
+    // The count under the list and the table's rows follow the search, also when a search fills
+    // a list another search had emptied.
+    void countFollowsTheList() {
+        Library lib;
+        const auto* count = lib.child<QLabel>("ЧислоГрафиков");
+        QVERIFY(count);
+        const auto shows = [&](qsizetype n) {
+            return count->text() == QStringLiteral("Графиков: %1").arg(n) &&
+                   lib.table->verticalHeader()->count() == n && lib.column().size() == n;
+        };
+        QVERIFY2(shows(kSearched.size()), qPrintable(count->text()));
+        lib.search(QStringLiteral("нигде"));
+        QVERIFY2(shows(0), qPrintable(count->text()));
+        lib.search(QStringLiteral("эвол"));
+        QVERIFY2(shows(2), qPrintable(count->text()));
+        lib.search(QStringLiteral("нигде"));
+        lib.search(QString());
+        QVERIFY2(shows(kSearched.size()), qPrintable(count->text()));
+        lib.clickRow(1);
+        QVERIFY(lib.child<QPushButton>("ОткрытьВГрафик1")->isEnabled());
     }
 
     void kindFilter_data() {
@@ -556,6 +594,58 @@ private slots:
         lib.noErrors();
         QCOMPARE(lib.f.loadedGraph(1).master.Name_Grafika,
                  lib.table->model()->index(int(many.size()) - 1, LibraryModel::Name).data().toString());
+    }
+
+    // The table paints its plain cells and its grid itself; chosen or not, with thumbnails or
+    // without, long texts cut short, it looks as the style's own painting of the same rows.
+    void rowsLookAsTheStyleDrawsThem_data() {
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::addColumn<bool>("thumbnails");
+        QTest::addColumn<bool>("styleSheet");
+        QTest::newRow("none chosen") << QList<int>{} << false << true;
+        QTest::newRow("one chosen") << QList<int>{1} << false << true;
+        QTest::newRow("several chosen") << QList<int>{0, 2, 5} << false << true;
+        QTest::newRow("thumbnails") << QList<int>{} << true << true;
+        QTest::newRow("thumbnails, one chosen") << QList<int>{3} << true << true;
+        QTest::newRow("plain style") << QList<int>{} << false << false;
+        QTest::newRow("plain style, one chosen") << QList<int>{4} << false << false;
+    }
+    void rowsLookAsTheStyleDrawsThem() {
+        QFETCH(const QList<int>, chosen);
+        QFETCH(const bool, thumbnails);
+        QFETCH(const bool, styleSheet);
+        QList<Saved> graphs = kSearched;
+        const QString longText =
+            QStringLiteral("Очень длинное название графика, которое не помещается в столбец");
+        graphs.append({longText, 2, longText + longText, QStringLiteral("06.02.2024 10:00:00"), 123456});
+        Library lib(graphs);
+        // The main window's style sheet reaches the library window; without it the plain style paints.
+        if (!styleSheet) lib.f.setStyleSheet(QString());
+        QCOMPARE(lib.table->style()->inherits("QStyleSheetStyle"), styleSheet);
+        LibraryModel* model = lib.w->model();
+        if (thumbnails) {
+            lib.waitForThumbnails();
+            for (int r = 0; r < model->rowCount(); ++r)
+                QTRY_VERIFY(model->hasThumbnail(model->entryAt(r).ID));
+        } else {
+            lib.w->detachFile();
+            model->forgetThumbnails();
+        }
+        for (int row : chosen)
+            lib.table->selectionModel()->select(model->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!chosen.isEmpty())
+            lib.table->selectionModel()->setCurrentIndex(model->index(chosen.last(), LibraryModel::Kind),
+                                                         QItemSelectionModel::NoUpdate);
+        lib.table->setFocus();
+        QVERIFY(!lib.table->showGrid());
+        const QImage ours = lib.table->viewport()->grab().toImage();
+        lib.table->setItemDelegate(new QStyledItemDelegate(lib.table));
+        lib.table->setShowGrid(true);
+        const QImage styles = lib.table->viewport()->grab().toImage();
+        QVERIFY2(ours.size() == styles.size(), "sizes differ");
+        const QString diff = firstDifference(ours, styles);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void thumbnailOfAGraphWithoutPoints() {

@@ -119,7 +119,8 @@ void TForm_Glavn::ПеренестиБиблиотекуClick() {
     if (m_server && m_server->isOpen()) {
         FileDialogRequest request;
         request.title = QStringLiteral("Перенести библиотеку с сервера в файл");
-        request.fileName = GraphDatabase::fileName();
+        // Not the program's own file by default: that one is chosen on purpose, to add to it.
+        request.fileName = QStringLiteral("Библиотека с сервера.mdb");
         request.filter = QStringLiteral("База графиков (*.mdb)");
         request.folder = App_Dir;
         const QString path = seams().saveFileName(this, request);

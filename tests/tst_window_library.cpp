@@ -40,7 +40,7 @@ qint64 store(TForm_Glavn& f, const Saved& s) {
     row.НомерГрафика = s.kind;
     std::vector<StoredPoint> points;
     for (int i = 0; i < s.points; ++i)
-        points.push_back({double(i), double(i * i) / 3.0, qint32(0xFF2060A0u + quint32(i))});
+        points.push_back({double(i), double(i) * i / 3.0, qint32(0xFF2060A0u + quint32(i))});
     return f.database().saveGraph(row, points);
 }
 

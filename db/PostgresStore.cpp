@@ -42,6 +42,25 @@ public:
     using GrafikiError::GrafikiError;
 };
 
+// A bare word names a service of pg_service.conf; anything else is libpq's own connection text.
+bool isServiceName(const QString& connection) {
+    return !connection.contains(QLatin1Char('=')) && !connection.contains(QLatin1String("://"));
+}
+
+// The connection as libpq reads it: a service name becomes service=name.
+QString libpqText(const QString& connection) {
+    return isServiceName(connection) ? QStringLiteral("service=%1").arg(connection) : connection;
+}
+
+// One key='value' pair of libpq's connection text, the value quoted so that blanks, quotes and
+// backslashes in it stay part of it.
+QString conninfoPair(const QString& key, const QString& value) {
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("%1='%2'").arg(key, quoted);
+}
+
 QString fromPg(const char* s) {
     return QString::fromUtf8(s ? s : "").trimmed();
 }
@@ -307,8 +326,7 @@ PostgresStore::~PostgresStore() {
 
 QString PostgresStore::serverName(const QString& connection) {
     QString text = connection.trimmed();
-    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("://")))
-        return QStringLiteral("служба %1").arg(text);
+    if (isServiceName(text)) return QStringLiteral("служба %1").arg(text);
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
     if (!options) {
@@ -332,10 +350,7 @@ QString PostgresStore::connectionText(const QString& host, int port, const QStri
     QStringList parts;
     const auto add = [&](const char* key, const QString& value) {
         if (value.isEmpty()) return;
-        QString quoted = value;
-        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
-        parts << QStringLiteral("%1='%2'").arg(QLatin1String(key), quoted);
+        parts << conninfoPair(QLatin1String(key), value);
     };
     add("host", host);
     if (port > 0) add("port", QString::number(port));
@@ -348,9 +363,7 @@ QString PostgresStore::connectionText(const QString& host, int port, const QStri
 ClientConnection PostgresStore::clientConnection() const {
     ClientConnection out;
     out.password = m_password;
-    QString text = m_connection;
-    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("://")))
-        text = QStringLiteral("service=%1").arg(text);
+    const QString text = libpqText(m_connection);
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
     if (!options) {
@@ -365,10 +378,7 @@ ClientConnection PostgresStore::clientConnection() const {
             if (out.password.isEmpty()) out.password = value;
             continue;
         }
-        QString quoted = value;
-        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
-        parts << QStringLiteral("%1='%2'").arg(QString::fromUtf8(o->keyword), quoted);
+        parts << conninfoPair(QString::fromUtf8(o->keyword), value);
     }
     PQconninfoFree(options);
     out.conninfo = parts.join(QLatin1Char(' '));
@@ -377,7 +387,7 @@ ClientConnection PostgresStore::clientConnection() const {
 
 bool PostgresStore::holdsPassword(const QString& connection) {
     const QString text = connection.trimmed();
-    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("://"))) return false;
+    if (isServiceName(text)) return false;
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
     // Unreadable text is kept nowhere either.
@@ -425,10 +435,7 @@ QString PostgresStore::where() const {
 
 void PostgresStore::connect() const {
     const QString failed = kConnectFailed.arg(serverName(m_connection));
-    // A bare word is a service of pg_service.conf; anything else is libpq's own connection text.
-    QString text = m_connection;
-    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("://")))
-        text = QStringLiteral("service=%1").arg(text);
+    const QString text = libpqText(m_connection);
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
     if (!options) {

@@ -81,6 +81,8 @@ ServerChoice ServerDialog::choice() const {
 
 void ServerDialog::askPasswordFor(const QString& connection) {
     СерверURI->setText(connection);
+    // Says why the dialog came up by itself.
+    СерверПароль->setPlaceholderText(QStringLiteral("сервер просит пароль"));
     СерверПароль->setFocus();
 }
 

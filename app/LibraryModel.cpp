@@ -25,12 +25,13 @@ QString LibraryModel::kindName(int kind) {
     return QString::number(kind);
 }
 
-void LibraryModel::setQuery(const LibraryQuery& query) {
+void LibraryModel::setQuery(const LibraryQuery& query, int shown) {
     // Counted first: a failed count leaves the list as it was.
     const qint64 count = m_store.libraryCount(query);
     beginResetModel();
     m_query = query;
     m_count = count;
+    m_shown = std::min(rowsAvailable(), std::max(shown, m_batchRows));
     m_pages.clear();
     m_pageUse.clear();
     m_failed = false;
@@ -38,7 +39,8 @@ void LibraryModel::setQuery(const LibraryQuery& query) {
 }
 
 void LibraryModel::refresh() {
-    setQuery(m_query);
+    // The rows scrolled to stay there, so the view keeps its place.
+    setQuery(m_query, m_shown);
 }
 
 const QList<LibraryEntry>* LibraryModel::pageOf(int row) const {
@@ -65,14 +67,29 @@ const QList<LibraryEntry>* LibraryModel::pageOf(int row) const {
 }
 
 LibraryEntry LibraryModel::entryAt(int row) const {
-    if (row < 0 || row >= m_count) return {};
+    if (row < 0 || row >= m_shown) return {};
     const QList<LibraryEntry>* page = pageOf(row);
     return page ? page->value(row % kPageSize) : LibraryEntry{};
 }
 
 int LibraryModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid()) return 0;
+    return parent.isValid() ? 0 : m_shown;
+}
+
+int LibraryModel::rowsAvailable() const {
     return int(std::min<qint64>(m_count, std::numeric_limits<int>::max()));
+}
+
+bool LibraryModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_shown < rowsAvailable();
+}
+
+void LibraryModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int more = std::min(m_batchRows, rowsAvailable() - m_shown);
+    beginInsertRows({}, m_shown, m_shown + more - 1);
+    m_shown += more;
+    endInsertRows();
 }
 
 int LibraryModel::columnCount(const QModelIndex& parent) const {
@@ -86,10 +103,13 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::TextAlignmentRole)
         return index.column() == Points ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    // Asked of every cell at every paint; only these two cells have them.
+    if ((role == Qt::DecorationRole && index.column() != Name) ||
+        (role == Qt::ToolTipRole && index.column() != Description))
+        return {};
     const LibraryEntry e = entryAt(index.row());
     if (e.ID == 0) return {};
     if (role == Qt::DecorationRole) {
-        if (index.column() != Name) return {};
         const auto it = m_thumbnails.constFind(e.ID);
         if (it != m_thumbnails.constEnd()) return *it;
         if (!m_wanted.contains(e.ID)) {
@@ -100,7 +120,7 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     }
-    if (role == Qt::ToolTipRole) return index.column() == Description ? e.firstLine : QVariant();
+    if (role == Qt::ToolTipRole) return e.firstLine;
     switch (index.column()) {
     case Name:
         return e.name;

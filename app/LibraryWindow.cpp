@@ -243,7 +243,7 @@ QList<LibraryEntry> LibraryWindow::chosenEntries() const {
 }
 
 void LibraryWindow::showCount() {
-    ЧислоГрафиков->setText(QStringLiteral("Графиков: %1").arg(m_model->rowCount()));
+    ЧислоГрафиков->setText(QStringLiteral("Графиков: %1").arg(m_model->totalCount()));
 }
 
 void LibraryWindow::followChoice() {

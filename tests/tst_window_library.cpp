@@ -596,6 +596,40 @@ private slots:
                  lib.table->model()->index(int(many.size()) - 1, LibraryModel::Name).data().toString());
     }
 
+    // A large library reaches the list in batches as it is scrolled to its end; the count shows
+    // every graph from the start, and reading the list again keeps the rows scrolled to.
+    void largeLibraryComesInBatches() {
+        QList<Saved> many;
+        for (int i = 0; i < 151; ++i)
+            many.append({QStringLiteral("Кривая %1").arg(i, 4, 10, QChar(u'0')), 1, QString(),
+                         QStringLiteral("01.01.2024 00:00:00"), 1});
+        Library lib(many);
+        LibraryModel* model = lib.w->model();
+        model->setBatchRows(60);
+        lib.w->applyFilter();
+        QCOMPARE(model->rowCount(), 60);
+        QCOMPARE(lib.child<QLabel>("ЧислоГрафиков")->text(), QStringLiteral("Графиков: 151"));
+        lib.clickRow(0);
+        for (int presses = 0; presses < 5 && lib.table->currentIndex().row() != 150; ++presses) {
+            QTest::keyClick(lib.table, Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(model->rowCount(), 151);
+        QCOMPARE(lib.table->currentIndex().row(), 150);
+        QCOMPARE(lib.table->currentIndex().siblingAtColumn(LibraryModel::Name).data().toString(),
+                 QStringLiteral("Кривая 0150"));
+        lib.clickRow(150);
+        lib.w->refresh();
+        QCOMPARE(model->rowCount(), 151);
+        QVERIFY(lib.table->selectionModel()->isRowSelected(150, {}));
+        lib.search(QStringLiteral("0007"));
+        QCOMPARE(lib.column(), QStringList{QStringLiteral("Кривая 0007")});
+        lib.search(QString());
+        QCOMPARE(model->rowCount(), 60);
+        QCOMPARE(lib.child<QLabel>("ЧислоГрафиков")->text(), QStringLiteral("Графиков: 151"));
+        lib.noErrors();
+    }
+
     // The table paints its plain cells and its grid itself; chosen or not, with thumbnails or
     // without, long texts cut short, it looks as the style's own painting of the same rows.
     void rowsLookAsTheStyleDrawsThem_data() {

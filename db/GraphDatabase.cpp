@@ -136,6 +136,8 @@ bool GraphDatabase::isOpen() const {
 }
 
 void GraphDatabase::close() {
+    // Before the driver closes the connection, which an open statement would keep open.
+    finalizeStatements();
     if (QSqlDatabase::contains(m_connectionName)) db().close();
     m_path.clear();
     m_version = 0;
@@ -153,6 +155,36 @@ sqlite3* GraphDatabase::sqlite(const QString& action) const {
 
 void GraphDatabase::fail(const QString& action, sqlite3* handle, int rc) const {
     fail(action, sqliteError(handle, rc));
+}
+
+sqlite3_stmt* GraphDatabase::cachedStatement(const QByteArray& sql, const QString& action) const {
+    constexpr std::size_t kKept = 8;
+    const auto found = std::find_if(m_prepared.begin(), m_prepared.end(),
+                                    [&](const Prepared& p) { return p.sql == sql; });
+    if (found != m_prepared.end()) {
+        std::rotate(found, found + 1, m_prepared.end());
+        return m_prepared.back().statement;
+    }
+    sqlite3* handle = sqlite(action);
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v3(handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(action, handle, rc);
+    }
+    if (m_prepared.size() >= kKept) {
+        sqlite3_finalize(m_prepared.front().statement);
+        m_prepared.erase(m_prepared.begin());
+    }
+    m_prepared.push_back({sql, statement});
+    return statement;
+}
+
+void GraphDatabase::finalizeStatements() {
+    for (const Prepared& p : m_prepared)
+        sqlite3_finalize(p.statement);
+    m_prepared.clear();
 }
 
 void GraphDatabase::beginRead() {
@@ -180,7 +212,7 @@ void GraphDatabase::requireOpen() const {
         throw GrafikiError(QStringLiteral("Файл базы данных %1 не найден: он удалён или перемещён.")
                                .arg(nativePath(m_path)));
     // The same holds for the file we opened once another one has taken its name.
-    if (fileReplaced())
+    if (fileMoved())
         throw GrafikiError(QStringLiteral("Файл базы данных %1 заменён другим файлом. Выберите «Соединить», "
                                           "чтобы открыть тот, что теперь на его месте.")
                                .arg(nativePath(m_path)));
@@ -189,6 +221,10 @@ void GraphDatabase::requireOpen() const {
 bool GraphDatabase::fileReplaced() const {
     if (!isOpen()) return false;
     if (!QFileInfo::exists(m_path)) return true;
+    return fileMoved();
+}
+
+bool GraphDatabase::fileMoved() const {
     sqlite3* handle = sqliteHandle(db());
     int moved = 0;
     if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)

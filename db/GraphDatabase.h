@@ -12,6 +12,7 @@
 class QSqlDatabase;
 class QSqlError;
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The graph database file DB_Grafiki.mdb (SQLite) on a named connection that this object owns.
 // Every failure throws GrafikiError with a Russian text naming the file and the reason; a failed
@@ -77,6 +78,8 @@ private:
 
     QSqlDatabase db() const;
     void requireOpen() const;
+    // The open file was moved away or another took its name; a file is at path().
+    bool fileMoved() const;
     void createSchema();
     void checkSchema();
     int readVersion();
@@ -99,8 +102,18 @@ private:
     // with action when the driver has none.
     sqlite3* sqlite(const QString& action) const;
     [[noreturn]] void fail(const QString& action, sqlite3* handle, int rc) const;
+    // A prepared statement of the connection, kept while it is open: the library's list reads
+    // one page at every scroll and counts at every keystroke, and preparing those statements
+    // cost as much as running them. Use it through CachedStatement, which resets it.
+    sqlite3_stmt* cachedStatement(const QByteArray& sql, const QString& action) const;
+    void finalizeStatements();
 
     QString m_connectionName;
     QString m_path;
+    struct Prepared {
+        QByteArray sql;
+        sqlite3_stmt* statement;
+    };
+    mutable std::vector<Prepared> m_prepared; // the most recently used last
     int m_version = 0;
 };

@@ -16,7 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -47,6 +46,36 @@ QString whereClause(const LibraryQuery& query, QVariantList* values) {
         *values << match;
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+// A cached statement in use: reset, with its values unbound, however the read ends.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+// Binds the where clause's values from the first parameter on; returns how many were bound.
+int bindValues(sqlite3_stmt* statement, const QVariantList& values) {
+    int at = 0;
+    for (const QVariant& v : values) {
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(statement, ++at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(statement, ++at, v.toLongLong());
+        }
+    }
+    return at;
 }
 
 } // namespace
@@ -142,6 +171,7 @@ QStringList GraphLibrary::searchWords(const QString& text) {
     static const QRegularExpression notWord(QStringLiteral("[^\\p{L}\\p{N}\\p{M}]+"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     QStringList words;
+    if (text.isEmpty()) return words;
     QSet<QString> seen;
     for (const QString& word : foldText(text).split(notWord, Qt::SkipEmptyParts)) {
         if (seen.contains(word)) continue;
@@ -163,39 +193,28 @@ QString GraphLibrary::matchExpression(const QString& search) {
 qint64 GraphLibrary::count(const LibraryQuery& query) const {
     m_database.requireLibrary();
     QVariantList values;
-    QSqlQuery q(m_database.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT count(*) FROM Tab_Biblioteka b") + whereClause(query, &values));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next()) m_database.fail(kListFailed, q.lastError());
-    return q.value(0).toLongLong();
+    const QByteArray sql =
+        (QStringLiteral("SELECT count(*) FROM Tab_Biblioteka b") + whereClause(query, &values)).toUtf8();
+    const StatementUse statement(m_database.cachedStatement(sql, kListFailed));
+    bindValues(statement.get(), values);
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW) m_database.fail(kListFailed, m_database.sqlite(kListFailed), rc);
+    return sqlite3_column_int64(statement.get(), 0);
 }
 
 QList<LibraryEntry> GraphLibrary::page(const LibraryQuery& query, qint64 offset, int limit) const {
     m_database.requireLibrary();
     // Straight through SQLite: the window reads a page for its first paint and at every scroll,
     // and a QVariant for each value cost more than the query itself.
-    sqlite3* handle = m_database.sqlite(kListFailed);
     QVariantList values;
     const QByteArray sql =
         (QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
                         "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
          whereClause(query, &values) + orderBy(query) + QStringLiteral(" LIMIT ? OFFSET ?"))
             .toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
-    if (rc != SQLITE_OK) m_database.fail(kListFailed, handle, rc);
-    int at = 0;
-    for (const QVariant& v : values) {
-        if (v.typeId() == QMetaType::QString) {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(raw, ++at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(raw, ++at, v.toLongLong());
-        }
-    }
+    const StatementUse statement(m_database.cachedStatement(sql, kListFailed));
+    sqlite3_stmt* raw = statement.get();
+    int at = bindValues(raw, values);
     sqlite3_bind_int(raw, ++at, limit);
     sqlite3_bind_int64(raw, ++at, offset);
     // NULL (a field an older program left empty) reads as a null string, as through Qt.
@@ -205,10 +224,11 @@ QList<LibraryEntry> GraphLibrary::page(const LibraryQuery& query, qint64 offset,
     };
     QList<LibraryEntry> out;
     out.reserve(limit);
+    int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
         out.append({sqlite3_column_int64(raw, 0), sqlite3_column_int(raw, 1), text(2), text(3), text(4),
                     sqlite3_column_int64(raw, 5)});
-    if (rc != SQLITE_DONE) m_database.fail(kListFailed, handle, rc);
+    if (rc != SQLITE_DONE) m_database.fail(kListFailed, m_database.sqlite(kListFailed), rc);
     return out;
 }
 

@@ -238,8 +238,31 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("Не удалось прочитать библиотеку графиков: ")) &&
                      error.contains(QStringLiteral("занят другой программой")),
                  qPrintable(error));
+        const QString countError = errorOf([&] { library.count({}); });
+        QVERIFY2(countError.contains(QStringLiteral("занят другой программой")), qPrintable(countError));
         QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
         QCOMPARE(library.page({}, 0, 10).size(), 5);
+        QCOMPARE(library.count({}), 5);
+    }
+
+    // The list's statements stay prepared between reads. None of them keeps a lock on the file
+    // after its read, and none outlives the file: the same connection opened on another file
+    // reads that file.
+    void keptStatementsLetTheFileGo() {
+        QTemporaryDir dir, second;
+        GraphDatabase db;
+        db.open(dbPath(dir), true);
+        fill(db);
+        GraphLibrary library(db);
+        LibraryQuery byName;
+        byName.sort = LibrarySort::Name;
+        QCOMPARE(library.count(byName), 5);
+        QCOMPARE(library.page(byName, 0, 10).size(), 5);
+        QVERIFY(execIn(dbPath(dir), QStringLiteral("BEGIN EXCLUSIVE")));
+        db.open(dbPath(second), true);
+        db.saveGraph(row("Единственный", 1, "06.09.2026 10:00:00", "Другой файл"), ramp(2));
+        QCOMPARE(library.count(byName), 1);
+        QCOMPARE(names(library.page(byName, 0, 10)), QStringList{QStringLiteral("Единственный")});
     }
 
     void dateKey_data() {

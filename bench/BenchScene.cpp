@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -44,4 +45,10 @@ void showAtFullSize(TForm_Glavn& form) {
 void settle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+Spread spread(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    const std::size_t n = ms.size();
+    return {n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2, ms.front(), ms.back()};
 }

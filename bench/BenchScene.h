@@ -23,6 +23,12 @@ void showAtFullSize(TForm_Glavn& form);
 // Lets queued replots and repaints run, as the event loop does between two user actions.
 void settle();
 
+// The median of a series of times with its smallest and largest, for figures measured in turns.
+struct Spread {
+    double median, min, max;
+};
+Spread spread(std::vector<double> ms);
+
 // Counts the paint events a widget receives, so a benchmark can tell it really repainted.
 class PaintCounter : public QObject {
 public:

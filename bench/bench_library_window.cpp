@@ -13,7 +13,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,42 +22,54 @@
 #include <vector>
 
 namespace {
-// From the command to the first paint of the list; thumbnails follow on their own thread.
-void openWindow(benchmark::State& state, const QString& path) {
-    GraphDatabase db(QStringLiteral("bench library window"));
-    db.open(path);
-    for (auto _ : state) {
-        auto w = std::make_unique<LibraryWindow>(db, nullptr);
-        w->applyFilter();
-        w->show();
-        const QPixmap painted = w->grab();
-        benchmark::DoNotOptimize(painted.cacheKey());
-        // Closing waits for the thumbnail being drawn; that is not opening.
-        state.PauseTiming();
-        if (w->findChild<QTableView*>()->model()->rowCount() == 0 && path == libraryFile().path)
-            state.SkipWithError("the library file is empty");
-        w.reset();
-        state.ResumeTiming();
-    }
+// From the command to the first paint of the list, in milliseconds; thumbnails follow on their
+// own thread. Closing is not timed: it waits for the thumbnail being drawn.
+double openWindow(GraphStore& store, int* rows) {
+    QElapsedTimer timer;
+    timer.start();
+    auto w = std::make_unique<LibraryWindow>(store, nullptr);
+    w->applyFilter();
+    w->show();
+    const QPixmap painted = w->grab();
+    benchmark::DoNotOptimize(painted.cacheKey());
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    *rows = w->model()->rowCount();
+    return ms;
 }
 } // namespace
 
+// On the 100 000-graph file, on one of a screenful of graphs and on an empty one in turns, so
+// that a slow spell of the machine weighs on all alike; each figure is the median of its series.
 static void BM_LibraryWindowOpen(benchmark::State& state) {
-    openWindow(state, libraryFile().path);
-}
-
-static void BM_LibraryWindowOpenEmpty(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(GraphDatabase::fileName());
-    {
-        GraphDatabase db(QStringLiteral("bench empty library"));
-        db.open(path, true);
+    constexpr int kScreenful = 20;
+    const QString fewPath = makeLibraryFile(kScreenful, kScreenful * 100, dir.filePath(QStringLiteral("few.mdb")));
+    GraphDatabase full(QStringLiteral("bench library window")), few(QStringLiteral("bench few graphs")),
+        empty(QStringLiteral("bench empty library"));
+    full.open(libraryFile().path);
+    few.open(fewPath);
+    empty.open(dir.filePath(GraphDatabase::fileName()), true);
+    std::vector<double> fullMs, fewMs, emptyMs;
+    for (auto _ : state) {
+        int fullRows = 0, fewRows = 0, emptyRows = 0;
+        fullMs.push_back(openWindow(full, &fullRows));
+        fewMs.push_back(openWindow(few, &fewRows));
+        emptyMs.push_back(openWindow(empty, &emptyRows));
+        if (fullRows == 0 || fewRows != kScreenful || emptyRows != 0) {
+            state.SkipWithError("the library files are not what they should be");
+            return;
+        }
+        state.SetIterationTime((fullMs.back() + fewMs.back() + emptyMs.back()) / 1000);
     }
-    openWindow(state, path);
+    for (const auto& [name, series] : {std::pair{"full_ms", &fullMs}, {"few_ms", &fewMs}, {"empty_ms", &emptyMs}}) {
+        const Spread s = spread(*series);
+        state.counters[name] = s.median;
+        state.counters[std::string(name) + "_min"] = s.min;
+        state.counters[std::string(name) + "_max"] = s.max;
+    }
 }
 
-BENCHMARK(BM_LibraryWindowOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LibraryWindowOpenEmpty)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LibraryWindowOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // While the thumbnails of the first 100 rows are made on their thread and come back one by one, the
 // longest time the window's event loop is busy with one turn: what a user could feel as a stall.
@@ -98,10 +109,10 @@ static void BM_LibraryThumbnailStall(benchmark::State& state) {
         w.reset();
         state.ResumeTiming();
     }
-    std::sort(stalls.begin(), stalls.end());
-    state.counters["stall_ms"] = stalls[stalls.size() / 2];
-    state.counters["stall_ms_min"] = stalls.front();
-    state.counters["stall_ms_max"] = stalls.back();
+    const Spread s = spread(stalls);
+    state.counters["stall_ms"] = s.median;
+    state.counters["stall_ms_min"] = s.min;
+    state.counters["stall_ms_max"] = s.max;
 }
 
 // One replot of the chart with nothing on it, at full size.

@@ -1,6 +1,8 @@
 // Start-up as the user meets it: whole runs of the program from launch until its main window has
 // painted its first frame and the program has quit again, beside whole runs of the smallest Qt
 // program that shows an empty main window holding one empty chart the same way.
+#include "bench/BenchScene.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,16 +98,6 @@ Timing timeStart(const Start& s, std::string& error) {
             (quit ? " did not quit cleanly after its first frame: " : " did not quit within 60 s: ") +
             said.toStdString();
     return {};
-}
-
-struct Spread {
-    double median, min, max;
-};
-
-Spread spread(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const std::size_t n = ms.size();
-    return {n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2, ms.front(), ms.back()};
 }
 
 void BM_Startup(benchmark::State& state) {

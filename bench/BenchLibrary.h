@@ -1,12 +1,14 @@
 #pragma once
 
+#include "app/LibraryModel.h"
+
 #include <QString>
 #include <QtGlobal>
 
 inline constexpr int kLibraryGraphs = 100'000;
 inline constexpr qint64 kLibraryPointRows = 10'000'000;
 // Rows the library's list reads at a time.
-inline constexpr int kLibraryPage = 50;
+inline constexpr int kLibraryPage = LibraryModel::kPageSize;
 
 // Makes a graph database file of an earlier program with that many graphs and point rows at path,
 // then opens it once with the program, which upgrades it; the upgrade's time goes to upgradeMs.

@@ -43,7 +43,8 @@ double openWindow(GraphStore& store, int* rows) {
 static void BM_LibraryWindowOpen(benchmark::State& state) {
     QTemporaryDir dir;
     constexpr int kScreenful = 20;
-    const QString fewPath = makeLibraryFile(kScreenful, kScreenful * 100, dir.filePath(QStringLiteral("few.mdb")));
+    const QString fewPath =
+        makeLibraryFile(kScreenful, kScreenful * 100, dir.filePath(QStringLiteral("few.mdb")));
     GraphDatabase full(QStringLiteral("bench library window")), few(QStringLiteral("bench few graphs")),
         empty(QStringLiteral("bench empty library"));
     full.open(libraryFile().path);
@@ -61,7 +62,8 @@ static void BM_LibraryWindowOpen(benchmark::State& state) {
         }
         state.SetIterationTime((fullMs.back() + fewMs.back() + emptyMs.back()) / 1000);
     }
-    for (const auto& [name, series] : {std::pair{"full_ms", &fullMs}, {"few_ms", &fewMs}, {"empty_ms", &emptyMs}}) {
+    for (const auto& [name, series] :
+         {std::pair{"full_ms", &fullMs}, {"few_ms", &fewMs}, {"empty_ms", &emptyMs}}) {
         const Spread s = spread(*series);
         state.counters[name] = s.median;
         state.counters[std::string(name) + "_min"] = s.min;

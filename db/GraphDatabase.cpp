@@ -159,8 +159,8 @@ void GraphDatabase::fail(const QString& action, sqlite3* handle, int rc) const {
 
 sqlite3_stmt* GraphDatabase::cachedStatement(const QByteArray& sql, const QString& action) const {
     constexpr std::size_t kKept = 8;
-    const auto found = std::find_if(m_prepared.begin(), m_prepared.end(),
-                                    [&](const Prepared& p) { return p.sql == sql; });
+    const auto found =
+        std::find_if(m_prepared.begin(), m_prepared.end(), [&](const Prepared& p) { return p.sql == sql; });
     if (found != m_prepared.end()) {
         std::rotate(found, found + 1, m_prepared.end());
         return m_prepared.back().statement;

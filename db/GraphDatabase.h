@@ -104,7 +104,7 @@ private:
     [[noreturn]] void fail(const QString& action, sqlite3* handle, int rc) const;
     // A prepared statement of the connection, kept while it is open: the library's list reads
     // one page at every scroll and counts at every keystroke, and preparing those statements
-    // cost as much as running them. Use it through CachedStatement, which resets it.
+    // cost as much as running them. Each use resets it afterwards (StatementUse in GraphLibrary).
     sqlite3_stmt* cachedStatement(const QByteArray& sql, const QString& action) const;
     void finalizeStatements();
 

@@ -1,5 +1,6 @@
 #include "app/LibraryWindow.h"
 
+#include "app/CachedGrooveStyle.h"
 #include "app/LibraryModel.h"
 #include "app/LibraryRowDelegate.h"
 #include "app/ThumbnailMaker.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -112,6 +114,11 @@ LibraryWindow::LibraryWindow(GraphStore& store, QWidget* parent)
     СеткаГрафиков->setUniformItemSizes(true);
     СеткаГрафиков->setWordWrap(true);
     СеткаГрафиков->setTextElideMode(Qt::ElideRight);
+
+    // Their grooves are drawn from a cached pixmap: painted afresh, they cost as much as the rows.
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(СписокГрафиков), static_cast<QAbstractItemView*>(СеткаГрафиков)})
+        view->verticalScrollBar()->setStyle(CachedGrooveStyle::shared());
 
     m_views = new QStackedWidget(this);
     m_views->addWidget(СписокГрафиков);

@@ -6,6 +6,7 @@
 #include "support/DatabaseScenes.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -677,6 +679,64 @@ private slots:
         lib.table->setItemDelegate(new QStyledItemDelegate(lib.table));
         lib.table->setShowGrid(true);
         const QImage styles = lib.table->viewport()->grab().toImage();
+        QVERIFY2(ours.size() == styles.size(), "sizes differ");
+        const QString diff = firstDifference(ours, styles);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // The scroll bar's groove is drawn from a kept picture. After the window's colours or size
+    // change, it must still look as the style paints it, not as it was first kept.
+    void scrollBarLooksAsTheStyleDrawsIt_data() {
+        QTest::addColumn<bool>("styleSheet");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as opened") << true << QString();
+        QTest::newRow("plain style") << false << QString();
+        QTest::newRow("other colours") << true << QStringLiteral("palette");
+        QTest::newRow("plain style, other colours") << false << QStringLiteral("palette");
+        QTest::newRow("taller window") << true << QStringLiteral("size");
+        QTest::newRow("window in the background") << false << QStringLiteral("inactive");
+    }
+    void scrollBarLooksAsTheStyleDrawsIt() {
+        QFETCH(const bool, styleSheet);
+        QFETCH(const QString, change);
+        QList<Saved> graphs;
+        for (int i = 0; i < 40; ++i)
+            graphs.append({QStringLiteral("График %1").arg(i), 1 + i % 3, QString(),
+                           QStringLiteral("01.03.2024 10:%1:00").arg(i, 2, 10, QLatin1Char('0')), 2});
+        Library lib(graphs);
+        if (!styleSheet) lib.f.setStyleSheet(QString());
+        lib.w->detachFile();
+        QScrollBar* bar = lib.table->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        if (change == QStringLiteral("inactive")) {
+            // Set beforehand, so only the window's state differs between the two pictures.
+            QPalette colours = bar->palette();
+            colours.setColor(QPalette::Inactive, QPalette::Button, QColor(90, 90, 200));
+            bar->setPalette(colours);
+            QTRY_VERIFY(lib.w->isActiveWindow());
+        }
+        const QImage before = bar->grab().toImage(); // keeps the groove as first drawn
+        QPalette colours = bar->palette();
+        if (change == QStringLiteral("palette")) {
+            colours.setColor(QPalette::Button, QColor(200, 40, 40));
+            colours.setColor(QPalette::Window, QColor(20, 120, 60));
+            bar->setPalette(colours);
+        } else if (change == QStringLiteral("size")) {
+            lib.w->resize(lib.w->width(), lib.w->height() + 150);
+        } else if (change == QStringLiteral("inactive")) {
+            QApplication::setActiveWindow(&lib.f);
+            QTRY_VERIFY(!lib.w->isActiveWindow());
+        }
+        QTRY_VERIFY(bar->isVisible());
+        const QImage ours = bar->grab().toImage();
+        // Otherwise the row would not show that a kept groove is drawn again.
+        if (!change.isEmpty()) QVERIFY2(ours != before, "the change did not change the scroll bar");
+        QVERIFY2(bar->testAttribute(Qt::WA_SetStyle), "the window left the scroll bar to the plain style");
+        bar->setStyle(QApplication::style());
+        QCOMPARE(bar->style()->inherits("QStyleSheetStyle"), styleSheet);
+        // The style sheet gives a newly styled widget its palette again.
+        if (change == QStringLiteral("palette")) bar->setPalette(colours);
+        const QImage styles = bar->grab().toImage();
         QVERIFY2(ours.size() == styles.size(), "sizes differ");
         const QString diff = firstDifference(ours, styles);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));

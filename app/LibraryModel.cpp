@@ -26,14 +26,20 @@ QString LibraryModel::kindName(int kind) {
 }
 
 void LibraryModel::setQuery(const LibraryQuery& query, int shown) {
-    // Counted first: a failed count leaves the list as it was.
-    const qint64 count = m_store.libraryCount(query);
+    // Read first: a failed read leaves the list as it was. The first page comes with the count,
+    // since the view shows the top of a new list at once.
+    LibraryStart start = m_store.libraryStart(query, kPageSize);
     beginResetModel();
     m_query = query;
-    m_count = count;
+    m_count = start.count;
     m_shown = std::min(rowsAvailable(), std::max(shown, m_batchRows));
     m_pages.clear();
     m_pageUse.clear();
+    if (!start.firstRows.isEmpty()) {
+        m_pages.insert(0, std::move(start.firstRows));
+        m_pageUse << 0;
+        ++m_pagesRead;
+    }
     m_failed = false;
     endResetModel();
 }

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-// The saved graphs as the library lists them. Only the count is read up front; rows come from the
-// library a page at a time as the view asks for them, and a few pages are kept, so a file of a
+// The saved graphs as the library lists them. Only the count and the first page are read up front; rows come
+// from the library a page at a time as the view asks for them, and a few pages are kept, so a file of a
 // hundred thousand graphs opens as fast as a file of a screenful. The views are given the rows in batches
 // (fetchMore as they scroll to the end): a view keeps a record for every row it is given, and
 // building it for all of a large library would make opening and every search as slow as its size.

@@ -158,17 +158,18 @@ LibraryQuery searchQuery() {
     return q;
 }
 
-// A keystroke's work in the list: how many rows match and the first page of them.
+// A keystroke's work in the list: how many rows match and the first page of them, read as the
+// list reads them, in one read transaction.
 void BM_LibrarySearch(benchmark::State& state) {
     GraphDatabase db(QStringLiteral("bench library"));
     db.open(libraryFile().path);
     GraphLibrary library(db);
     const LibraryQuery query = searchQuery();
     for (auto _ : state) {
-        const qint64 n = library.count(query);
-        const QList<LibraryEntry> rows = library.page(query, 0, kLibraryPage);
-        if (n == 0 || rows.size() != kLibraryPage) state.SkipWithError("the search found too little");
-        benchmark::DoNotOptimize(rows.data());
+        const LibraryStart start = library.start(query, kLibraryPage);
+        if (start.count == 0 || start.firstRows.size() != kLibraryPage)
+            state.SkipWithError("the search found too little");
+        benchmark::DoNotOptimize(start.firstRows.data());
     }
 }
 

@@ -864,6 +864,10 @@ QList<LibraryEntry> GraphDatabase::libraryPage(const LibraryQuery& query, qint64
     return GraphLibrary(const_cast<GraphDatabase&>(*this)).page(query, offset, limit);
 }
 
+LibraryStart GraphDatabase::libraryStart(const LibraryQuery& query, int limit) const {
+    return GraphLibrary(const_cast<GraphDatabase&>(*this)).start(query, limit);
+}
+
 qint64 GraphDatabase::duplicate(qint64 id) {
     return GraphLibrary(*this).duplicate(id);
 }

@@ -51,6 +51,7 @@ public:
     qint64 findByUid(const QString& uid) const override;
     qint64 libraryCount(const LibraryQuery& query) const override;
     QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const override;
+    LibraryStart libraryStart(const LibraryQuery& query, int limit) const override;
     qint64 duplicate(qint64 id) override;
     int removeGraphs(const QList<qint64>& ids) override;
     QByteArray thumbnail(qint64 id) const override;

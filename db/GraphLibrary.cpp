@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -192,6 +193,38 @@ QString GraphLibrary::matchExpression(const QString& search) {
 
 qint64 GraphLibrary::count(const LibraryQuery& query) const {
     m_database.requireLibrary();
+    return countRows(query);
+}
+
+QList<LibraryEntry> GraphLibrary::page(const LibraryQuery& query, qint64 offset, int limit) const {
+    m_database.requireLibrary();
+    return readRows(query, offset, limit);
+}
+
+LibraryStart GraphLibrary::start(const LibraryQuery& query, int limit) const {
+    m_database.requireLibrary();
+    sqlite3* handle = m_database.sqlite(kListFailed);
+    // Inside a transaction already under way the reads share its lock as they are.
+    const bool own = sqlite3_get_autocommit(handle) != 0;
+    const auto run = [this](const char* sql) {
+        const StatementUse statement(m_database.cachedStatement(QByteArray(sql), kListFailed));
+        const int rc = sqlite3_step(statement.get());
+        if (rc != SQLITE_DONE) m_database.fail(kListFailed, m_database.sqlite(kListFailed), rc);
+    };
+    if (own) run("BEGIN");
+    // A failed read ends the transaction too; ending a read cannot lose anything.
+    auto end = qScopeGuard([&] {
+        if (own && !sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    LibraryStart out;
+    out.count = countRows(query);
+    if (out.count > 0) out.firstRows = readRows(query, 0, limit);
+    if (own) run("COMMIT");
+    return out;
+}
+
+qint64 GraphLibrary::countRows(const LibraryQuery& query) const {
     QVariantList values;
     const QByteArray sql =
         (QStringLiteral("SELECT count(*) FROM Tab_Biblioteka b") + whereClause(query, &values)).toUtf8();
@@ -202,8 +235,7 @@ qint64 GraphLibrary::count(const LibraryQuery& query) const {
     return sqlite3_column_int64(statement.get(), 0);
 }
 
-QList<LibraryEntry> GraphLibrary::page(const LibraryQuery& query, qint64 offset, int limit) const {
-    m_database.requireLibrary();
+QList<LibraryEntry> GraphLibrary::readRows(const LibraryQuery& query, qint64 offset, int limit) const {
     // Straight through SQLite: the window reads a page for its first paint and at every scroll,
     // and a QVariant for each value cost more than the query itself.
     QVariantList values;

@@ -23,6 +23,9 @@ public:
     qint64 count(const LibraryQuery& query) const;
     // Rows [offset, offset + limit) of the query in its order; the view asks for the rows it shows.
     QList<LibraryEntry> page(const LibraryQuery& query, qint64 offset, int limit) const;
+    // The count and the first `limit` rows, read in one read transaction: one lock of the file
+    // for both, and no change by another program between them.
+    LibraryStart start(const LibraryQuery& query, int limit) const;
     // The row of one graph; false when there is none.
     bool entry(qint64 id, LibraryEntry* out) const;
 
@@ -63,6 +66,8 @@ public:
     static QString dateKey(const QString& date);
 
 private:
+    qint64 countRows(const LibraryQuery& query) const;
+    QList<LibraryEntry> readRows(const LibraryQuery& query, qint64 offset, int limit) const;
     // An edit that changed no row: the graph is gone, or another user changed it meanwhile.
     [[noreturn]] void refuseEdit(const QString& action, qint64 id) const;
 

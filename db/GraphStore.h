@@ -44,6 +44,12 @@ struct LibraryEntry {
 
 enum class LibrarySort { Name, Kind, Date, Description, Points };
 
+// How many graphs a query finds, and its first rows.
+struct LibraryStart {
+    qint64 count = 0;
+    QList<LibraryEntry> firstRows;
+};
+
 // What the library shows: graphs whose name or description has every word of search as a word
 // prefix (case and ё/е ignored), of one kind or of all (kind 0), in one order.
 struct LibraryQuery {
@@ -98,6 +104,13 @@ public:
     // The library window's reads and edits; see GraphLibrary for their meaning.
     virtual qint64 libraryCount(const LibraryQuery& query) const = 0;
     virtual QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const = 0;
+    // The count and the first `limit` rows, as a new list shows them; a store that can reads both
+    // from one state of the library, so they agree.
+    virtual LibraryStart libraryStart(const LibraryQuery& query, int limit) const {
+        LibraryStart start{libraryCount(query), {}};
+        if (start.count > 0) start.firstRows = libraryPage(query, 0, limit);
+        return start;
+    }
     virtual qint64 duplicate(qint64 id) = 0;
     virtual int removeGraphs(const QList<qint64>& ids) = 0;
     virtual QByteArray thumbnail(qint64 id) const = 0;

@@ -240,9 +240,16 @@ private slots:
                  qPrintable(error));
         const QString countError = errorOf([&] { library.count({}); });
         QVERIFY2(countError.contains(QStringLiteral("занят другой программой")), qPrintable(countError));
+        const QString startError = errorOf([&] { library.start({}, 10); });
+        QVERIFY2(startError.contains(QStringLiteral("занят другой программой")), qPrintable(startError));
         QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
         QCOMPARE(library.page({}, 0, 10).size(), 5);
         QCOMPARE(library.count({}), 5);
+        // The refused start ended its transaction: the next one lets the file go after its read.
+        const LibraryStart start = library.start({}, 3);
+        QCOMPARE(start.count, 5);
+        QCOMPARE(names(start.firstRows), names(library.page({}, 0, 3)));
+        QVERIFY(execIn(dbPath(dir), QStringLiteral("BEGIN EXCLUSIVE")));
     }
 
     // The list's statements stay prepared between reads. None of them keeps a lock on the file
@@ -258,6 +265,7 @@ private slots:
         byName.sort = LibrarySort::Name;
         QCOMPARE(library.count(byName), 5);
         QCOMPARE(library.page(byName, 0, 10).size(), 5);
+        QCOMPARE(library.start(byName, 10).firstRows.size(), 5);
         QVERIFY(execIn(dbPath(dir), QStringLiteral("BEGIN EXCLUSIVE")));
         db.open(dbPath(second), true);
         db.saveGraph(row("Единственный", 1, "06.09.2026 10:00:00", "Другой файл"), ramp(2));

@@ -302,6 +302,11 @@ private slots:
         names.sort();
         QCOMPARE(names, found);
         QCOMPARE(m_store->libraryCount(q), qint64(found.size()));
+        // A new list's start: the same count, and the first rows of the same order.
+        const LibraryStart start = m_store->libraryStart(q, 1);
+        QCOMPARE(start.count, qint64(found.size()));
+        QCOMPARE(start.firstRows.size(), found.isEmpty() ? 0 : 1);
+        if (!found.isEmpty()) QCOMPARE(start.firstRows.first().ID, m_store->libraryPage(q, 0, 1).first().ID);
     }
 
     void libraryPagesFollowTheOrder_data() {

@@ -161,6 +161,9 @@ QString GraphLibrary::orderBy(const LibraryQuery& query, const QString& textColl
     case LibrarySort::Points:
         key = QStringLiteral("b.Tochek");
         break;
+    case LibrarySort::Changed:
+        key = QStringLiteral("b.Izmenen");
+        break;
     }
     // The ID keeps rows of equal keys in the order they were saved, so pages never overlap.
     const QString direction = query.descending ? QStringLiteral(" DESC") : QString();

@@ -1,5 +1,6 @@
 #include "db/GraphStore.h"
 
+#include <QDateTime>
 #include <QUuid>
 
 QString graphChangedText() {
@@ -9,6 +10,10 @@ QString graphChangedText() {
 
 QString newGraphUid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString changedNow() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
 QString GraphStore::pointTable(int kind) {

@@ -31,6 +31,8 @@ inline QString text(const QString& s) {
 
 // A new stable identifier of a graph (a random UUID as text).
 QString newGraphUid();
+// The time of a save or an edit as the library keeps it: local time, yyyy-MM-ddTHH:mm:ss.
+QString changedNow();
 
 // One row of the library: what the list shows of a saved graph without reading its points.
 struct LibraryEntry {
@@ -40,9 +42,10 @@ struct LibraryEntry {
     QString date;      // as saved
     QString firstLine; // of the description
     qint64 points = 0;
+    QString changed; // when last saved or changed, as sortable text (yyyy-MM-ddTHH:mm:ss)
 };
 
-enum class LibrarySort { Name, Kind, Date, Description, Points };
+enum class LibrarySort { Name, Kind, Date, Description, Points, Changed };
 
 // How many graphs a query finds, and its first rows.
 struct LibraryStart {
@@ -93,6 +96,11 @@ public:
     virtual bool deleteGraph(qint64 id, qint64 expectedVersion = 0) = 0;
     virtual void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) = 0;
     virtual void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) = 0;
+    // Puts the row's name, description, axis captions and Formula and these points in place of the
+    // saved graph's, in one transaction: it keeps its ID, identifier, kind and date, and its
+    // version goes up. Returns the new version. A graph that is gone is refused with a message.
+    virtual qint64 replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
+                                qint64 expectedVersion = 0) = 0;
 
     // The ID of the graph with that stable identifier, 0 when there is none.
     virtual qint64 findByUid(const QString& uid) const = 0;

@@ -2,6 +2,7 @@
 
 #include "model/GrafikiError.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QPixmap>
 #include <QTimer>
@@ -138,8 +139,16 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
         return e.firstLine;
     case Points:
         return QLocale().toString(e.points);
+    case Changed:
+        return changedText(e.changed);
     }
     return {};
+}
+
+QString LibraryModel::changedText(const QString& key) {
+    // The library keeps yyyy-MM-ddTHH:mm:ss so that it sorts; the list shows it as dates are written.
+    const QDateTime when = QDateTime::fromString(key, Qt::ISODate);
+    return when.isValid() ? when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : key;
 }
 
 QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -155,13 +164,16 @@ QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int 
         return QStringLiteral("Описание");
     case Points:
         return QStringLiteral("Точек");
+    case Changed:
+        return QStringLiteral("Изменён");
     }
     return {};
 }
 
 void LibraryModel::sort(int column, Qt::SortOrder order) {
     static constexpr LibrarySort kByColumn[] = {LibrarySort::Name, LibrarySort::Kind, LibrarySort::Date,
-                                                LibrarySort::Description, LibrarySort::Points};
+                                                LibrarySort::Description, LibrarySort::Points,
+                                                LibrarySort::Changed};
     if (column < 0 || column >= ColumnCount) return;
     LibraryQuery query = m_query;
     query.sort = kByColumn[column];

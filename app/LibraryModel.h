@@ -19,7 +19,7 @@ class LibraryModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Name, Kind, Date, Description, Points, ColumnCount };
+    enum Column { Name, Kind, Date, Description, Points, Changed, ColumnCount };
     static constexpr int kPageSize = 50;
     static constexpr int kCachedPages = 8;
     static constexpr int kBatchRows = 10'000;
@@ -53,6 +53,8 @@ public:
     bool hasThumbnail(qint64 id) const { return m_thumbnails.contains(id); }
 
     static QString kindName(int kind);
+    // When a graph was last saved or changed, as the list shows it.
+    static QString changedText(const QString& key);
     // How many pages were read from the database since the model was made.
     qint64 pagesRead() const { return m_pagesRead; }
 

@@ -93,6 +93,7 @@ LibraryWindow::LibraryWindow(GraphStore& store, QWidget* parent)
     header->resizeSection(LibraryModel::Kind, 90);
     header->resizeSection(LibraryModel::Date, 140);
     header->resizeSection(LibraryModel::Points, 80);
+    header->resizeSection(LibraryModel::Changed, 140);
     // The order the model starts in, shown before sorting is on, so turning it on reads nothing.
     header->setSortIndicator(LibraryModel::Date, Qt::AscendingOrder);
     СписокГрафиков->setSortingEnabled(true);

@@ -135,6 +135,22 @@ public:
     void ComboBoxГр1Change();
     void ComboBoxГр2Change();
     void ComboBoxГрафФормулChange();
+    // Saves what a slot shows into the saved graph it came from (a load, an opening from the
+    // library or a save): same ID, identifier and kind, a new version. Enabled while there is one.
+    void СохранитьИзменения1Click();
+    void СохранитьИзменения2Click();
+    void СохранитьИзмененияФормулыClick();
+    QAction* СохранитьИзменения1 = nullptr;
+    QAction* СохранитьИзменения2 = nullptr;
+    QAction* СохранитьИзмененияФормулы = nullptr;
+    // The saved graph a slot's points came from; ID 0: none.
+    struct SavedOrigin {
+        qint64 ID = 0;
+        qint64 Versiya = 0;
+        // The history's place after the load; undoing below it takes the loaded graph off the slot.
+        int historyIndex = 0;
+    };
+    const SavedOrigin& savedOrigin(GraphSlot slot) const { return m_savedOrigins[std::size_t(slot)]; }
     // The formula list's delete, bound to SpeedButton14.
     void SpeedButton7Click();
     // Graph 1's own delete, bound to SpeedButton7.
@@ -539,6 +555,16 @@ private:
     // Database (Unit_Glavn_db.cpp).
     QComboBox* nameList(int kind) const { return controls(slotOfKind(kind)).names; }
     void saveGraph(GraphSlot slot);
+    void saveChanges(GraphSlot slot);
+    std::array<SavedOrigin, 3> m_savedOrigins;
+    void setSavedOrigin(GraphSlot slot, const SavedOrigin& origin);
+    // Forgets the saved graphs with these IDs, as they are gone; or every one, for another library.
+    void forgetSavedOrigins(const QList<qint64>& ids);
+    void forgetAllSavedOrigins();
+    // A library edit of this window raised the graph's version: the slots showing it follow.
+    void followOwnEdit(qint64 id);
+    // The row a save of the slot writes: the graph's own date and formula, the texts shown.
+    MasterRow rowToSave(GraphSlot slot) const;
     void loadGraph(GraphSlot slot);
     void deleteSelectedGraph(GraphSlot slot, GraphSlot cleared, std::initializer_list<int> refreshedKinds);
     GraphDatabase m_database;

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace {
 const QString kNotSelected = QStringLiteral("Вы не выбрали график из списка!");
@@ -56,6 +57,8 @@ void TForm_Glavn::СоединитьClick() {
             throw GrafikiError(QStringLiteral("Не удалось открыть базу данных: файл %1 не найден.")
                                    .arg(QDir::toNativeSeparators(path)));
         m_database.open(path, missing);
+        // Another library: the graphs on screen are none of its graphs.
+        forgetAllSavedOrigins();
     }
     if (m_server) {
         closeLibraryWindow();
@@ -110,10 +113,7 @@ void TForm_Glavn::refreshNameLists() {
     }
 }
 
-void TForm_Glavn::saveGraph(GraphSlot slot) {
-    const PointList& source = m_document.list(slot);
-    if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
-
+MasterRow TForm_Glavn::rowToSave(GraphSlot slot) const {
     // The name and description are what the graph's own edits show now; the date stays the
     // graph's, from when its first point was made or from the graph it was loaded as.
     MasterRow row = m_document.masterToSave(slot);
@@ -124,8 +124,18 @@ void TForm_Glavn::saveGraph(GraphSlot slot) {
         row.Название_X = ОсьХ->text();
         row.Название_Y = ОсьY->text();
     }
-    store().saveGraph(row, source.coordinates());
+    return row;
+}
+
+void TForm_Glavn::saveGraph(GraphSlot slot) {
+    const PointList& source = m_document.list(slot);
+    if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
+
+    const MasterRow row = rowToSave(slot);
+    const qint64 id = store().saveGraph(row, source.coordinates());
     m_history.markSaved(slot);
+    MasterRow saved;
+    setSavedOrigin(slot, {id, store().master(id, &saved) ? saved.Versiya : 0, 0});
 
     const int kind = databaseKind(slot);
     if (slot == GraphSlot::Formula) {
@@ -135,6 +145,72 @@ void TForm_Glavn::saveGraph(GraphSlot slot) {
         seams().showMessage(this, kSaved);
         FillNameList(kind);
     }
+}
+
+void TForm_Glavn::saveChanges(GraphSlot slot) {
+    const SavedOrigin origin = savedOrigin(slot);
+    if (origin.ID == 0) return;
+    const PointList& source = m_document.list(slot);
+    if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
+    qint64 version = 0;
+    try {
+        version = store().replaceGraph(origin.ID, rowToSave(slot), source.coordinates(), origin.Versiya);
+    } catch (const GraphConflictError& e) {
+        if (seams().askYesNo(this, e.message() + QStringLiteral("\n\nОбновить списки графиков?")))
+            refreshLibrary();
+        return;
+    } catch (const GrafikiError&) {
+        // Perhaps deleted meanwhile: the lists show what is there before the message.
+        refreshLibrary();
+        throw;
+    }
+    m_history.markSaved(slot);
+    for (GraphSlot s : kGraphSlots)
+        if (m_savedOrigins[std::size_t(s)].ID == origin.ID) m_savedOrigins[std::size_t(s)].Versiya = version;
+    // The report prints the graph as it is saved now.
+    for (LoadedGraph& kept : m_loadedGraphs)
+        if (kept.loaded && kept.master.ID == origin.ID) {
+            store().master(origin.ID, &kept.master);
+            const std::span<const StoredPoint> now = source.coordinates();
+            kept.points = StoredPoints(std::vector<StoredPoint>(now.begin(), now.end()));
+        }
+    refreshLibrary();
+    seams().showMessage(this, kSaved);
+}
+
+void TForm_Glavn::СохранитьИзменения1Click() {
+    saveChanges(GraphSlot::Graph1);
+}
+
+void TForm_Glavn::СохранитьИзменения2Click() {
+    saveChanges(GraphSlot::Graph2);
+}
+
+void TForm_Glavn::СохранитьИзмененияФормулыClick() {
+    saveChanges(GraphSlot::Formula);
+}
+
+void TForm_Glavn::setSavedOrigin(GraphSlot slot, const SavedOrigin& origin) {
+    m_savedOrigins[std::size_t(slot)] = origin;
+    QAction* const actions[] = {СохранитьИзменения1, СохранитьИзменения2, СохранитьИзмененияФормулы};
+    actions[std::size_t(slot)]->setEnabled(origin.ID != 0);
+}
+
+void TForm_Glavn::forgetSavedOrigins(const QList<qint64>& ids) {
+    for (GraphSlot slot : kGraphSlots)
+        if (ids.contains(savedOrigin(slot).ID)) setSavedOrigin(slot, {});
+}
+
+void TForm_Glavn::forgetAllSavedOrigins() {
+    for (GraphSlot slot : kGraphSlots)
+        setSavedOrigin(slot, {});
+}
+
+void TForm_Glavn::followOwnEdit(qint64 id) {
+    MasterRow row;
+    if (!store().master(id, &row)) return;
+    for (SavedOrigin& origin : m_savedOrigins)
+        if (origin.ID == id) origin.Versiya = row.Versiya;
 }
 
 void TForm_Glavn::MenuItem_save_1_v_bdClick() {
@@ -195,6 +271,10 @@ void TForm_Glavn::showStoredGraph(GraphSlot slot, LoadedGraph graph) {
         setEditText(ОсьY, row.Название_Y);
     }
     m_history.loadStored(slot, graph, alsoCleared);
+    // Whatever shared the list or was cleared with the load shows another graph now.
+    for (GraphSlot other : kGraphSlots)
+        if (listIndex(other) == listIndex(slot) || other == alsoCleared) setSavedOrigin(other, {});
+    setSavedOrigin(slot, {row.ID, row.Versiya, m_history.stack().index()});
     // A curve of a typed formula comes back into its tab, to be changed and built again.
     if (slot == GraphSlot::Formula && showTypedFormula(row.Formula))
         ЗакладкиФормул->setCurrentWidget(СвояФормула);
@@ -229,6 +309,7 @@ void TForm_Glavn::deleteSelectedGraph(GraphSlot slot, GraphSlot cleared,
     }
     for (LoadedGraph& kept : m_loadedGraphs)
         if (kept.loaded && kept.master.ID == id) kept = LoadedGraph{};
+    forgetSavedOrigins({id});
 
     m_history.clear(cleared);
     Chart1->setTitleLines({});
@@ -257,6 +338,15 @@ void TForm_Glavn::connectDatabaseHandlers() {
     bind(MenuItem_save_1_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_1_v_bdClick);
     bind(MenuItem_save_2_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_2_v_bdClick);
     bind(MenuItem_save_formula_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_formula_v_bdClick);
+    bind(СохранитьИзменения1, &QAction::triggered, &TForm_Glavn::СохранитьИзменения1Click);
+    bind(СохранитьИзменения2, &QAction::triggered, &TForm_Glavn::СохранитьИзменения2Click);
+    bind(СохранитьИзмененияФормулы, &QAction::triggered, &TForm_Glavn::СохранитьИзмененияФормулыClick);
+    forgetAllSavedOrigins();
+    // Undoing a load puts back the graph from before it, which is not the saved one.
+    connect(&m_history.stack(), &QUndoStack::indexChanged, this, [this](int index) {
+        for (GraphSlot slot : kGraphSlots)
+            if (index < savedOrigin(slot).historyIndex) setSavedOrigin(slot, {});
+    });
     bind(ComboBoxГр1, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxГр1Change);
     bind(ComboBoxГр2, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxГр2Change);
     bind(ComboBoxГрафФормул, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxГрафФормулChange);

@@ -252,6 +252,13 @@ void TForm_Glavn::buildMenu() {
     MenuItem_save_formula_v_bd =
         action(MenuItem_Save, "MenuItem_save_formula_v_bd",
                QStringLiteral("Сохранить данные графика по формуле в БД"), artwork::Icon::Save);
+    СохранитьИзменения1 = action(MenuItem_Save, "СохранитьИзменения1",
+                                 QStringLiteral("Сохранить изменения графика 1 в базе"), artwork::Icon::Save);
+    СохранитьИзменения2 = action(MenuItem_Save, "СохранитьИзменения2",
+                                 QStringLiteral("Сохранить изменения графика 2 в базе"), artwork::Icon::Save);
+    СохранитьИзмененияФормулы =
+        action(MenuItem_Save, "СохранитьИзмененияФормулы",
+               QStringLiteral("Сохранить изменения графика по формуле в базе"), artwork::Icon::Save);
     СохрВWordПроизв =
         action(MenuItem_Save, "СохрВWordПроизв",
                QStringLiteral("  Сохранить данные произвольных графиков в файл word"), artwork::Icon::Save);

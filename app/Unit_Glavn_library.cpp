@@ -148,6 +148,7 @@ void TForm_Glavn::ПереименоватьГрафикClick() {
         refreshLibrary();
         throw;
     }
+    followOwnEdit(e.ID);
     refreshLibrary();
 }
 
@@ -170,6 +171,7 @@ void TForm_Glavn::ИзменитьОписаниеClick() {
         refreshLibrary();
         throw;
     }
+    followOwnEdit(row.ID);
     refreshLibrary();
 }
 
@@ -206,6 +208,7 @@ void TForm_Glavn::УдалитьИзБиблиотекиClick() {
     // The curves stay on screen; they are no longer graphs of the database to report.
     for (LoadedGraph& kept : m_loadedGraphs)
         if (kept.loaded && ids.contains(kept.master.ID)) kept = LoadedGraph{};
+    forgetSavedOrigins(ids);
     refreshLibrary();
     seams().showMessage(БиблиотекаГрафиков, chosen.size() == 1 ? QStringLiteral("График удалён!")
                                                                : QStringLiteral("Графики удалены!"));

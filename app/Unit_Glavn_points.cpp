@@ -67,6 +67,9 @@ void TForm_Glavn::SpeedButton11Click() {
 
 void TForm_Glavn::clearGraph(GraphSlot slot) {
     m_history.clear(slot);
+    // An empty graph is no saved graph to change; what is put in next is saved as a new one.
+    for (GraphSlot other : kGraphSlots)
+        if (listIndex(other) == listIndex(slot)) setSavedOrigin(other, {});
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
 }

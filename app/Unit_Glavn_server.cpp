@@ -92,6 +92,7 @@ void TForm_Glavn::connectToServer(const QString& connection, const QString& pass
         });
     });
     closeLibraryWindow();
+    forgetAllSavedOrigins();
     m_server = std::move(server);
     m_database.close();
     Соединить->setChecked(false);

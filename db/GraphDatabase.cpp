@@ -88,6 +88,7 @@ const QString kListFailed = QStringLiteral("Не удалось прочитат
 const QString kSaveFailed = QStringLiteral("График не сохранён, в базу ничего не записано: ");
 const QString kLoadFailed = QStringLiteral("График не загружен: ");
 const QString kDeleteFailed = QStringLiteral("График не удалён: ");
+const QString kReplaceFailed = QStringLiteral("Изменения графика не сохранены, в базе он прежний: ");
 const QString kReadLockFailed = QStringLiteral("Копия файла базы не сделана: ");
 const QString kUpgradeFailed =
     QStringLiteral("Не удалось обновить файл базы данных до новой версии, файл оставлен как был: ");
@@ -384,10 +385,7 @@ bool GraphDatabase::master(qint64 id, MasterRow* row) const {
 qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points) {
     const QString table = pointTable(row.НомерГрафика);
     requireOpen();
-    for (const StoredPoint& p : points)
-        if (!std::isfinite(p.Koordin_X) || std::isinf(p.Koordin_Y))
-            throw GrafikiError(kSaveFailed +
-                               QStringLiteral("у точки графика нет числового значения координаты."));
+    checkCoordinates(points, kSaveFailed);
 
     QSqlDatabase d = db();
     QSqlError error;
@@ -418,10 +416,16 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     if (!m.exec()) fail(kSaveFailed, m.lastError());
     const qint64 id = m.lastInsertId().toLongLong();
     if (m_version >= 1) indexGraph(id, row, qint64(points.size()), kSaveFailed);
-    if (std::any_of(points.begin(), points.end(), isBreak)) allowBreaks(table);
+    writePoints(table, id, points, kSaveFailed);
+    if (!tx.commit(&error)) fail(kSaveFailed, error);
+    return id;
+}
 
-    sqlite3* handle = sqliteHandle(d);
-    if (!handle) throw GrafikiError(kSaveFailed + QStringLiteral("драйвер базы данных не поддерживается."));
+void GraphDatabase::writePoints(const QString& table, qint64 id, std::span<const StoredPoint> points,
+                                const QString& action) {
+    if (std::any_of(points.begin(), points.end(), isBreak)) allowBreaks(table);
+    sqlite3* handle = sqliteHandle(db());
+    if (!handle) throw GrafikiError(action + QStringLiteral("драйвер базы данных не поддерживается."));
     const QByteArray sql =
         QStringLiteral("INSERT INTO %1 (IDD, Koordin_X, Koordin_Y, Cvet) VALUES (?, ?, ?, ?)")
             .arg(table)
@@ -429,7 +433,7 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
     const Statement insert(raw, &sqlite3_finalize);
-    if (rc != SQLITE_OK) fail(kSaveFailed, sqliteError(handle, rc));
+    if (rc != SQLITE_OK) fail(action, sqliteError(handle, rc));
     sqlite3_bind_int64(raw, 1, id);
     for (const StoredPoint& point : points) {
         sqlite3_bind_double(raw, 2, point.Koordin_X);
@@ -439,11 +443,62 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
             sqlite3_bind_double(raw, 3, point.Koordin_Y);
         sqlite3_bind_int(raw, 4, point.Cvet);
         rc = sqlite3_step(raw);
-        if (rc != SQLITE_DONE) fail(kSaveFailed, sqliteError(handle, rc));
+        if (rc != SQLITE_DONE) fail(action, sqliteError(handle, rc));
         sqlite3_reset(raw);
     }
-    if (!tx.commit(&error)) fail(kSaveFailed, error);
-    return id;
+}
+
+qint64 GraphDatabase::replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
+                                   qint64 expectedVersion) {
+    requireLibrary(true);
+    checkCoordinates(points, kReplaceFailed);
+    QSqlDatabase d = db();
+    QSqlError error;
+    SqlTransaction tx(d);
+    if (!tx.begin(&error)) fail(kReplaceFailed, error);
+    MasterRow saved;
+    if (!master(id, &saved)) throw GrafikiError(kReplaceFailed + GraphLibrary::goneText());
+    if (expectedVersion > 0 && saved.Versiya != expectedVersion) throw GraphConflictError(graphChangedText());
+
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("UPDATE Tab_Glav_Grafiki SET Name_Grafika = ?, Opisanie = ?, Название_X = ?, "
+                             "Название_Y = ?, Formula = ?, Versiya = Versiya + 1 WHERE ID = ?"));
+    for (const QVariant& v : {QVariant(text(row.Name_Grafika)), QVariant(text(row.Opisanie)),
+                              QVariant(text(row.Название_X)), QVariant(text(row.Название_Y)),
+                              QVariant(text(row.Formula)), QVariant(id)})
+        q.addBindValue(v);
+    if (!q.exec()) fail(kReplaceFailed, q.lastError());
+    const QString table = pointTable(saved.НомерГрафика);
+    if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE IDD = %2").arg(table).arg(id)))
+        fail(kReplaceFailed, q.lastError());
+    writePoints(table, id, points, kReplaceFailed);
+
+    const QString line = GraphLibrary::firstLine(row.Opisanie);
+    q.prepare(QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = ?, Stroka = ?, Stroka_Klyuch = ?, "
+                             "Tochek = ?, Izmenen = ? WHERE ID = ?"));
+    for (const QVariant& v : {QVariant(text(GraphLibrary::foldText(row.Name_Grafika))), QVariant(text(line)),
+                              QVariant(text(GraphLibrary::foldText(line))), QVariant(qint64(points.size())),
+                              QVariant(changedNow()), QVariant(id)})
+        q.addBindValue(v);
+    if (!q.exec()) fail(kReplaceFailed, q.lastError());
+    q.prepare(QStringLiteral("UPDATE Tab_Poisk SET Imya = ?, Opisanie = ? WHERE rowid = ?"));
+    q.addBindValue(text(GraphLibrary::foldText(row.Name_Grafika)));
+    q.addBindValue(text(GraphLibrary::foldText(row.Opisanie)));
+    q.addBindValue(id);
+    if (!q.exec()) fail(kReplaceFailed, q.lastError());
+    // The thumbnail shows the old curve; the library draws it again.
+    q.prepare(QStringLiteral("DELETE FROM Tab_Miniatyury WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) fail(kReplaceFailed, q.lastError());
+    q.finish();
+    if (!tx.commit(&error)) fail(kReplaceFailed, error);
+    return saved.Versiya + 1;
+}
+
+void GraphDatabase::checkCoordinates(std::span<const StoredPoint> points, const QString& action) {
+    for (const StoredPoint& p : points)
+        if (!std::isfinite(p.Koordin_X) || std::isinf(p.Koordin_Y))
+            throw GrafikiError(action + QStringLiteral("у точки графика нет числового значения координаты."));
 }
 
 std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) const {
@@ -589,6 +644,14 @@ QStringList upgradeStatements(int from) {
             QStringLiteral("ALTER TABLE Tab_Glav_Grafiki ADD COLUMN Uid TEXT"),
             QStringLiteral("CREATE UNIQUE INDEX Tab_Glav_Grafiki_Uid ON Tab_Glav_Grafiki (Uid)"),
         };
+    case 2:
+        return {
+            // When each graph was last saved or changed; a graph saved before is taken as changed
+            // when it was made.
+            QStringLiteral("ALTER TABLE Tab_Biblioteka ADD COLUMN Izmenen TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("UPDATE Tab_Biblioteka SET Izmenen = Data_Klyuch"),
+            QStringLiteral("CREATE INDEX Tab_Biblioteka_Izmenen ON Tab_Biblioteka (Izmenen, ID)"),
+        };
     default:
         return {};
     }
@@ -604,21 +667,24 @@ namespace {
 // The library's two rows of a graph, statements prepared once for an upgrade's many graphs.
 class LibraryIndexer {
 public:
-    explicit LibraryIndexer(const QSqlDatabase& d) : m_entry(d), m_search(d) {
-        m_entry.prepare(
-            QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
-                           "Stroka_Klyuch, Tochek) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    // A file of an older version that could not be upgraded has no column of changes.
+    LibraryIndexer(const QSqlDatabase& d, int version) : m_entry(d), m_search(d), m_changes(version >= 3) {
+        m_entry.prepare(QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
+                                       "Stroka_Klyuch, Tochek%1) VALUES (?, ?, ?, ?, ?, ?, ?%2)")
+                            .arg(m_changes ? QStringLiteral(", Izmenen") : QString(),
+                                 m_changes ? QStringLiteral(", ?") : QString()));
         m_search.prepare(QStringLiteral("INSERT INTO Tab_Poisk (rowid, Imya, Opisanie) VALUES (?, ?, ?)"));
     }
-    // The failed statement's error, or none.
-    QSqlError add(qint64 id, const MasterRow& row, qint64 points) {
+    // The failed statement's error, or none. An empty changed takes the graph's date.
+    QSqlError add(qint64 id, const MasterRow& row, qint64 points, const QString& changed = QString()) {
         const QString line = GraphLibrary::firstLine(row.Opisanie);
         const QString name = text(GraphLibrary::foldText(row.Name_Grafika));
+        const QString dateKey = text(GraphLibrary::dateKey(row.Dat));
         const QVariant values[] = {id,         row.НомерГрафика,
-                                   name,       text(GraphLibrary::dateKey(row.Dat)),
+                                   name,       dateKey,
                                    text(line), text(GraphLibrary::foldText(line)),
-                                   points};
-        for (int i = 0; i < int(std::size(values)); ++i)
+                                   points,     changed.isEmpty() ? dateKey : changed};
+        for (int i = 0; i < int(std::size(values)) - (m_changes ? 0 : 1); ++i)
             m_entry.bindValue(i, values[i]);
         if (!m_entry.exec()) return m_entry.lastError();
         m_search.bindValue(0, id);
@@ -631,6 +697,7 @@ public:
 private:
     QSqlQuery m_entry;
     QSqlQuery m_search;
+    bool m_changes;
 };
 } // namespace
 
@@ -703,7 +770,7 @@ void GraphDatabase::indexMissing() {
     }
     q.finish();
 
-    LibraryIndexer indexer(d);
+    LibraryIndexer indexer(d, m_version);
     for (const MasterRow& row : missing) {
         const QSqlError error = indexer.add(row.ID, row, counts.value(row.ID));
         if (error.isValid()) fail(kUpgradeFailed, error);
@@ -754,13 +821,13 @@ void GraphDatabase::identifyMissing(const QString& action) {
 }
 
 void GraphDatabase::indexGraph(qint64 id, const MasterRow& row, qint64 points, const QString& action) {
-    const QSqlError error = LibraryIndexer(db()).add(id, row, points);
+    const QSqlError error = LibraryIndexer(db(), m_version).add(id, row, points, changedNow());
     if (error.isValid()) fail(action, error);
 }
 
 void GraphDatabase::requireLibrary(bool edit) const {
     requireOpen();
-    if (m_version < (edit ? 2 : 1))
+    if (m_version < (edit ? kSchemaVersion : 1))
         throw GrafikiError(QStringLiteral("Библиотека графиков недоступна: файл %1 сделан прежней версией "
                                           "программы и открыт только для чтения, обновить его нельзя.")
                                .arg(nativePath(m_path)));

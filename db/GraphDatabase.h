@@ -27,7 +27,7 @@ public:
     static QString fileName() { return QStringLiteral("DB_Grafiki.mdb"); }
     // The schema this program makes and reads (PRAGMA user_version). An older file is upgraded on
     // open in one transaction; a newer one is refused and never changed.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens an existing file and checks that it holds every table and column the program uses.
     // With create set, a missing file is made with the schema; an existing file is never changed.
@@ -48,6 +48,8 @@ public:
     bool deleteGraph(qint64 id, qint64 expectedVersion = 0) override;
     void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
+    qint64 replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
+                        qint64 expectedVersion = 0) override;
     qint64 findByUid(const QString& uid) const override;
     qint64 libraryCount(const LibraryQuery& query) const override;
     QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const override;
@@ -92,12 +94,16 @@ private:
     void catchUpIndex();
     // The library's row and search entry of a graph, inside the caller's transaction.
     void indexGraph(qint64 id, const MasterRow& row, qint64 points, const QString& action);
-    // Reads need the library's tables; edits also the versions and identifiers of version 2.
+    // Reads need the library's tables; edits the whole schema of this version.
     void requireLibrary(bool edit = false) const;
     // Identifiers for graphs an older program saved, inside the caller's transaction.
     void identifyMissing(const QString& action);
     // Lets the point table hold breaks (a NULL Y); inside the save's transaction.
     void allowBreaks(const QString& table);
+    // A graph's point rows in order, inside the caller's transaction.
+    void writePoints(const QString& table, qint64 id, std::span<const StoredPoint> points, const QString& action);
+    // Refuses points that cannot be stored: a non-numeric X, or an infinite Y (NaN Y is a break).
+    static void checkCoordinates(std::span<const StoredPoint> points, const QString& action);
     [[noreturn]] void fail(const QString& action, const QSqlError& error) const;
     // The connection's own SQLite handle, for rows read without a QVariant per value; throws
     // with action when the driver has none.

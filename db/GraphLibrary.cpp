@@ -227,6 +227,16 @@ LibraryStart GraphLibrary::start(const LibraryQuery& query, int limit) const {
     return out;
 }
 
+QString GraphLibrary::changedColumn() const {
+    // A file of an older version that could not be upgraded knows only when a graph was made.
+    return m_database.schemaVersion() >= 3 ? QStringLiteral("b.Izmenen") : QStringLiteral("b.Data_Klyuch");
+}
+
+LibraryQuery GraphLibrary::sortable(LibraryQuery query) const {
+    if (query.sort == LibrarySort::Changed && m_database.schemaVersion() < 3) query.sort = LibrarySort::Date;
+    return query;
+}
+
 qint64 GraphLibrary::countRows(const LibraryQuery& query) const {
     QVariantList values;
     const QByteArray sql =
@@ -243,9 +253,10 @@ QList<LibraryEntry> GraphLibrary::readRows(const LibraryQuery& query, qint64 off
     // and a QVariant for each value cost more than the query itself.
     QVariantList values;
     const QByteArray sql =
-        (QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
-                        "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
-         whereClause(query, &values) + orderBy(query) + QStringLiteral(" LIMIT ? OFFSET ?"))
+        (QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek, %1 "
+                        "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID")
+             .arg(changedColumn()) +
+         whereClause(query, &values) + orderBy(sortable(query)) + QStringLiteral(" LIMIT ? OFFSET ?"))
             .toUtf8();
     const StatementUse statement(m_database.cachedStatement(sql, kListFailed));
     sqlite3_stmt* raw = statement.get();
@@ -262,7 +273,7 @@ QList<LibraryEntry> GraphLibrary::readRows(const LibraryQuery& query, qint64 off
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
         out.append({sqlite3_column_int64(raw, 0), sqlite3_column_int(raw, 1), text(2), text(3), text(4),
-                    sqlite3_column_int64(raw, 5)});
+                    sqlite3_column_int64(raw, 5), text(6)});
     if (rc != SQLITE_DONE) m_database.fail(kListFailed, m_database.sqlite(kListFailed), rc);
     return out;
 }
@@ -271,8 +282,9 @@ bool GraphLibrary::entry(qint64 id, LibraryEntry* out) const {
     m_database.requireLibrary();
     QSqlQuery q(m_database.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
-                             "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID WHERE b.ID = ?"));
+    q.prepare(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek, %1 "
+                             "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID WHERE b.ID = ?")
+                  .arg(changedColumn()));
     q.addBindValue(id);
     if (!q.exec()) m_database.fail(kListFailed, q.lastError());
     if (!q.next()) {
@@ -280,7 +292,8 @@ bool GraphLibrary::entry(qint64 id, LibraryEntry* out) const {
         return false;
     }
     *out = {q.value(0).toLongLong(), q.value(1).toInt(),    q.value(2).toString(),
-            q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong()};
+            q.value(3).toString(),   q.value(4).toString(), q.value(5).toLongLong(),
+            q.value(6).toString()};
     return true;
 }
 
@@ -340,8 +353,8 @@ void GraphLibrary::rename(qint64 id, const QString& name, qint64 expectedVersion
     if (run(d, kEditMaster.arg(QStringLiteral("Name_Grafika")), {name, id, expectedVersion, expectedVersion},
             fail) == 0)
         refuseEdit(kRenameFailed, id);
-    run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = ? WHERE ID = ?"), {foldText(name), id},
-        fail);
+    run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = ?, Izmenen = ? WHERE ID = ?"),
+        {foldText(name), changedNow(), id}, fail);
     run(d, QStringLiteral("UPDATE Tab_Poisk SET Imya = ? WHERE rowid = ?"), {foldText(name), id}, fail);
     if (!tx.commit(&error)) fail(error);
 }
@@ -357,8 +370,8 @@ void GraphLibrary::setDescription(qint64 id, const QString& description, qint64 
     if (run(d, kEditMaster.arg(QStringLiteral("Opisanie")),
             {text(description), id, expectedVersion, expectedVersion}, fail) == 0)
         refuseEdit(kDescribeFailed, id);
-    run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Stroka = ?, Stroka_Klyuch = ? WHERE ID = ?"),
-        {text(line), text(foldText(line)), id}, fail);
+    run(d, QStringLiteral("UPDATE Tab_Biblioteka SET Stroka = ?, Stroka_Klyuch = ?, Izmenen = ? WHERE ID = ?"),
+        {text(line), text(foldText(line)), changedNow(), id}, fail);
     run(d, QStringLiteral("UPDATE Tab_Poisk SET Opisanie = ? WHERE rowid = ?"),
         {text(foldText(description)), id}, fail);
     if (!tx.commit(&error)) fail(error);

@@ -66,6 +66,9 @@ public:
     static QString dateKey(const QString& date);
 
 private:
+    // The column of when a graph was last changed, and the query sorted by what the file has.
+    QString changedColumn() const;
+    LibraryQuery sortable(LibraryQuery query) const;
     qint64 countRows(const LibraryQuery& query) const;
     QList<LibraryEntry> readRows(const LibraryQuery& query, qint64 offset, int limit) const;
     // An edit that changed no row: the graph is gone, or another user changed it meanwhile.

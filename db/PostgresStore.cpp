@@ -992,7 +992,7 @@ QList<LibraryEntry> PostgresStore::libraryPage(const LibraryQuery& query, qint64
         };
         for (int i = 0; i < rows; ++i)
             out.append({QByteArray(PQgetvalue(r.get(), i, 0)).toLongLong(), value(i, 1).toInt(), value(i, 2),
-                        value(i, 3), value(i, 4), QByteArray(PQgetvalue(r.get(), i, 5)).toLongLong()});
+                        value(i, 3), value(i, 4), QByteArray(PQgetvalue(r.get(), i, 5)).toLongLong(), {}});
         return out;
     });
 }

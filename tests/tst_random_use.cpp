@@ -129,6 +129,7 @@ public:
             {6, [this] { deletePoint(); }},
             {2, [this] { clearGraph(); }},
             {6, [this] { saveGraph(); }},
+            {3, [this] { saveChanges(); }},
             {6, [this] { loadGraph(); }},
             {3, [this] { deleteSavedGraph(); }},
             {4, [this] { changeCaption(); }},
@@ -528,6 +529,44 @@ private:
         // The whole graph is compared now; later steps compare counts (and everything now and then).
         if (QString why = comparePoints(added.first()); !why.isEmpty())
             fail(QStringLiteral("just saved: ") + why);
+    }
+
+    // A graph that came from the database is saved into itself: the same master row, its kind
+    // kept, the points and the name shown now.
+    void saveChanges() {
+        TForm_Glavn& f = form();
+        const int kind = 1 + upTo(2);
+        QAction* const commands[] = {f.СохранитьИзменения1, f.СохранитьИзменения2, f.СохранитьИзмененияФормулы};
+        QAction* command = commands[kind - 1];
+        const qint64 id = f.savedOrigin(slotOfKind(kind)).ID;
+        if (command->isEnabled() != (id != 0))
+            return fail(QStringLiteral("save changes of kind %1 is %2 for graph %3")
+                            .arg(kind)
+                            .arg(command->isEnabled() ? "enabled" : "disabled")
+                            .arg(id));
+        if (id == 0) return;
+        if (!m_saved.contains(id)) return fail(QStringLiteral("graph %1 is not one the test saved").arg(id));
+        const std::vector<StoredPoint> points = pointsOf(kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1);
+        const QLineEdit* const nameEdits[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+        const QString name = nameEdits[kind - 1]->text();
+        const QList<qint64> before = masterIds();
+        command->trigger();
+        note(QStringLiteral("save changes of kind %1 into %2 (%3 points, name '%4')")
+                 .arg(kind)
+                 .arg(id)
+                 .arg(points.size())
+                 .arg(name));
+        const bool saved = m_fx.seams->messages.contains(kSaved);
+        if (saved == points.empty())
+            return fail(QStringLiteral("saving changes of %1 points %2")
+                            .arg(points.size())
+                            .arg(saved ? "succeeded" : "did not succeed"));
+        if (!saved) return;
+        if (masterIds() != before) return fail(QStringLiteral("saving changes added or removed graphs"));
+        m_saved[id].name = name;
+        m_saved[id].points = points;
+        ++saves;
+        if (QString why = comparePoints(id); !why.isEmpty()) fail(QStringLiteral("just saved changes: ") + why);
     }
 
     void loadGraph() {

@@ -1,6 +1,7 @@
 // Connecting, saving, loading and deleting graphs through the window's commands.
 #include "support/DatabaseScenes.h"
 #include "app/Controls.h"
+#include "db/GraphDatabase.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -308,6 +309,120 @@ private slots:
             rows << QStringLiteral("%1 %2 / %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         QCOMPARE(rows, (QStringList{"1 Первый / описание Первый", "2 Второй / описание Второй",
                                     "1 Первый / описание Первый", "2 Второй / описание Второй"}));
+    }
+
+    // A graph from the database, changed on screen, is saved into itself: the same ID, identifier
+    // and kind, a higher version, the new points and texts, and no second graph of the same name.
+    void saveChangesIntoTheSavedGraph_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("graph 1, after its save") << 1 << false;
+        QTest::newRow("graph 1, loaded") << 1 << true;
+        QTest::newRow("graph 2, loaded") << 2 << true;
+        QTest::newRow("formula graph, loaded") << 3 << true;
+    }
+    void saveChangesIntoTheSavedGraph() {
+        QFETCH(int, kind);
+        QFETCH(bool, reload);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        QAction* const commands[] = {f.СохранитьИзменения1, f.СохранитьИзменения2, f.СохранитьИзмененияФормулы};
+        QAction* saveChanges = commands[kind - 1];
+        QVERIFY(!saveChanges->isEnabled());
+        save(fx, kind, QStringLiteral("Исходный"), ramp(3));
+        QVERIFY(saveChanges->isEnabled());
+        const qint64 id = scalar(QStringLiteral("SELECT ID FROM Tab_Glav_Grafiki"));
+        const qint64 uidRows = scalar(QStringLiteral("SELECT count(*) FROM Tab_Glav_Grafiki WHERE Uid IS NOT NULL"));
+        QCOMPARE(uidRows, 1);
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false));
+        QVERIFY(q.exec(QStringLiteral("SELECT Uid FROM Tab_Glav_Grafiki")) && q.next());
+        const QString uid = q.value(0).toString();
+        q.finish();
+        if (reload) {
+            f.document().clear(slotOfKind(kind));
+            nameList(f, kind)->setCurrentIndex(0);
+            QCOMPARE(sourceList(f, kind).count(), 3);
+        }
+
+        // Changed on screen: one more point, another name and description.
+        QList<QPointF> changed = ramp(3);
+        changed << QPointF(-0.1, 7.25);
+        makeGraph(f, kind, QStringLiteral("Изменённый"), changed);
+        fx.seams->messages.clear();
+        saveChanges->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        QCOMPARE(fx.seams->messages, QStringList{kSaved});
+
+        QVERIFY(q.exec(QStringLiteral("SELECT ID, Uid, НомерГрафика, Versiya, Name_Grafika, Opisanie "
+                                      "FROM Tab_Glav_Grafiki")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), id);
+        QCOMPARE(q.value(1).toString(), uid);
+        QCOMPARE(q.value(2).toInt(), kind);
+        QCOMPARE(q.value(3).toLongLong(), 2);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("Изменённый"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("описание Изменённый"));
+        QVERIFY(!q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT Koordin_X, Koordin_Y FROM %1 WHERE IDD = %2 ORDER BY ID")
+                           .arg(GraphStore::pointTable(kind))
+                           .arg(id)));
+        QList<QPointF> stored;
+        while (q.next())
+            stored << QPointF(q.value(0).toDouble(), q.value(1).toDouble());
+        QCOMPARE(stored, changed);
+        QCOMPARE(items(nameList(f, kind)), QStringList{QStringLiteral("Изменённый")});
+
+        // Saved again: the version goes on rising from what this window wrote.
+        saveChanges->trigger();
+        QCOMPARE(scalar(QStringLiteral("SELECT Versiya FROM Tab_Glav_Grafiki")), 3);
+    }
+
+    // Another program changed the graph after it was loaded: the changes are refused and the
+    // stored graph stays as the other program left it.
+    void saveChangesRefusesAGraphChangedMeanwhile() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        save(fx, 1, QStringLiteral("Общий"), ramp(3));
+        f.ComboBoxГр1->setCurrentIndex(0);
+        {
+            GraphDatabase other(QStringLiteral("other"));
+            other.open(dbFile(fx));
+            other.rename(scalar(QStringLiteral("SELECT ID FROM Tab_Glav_Grafiki")), QStringLiteral("Чужой"));
+        }
+        makeGraph(f, 1, QStringLiteral("Мой"), ramp(5));
+        fx.seams->messages.clear();
+        fx.seams->answers << false;
+        f.СохранитьИзменения1->trigger();
+        QVERIFY(fx.seams->errors.isEmpty());
+        QVERIFY(!fx.seams->messages.contains(kSaved));
+        QCOMPARE(fx.seams->questions.size(), 1);
+        QVERIFY(fx.seams->questions.front().contains(QStringLiteral("изменён другим пользователем")));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Tab_Glav_Grafiki WHERE Name_Grafika = 'Чужой'")), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Tab_DB_Grafiki_1")), 3);
+    }
+
+    // The command serves only a graph that came from the database and is still on screen.
+    void saveChangesFollowsWhatTheSlotHolds() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        save(fx, 1, QStringLiteral("Первый"), ramp(3));
+        f.SpeedButton4->click(); // cleared
+        QVERIFY(!f.СохранитьИзменения1->isEnabled());
+        f.ComboBoxГр1->setCurrentIndex(0);
+        QVERIFY(f.СохранитьИзменения1->isEnabled());
+        QVERIFY(!f.СохранитьИзмененияФормулы->isEnabled());
+        f.Отменить->trigger(); // the load undone: graph 1 is empty again
+        QVERIFY(!f.СохранитьИзменения1->isEnabled());
+        f.ComboBoxГр1->setCurrentIndex(-1);
+        f.ComboBoxГр1->setCurrentIndex(0);
+        QVERIFY(f.СохранитьИзменения1->isEnabled());
+        // Deleted from the database through its list: nothing left to save into.
+        fx.seams->answers << true;
+        f.SpeedButton7->click();
+        QVERIFY(!f.СохранитьИзменения1->isEnabled());
     }
 
     void loadLeavesTheOtherArbitraryGraph() {

@@ -3,6 +3,7 @@
 #include "support/DatabaseScenes.h"
 #include "support/TestServer.h"
 
+#include "app/Controls.h"
 #include "app/LibraryModel.h"
 #include "app/LibraryWindow.h"
 #include "db/GraphDatabase.h"
@@ -150,6 +151,47 @@ private slots:
         QCOMPARE(items(nameList(*fx.form, 1)), QStringList{QStringLiteral("изменён другим")});
         MasterRow row;
         QVERIFY(other.master(id, &row));
+    }
+
+    // On the server too a save writes the name shown, and a graph changed on screen is saved into
+    // itself, unless another user changed it after it was read.
+    void savesWriteWhatIsShownAndChangesGoIntoTheGraph() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectServer(fx);
+        f.NumberBox2->setValue(1);
+        f.NumberBox3->setValue(1);
+        f.SpeedButton3->click();
+        typeText(f.НазвГраф1, QStringLiteral("Опыт 1 исправлен"));
+        QTest::keyClick(f.НазвГраф1, Qt::Key_Return);
+        f.MenuItem_save_1_v_bd->trigger();
+        QCOMPARE(fx.seams->errors, QStringList());
+        PostgresStore other(QStringLiteral("Other"));
+        other.open(m_uri);
+        QCOMPARE(namesOfKind(other, 1), QStringList{QStringLiteral("Опыт 1 исправлен")});
+        const qint64 id = other.names(1).front().ID;
+
+        f.NumberBox2->setValue(2);
+        f.NumberBox3->setValue(4);
+        f.SpeedButton3->click();
+        f.СохранитьИзменения1->trigger();
+        QCOMPARE(fx.seams->errors, QStringList());
+        MasterRow row;
+        QVERIFY(other.master(id, &row));
+        QCOMPARE(row.Versiya, 2);
+        QCOMPARE(other.loadPoints(1, id).size(), std::size_t(2));
+        QCOMPARE(other.names(1).size(), 1);
+
+        other.rename(id, QStringLiteral("изменён другим"));
+        f.SpeedButton3->click();
+        fx.seams->questions.clear();
+        fx.seams->answers = {false};
+        f.СохранитьИзменения1->trigger();
+        QCOMPARE(fx.seams->questions.size(), 1);
+        QVERIFY2(fx.seams->questions[0].startsWith(graphChangedText()), qPrintable(fx.seams->questions[0]));
+        QVERIFY(other.master(id, &row));
+        QCOMPARE(row.Name_Grafika, QStringLiteral("изменён другим"));
+        QCOMPARE(other.loadPoints(1, id).size(), std::size_t(2));
     }
 
     void aRefusedConnectionKeepsTheFile() {

@@ -651,8 +651,8 @@ private slots:
             store.saveGraph(r, ramp(3));
             store.saveGraph(header(QStringLiteral("Ёлка"), 1), ramp(3));
         }
-        testserver::psql(m_uri, QStringLiteral("ALTER TABLE Tab_Biblioteka DROP COLUMN Poisk; "
-                                               "UPDATE Grafiki_Versiya SET Versiya = 2"));
+        testserver::psql(m_uri, QStringLiteral("ALTER TABLE Tab_Biblioteka DROP COLUMN Poisk, DROP COLUMN "
+                                               "Izmenen; UPDATE Grafiki_Versiya SET Versiya = 2"));
         PostgresStore store(QStringLiteral("B"));
         store.open(m_uri);
         QCOMPARE(store.schemaVersion(), PostgresStore::kSchemaVersion);

@@ -100,10 +100,7 @@ public:
     // saved graph's, in one transaction: it keeps its ID, identifier, kind and date, and its
     // version goes up. Returns the new version. A graph that is gone is refused with a message.
     virtual qint64 replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
-                                qint64 expectedVersion = 0) {
-        (void)id, (void)row, (void)points, (void)expectedVersion;
-        throw GrafikiError(QStringLiteral("Изменения графика не сохранены: эта библиотека их не принимает."));
-    }
+                                qint64 expectedVersion = 0) = 0;
 
     // The ID of the graph with that stable identifier, 0 when there is none.
     virtual qint64 findByUid(const QString& uid) const = 0;

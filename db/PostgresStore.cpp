@@ -25,6 +25,8 @@ const QString kListFailed = QStringLiteral("Не удалось прочитат
 const QString kSaveFailed = QStringLiteral("График не сохранён, на сервер ничего не записано: ");
 const QString kLoadFailed = QStringLiteral("График не загружен: ");
 const QString kDeleteFailed = QStringLiteral("График не удалён: ");
+const QString kReplaceFailed =
+    QStringLiteral("Изменения графика не сохранены, на сервере ничего не изменено: ");
 const QString kUpgradeFailed =
     QStringLiteral("Не удалось обновить библиотеку на сервере до новой версии, она оставлена как была: ");
 const QString kChannel = QStringLiteral("grafiki");
@@ -212,6 +214,12 @@ QStringList migration(int from) {
         // The words of the name and the description, folded, for the library's search; filled by
         // fillSearchText() in the same transaction.
         return {QStringLiteral("ALTER TABLE Tab_Biblioteka ADD COLUMN Poisk text NOT NULL DEFAULT ''")};
+    case 3:
+        // When a graph was last saved or changed; a graph saved before is taken as changed when it
+        // was made.
+        return {QStringLiteral("ALTER TABLE Tab_Biblioteka ADD COLUMN Izmenen text NOT NULL DEFAULT ''"),
+                QStringLiteral("UPDATE Tab_Biblioteka SET Izmenen = Data_Klyuch"),
+                QStringLiteral("CREATE INDEX Tab_Biblioteka_Izmenen ON Tab_Biblioteka (Izmenen, ID)")};
     default:
         return {};
     }
@@ -733,12 +741,56 @@ template <typename F> auto PostgresStore::writing(const QString& action, F f) {
     }
 }
 
-qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoint> points) {
-    const QString table = pointTable(row.НомерГрафика);
+namespace {
+// A point table keeps numbers only; a break is a NaN Y, written as NULL.
+void refuseNonFinite(std::span<const StoredPoint> points, const QString& action) {
     for (const StoredPoint& p : points)
         if (!std::isfinite(p.Koordin_X) || std::isinf(p.Koordin_Y))
-            throw GrafikiError(kSaveFailed +
-                               QStringLiteral("у точки графика нет числового значения координаты."));
+            throw GrafikiError(action + QStringLiteral("у точки графика нет числового значения координаты."));
+}
+} // namespace
+
+void PostgresStore::copyPoints(Session& s, const QString& table, qint64 id,
+                               std::span<const StoredPoint> points, const QString& action) {
+    if (points.empty()) return;
+    s.exec(QStringLiteral("COPY %1 (IDD, Koordin_X, Koordin_Y, Cvet) FROM STDIN (FORMAT binary)").arg(table),
+           {}, action, PGRES_COPY_IN);
+    // Sent in blocks, so memory stays small for any number of points.
+    constexpr int kBlock = 1 << 20;
+    QByteArray block;
+    block.reserve(kBlock + 64);
+    block.append(kCopySignature, kCopySignatureSize);
+    put<qint32>(block, 0);
+    put<qint32>(block, 0);
+    const auto send = [&] {
+        if (PQputCopyData(s.conn(), block.constData(), int(block.size())) != 1) s.failed(action, nullptr);
+        block.clear();
+    };
+    for (const StoredPoint& p : points) {
+        put<qint16>(block, 4);
+        put<qint32>(block, 8);
+        put<qint64>(block, id);
+        putDouble(block, p.Koordin_X);
+        if (isBreak(p))
+            put<qint32>(block, -1);
+        else
+            putDouble(block, p.Koordin_Y);
+        put<qint32>(block, 4);
+        put<qint32>(block, p.Cvet);
+        if (block.size() >= kBlock) send();
+    }
+    put<qint16>(block, -1);
+    send();
+    if (PQputCopyEnd(s.conn(), nullptr) != 1) s.failed(action, nullptr);
+    Result done(PQgetResult(s.conn()));
+    if (!done || PQresultStatus(done.get()) != PGRES_COMMAND_OK) s.failed(action, done.get());
+    while (Result more{PQgetResult(s.conn())}) {
+    }
+}
+
+qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoint> points) {
+    const QString table = pointTable(row.НомерГрафика);
+    refuseNonFinite(points, kSaveFailed);
     const bool arbitrary = row.НомерГрафика != 3;
     return writing(kSaveFailed, [&](Session& s) {
         Result m = s.query(
@@ -753,50 +805,15 @@ qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoin
             kSaveFailed);
         const qint64 id = QByteArray(PQgetvalue(m.get(), 0, 0)).toLongLong();
         const QString line = GraphLibrary::firstLine(row.Opisanie);
-        s.exec(QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
-                              "Stroka_Klyuch, Tochek, Poisk) VALUES ($1::bigint, $2::integer, $3, $4, $5, "
-                              "$6, $7::bigint, $8)"),
-               {id, row.НомерГрафика, text(GraphLibrary::foldText(row.Name_Grafika)),
-                text(GraphLibrary::dateKey(row.Dat)), text(line), text(GraphLibrary::foldText(line)),
-                qint64(points.size()), searchText(row.Name_Grafika, row.Opisanie)},
-               kSaveFailed);
-        if (points.empty()) return id;
-
         s.exec(
-            QStringLiteral("COPY %1 (IDD, Koordin_X, Koordin_Y, Cvet) FROM STDIN (FORMAT binary)").arg(table),
-            {}, kSaveFailed, PGRES_COPY_IN);
-        // Sent in blocks, so memory stays small for any number of points.
-        constexpr int kBlock = 1 << 20;
-        QByteArray block;
-        block.reserve(kBlock + 64);
-        block.append(kCopySignature, kCopySignatureSize);
-        put<qint32>(block, 0);
-        put<qint32>(block, 0);
-        const auto send = [&] {
-            if (PQputCopyData(s.conn(), block.constData(), int(block.size())) != 1)
-                s.failed(kSaveFailed, nullptr);
-            block.clear();
-        };
-        for (const StoredPoint& p : points) {
-            put<qint16>(block, 4);
-            put<qint32>(block, 8);
-            put<qint64>(block, id);
-            putDouble(block, p.Koordin_X);
-            if (isBreak(p))
-                put<qint32>(block, -1);
-            else
-                putDouble(block, p.Koordin_Y);
-            put<qint32>(block, 4);
-            put<qint32>(block, p.Cvet);
-            if (block.size() >= kBlock) send();
-        }
-        put<qint16>(block, -1);
-        send();
-        if (PQputCopyEnd(s.conn(), nullptr) != 1) s.failed(kSaveFailed, nullptr);
-        Result done(PQgetResult(s.conn()));
-        if (!done || PQresultStatus(done.get()) != PGRES_COMMAND_OK) s.failed(kSaveFailed, done.get());
-        while (Result more{PQgetResult(s.conn())}) {
-        }
+            QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
+                           "Stroka_Klyuch, Tochek, Poisk, Izmenen) VALUES ($1::bigint, $2::integer, $3, $4, "
+                           "$5, $6, $7::bigint, $8, $9)"),
+            {id, row.НомерГрафика, text(GraphLibrary::foldText(row.Name_Grafika)),
+             text(GraphLibrary::dateKey(row.Dat)), text(line), text(GraphLibrary::foldText(line)),
+             qint64(points.size()), searchText(row.Name_Grafika, row.Opisanie), changedNow()},
+            kSaveFailed);
+        copyPoints(s, table, id, points, kSaveFailed);
         return id;
     });
 }
@@ -910,10 +927,10 @@ void PostgresStore::editMaster(qint64 id, const QString& column, const QString& 
             throw GrafikiError(action + GraphLibrary::goneText());
         }
         s.exec(libraryUpdate, QVariantList(libraryValues) << id, action);
-        s.exec(QStringLiteral("UPDATE Tab_Biblioteka SET Poisk = $1 WHERE ID = $2::bigint"),
+        s.exec(QStringLiteral("UPDATE Tab_Biblioteka SET Poisk = $1, Izmenen = $2 WHERE ID = $3::bigint"),
                {searchText(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)),
                            QString::fromUtf8(PQgetvalue(r.get(), 0, 1))),
-                id},
+                changedNow(), id},
                action);
         return 0;
     });
@@ -933,6 +950,41 @@ void PostgresStore::setDescription(qint64 id, const QString& description, qint64
         GraphLibrary::describeFailedText(),
         QStringLiteral("UPDATE Tab_Biblioteka SET Stroka = $1, Stroka_Klyuch = $2 WHERE ID = $3::bigint"),
         {text(line), text(GraphLibrary::foldText(line))});
+}
+
+qint64 PostgresStore::replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
+                                   qint64 expectedVersion) {
+    refuseNonFinite(points, kReplaceFailed);
+    return writing(kReplaceFailed, [&](Session& s) {
+        // The master row first: its lock keeps another user's edit of this graph waiting until commit.
+        Result m = s.query(
+            QStringLiteral("UPDATE Tab_Glav_Grafiki SET Name_Grafika = $1, Opisanie = $2, Название_X = $3, "
+                           "Название_Y = $4, Formula = $5, Versiya = Versiya + 1 WHERE ID = $6::bigint AND "
+                           "($7::bigint = 0 OR Versiya = $7::bigint) RETURNING Versiya, НомерГрафика"),
+            {text(row.Name_Grafika), text(row.Opisanie), text(row.Название_X), text(row.Название_Y),
+             text(row.Formula), id, expectedVersion},
+            kReplaceFailed);
+        if (PQntuples(m.get()) == 0) {
+            Result there = s.query(QStringLiteral("SELECT 1 FROM Tab_Glav_Grafiki WHERE ID = $1::bigint"),
+                                   {id}, kReplaceFailed);
+            if (PQntuples(there.get()) > 0) throw GraphConflictError(graphChangedText());
+            throw GrafikiError(kReplaceFailed + GraphLibrary::goneText());
+        }
+        const qint64 version = QByteArray(PQgetvalue(m.get(), 0, 0)).toLongLong();
+        const QString table = pointTable(QByteArray(PQgetvalue(m.get(), 0, 1)).toInt());
+        s.exec(QStringLiteral("DELETE FROM %1 WHERE IDD = $1::bigint").arg(table), {id}, kReplaceFailed);
+        copyPoints(s, table, id, points, kReplaceFailed);
+        const QString line = GraphLibrary::firstLine(row.Opisanie);
+        s.exec(QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = $1, Stroka = $2, Stroka_Klyuch = $3, "
+                              "Tochek = $4::bigint, Poisk = $5, Izmenen = $6 WHERE ID = $7::bigint"),
+               {text(GraphLibrary::foldText(row.Name_Grafika)), text(line),
+                text(GraphLibrary::foldText(line)), qint64(points.size()),
+                searchText(row.Name_Grafika, row.Opisanie), changedNow(), id},
+               kReplaceFailed);
+        // The picture shows the old points; the library window draws a new one when it needs it.
+        s.exec(QStringLiteral("DELETE FROM Tab_Miniatyury WHERE ID = $1::bigint"), {id}, kReplaceFailed);
+        return version;
+    });
 }
 
 void PostgresStore::setChangeListener(std::function<void()> listener) {
@@ -974,16 +1026,16 @@ QList<LibraryEntry> PostgresStore::libraryPage(const LibraryQuery& query, qint64
         QVariantList params;
         const QString where = libraryWhere(query, &params);
         params << limit << offset;
-        Result r =
-            session().query(QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek "
-                                           "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
-                                where +
-                                // Code point order, as the file sorts, whatever the server's locale.
-                                GraphLibrary::orderBy(query, QStringLiteral(" COLLATE \"C\"")) +
-                                QStringLiteral(" LIMIT $%1::integer OFFSET $%2::bigint")
-                                    .arg(params.size() - 1)
-                                    .arg(params.size()),
-                            params, kLibraryFailed);
+        Result r = session().query(
+            QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek, b.Izmenen "
+                           "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID") +
+                where +
+                // Code point order, as the file sorts, whatever the server's locale.
+                GraphLibrary::orderBy(query, QStringLiteral(" COLLATE \"C\"")) +
+                QStringLiteral(" LIMIT $%1::integer OFFSET $%2::bigint")
+                    .arg(params.size() - 1)
+                    .arg(params.size()),
+            params, kLibraryFailed);
         QList<LibraryEntry> out;
         const int rows = PQntuples(r.get());
         out.reserve(rows);
@@ -992,7 +1044,8 @@ QList<LibraryEntry> PostgresStore::libraryPage(const LibraryQuery& query, qint64
         };
         for (int i = 0; i < rows; ++i)
             out.append({QByteArray(PQgetvalue(r.get(), i, 0)).toLongLong(), value(i, 1).toInt(), value(i, 2),
-                        value(i, 3), value(i, 4), QByteArray(PQgetvalue(r.get(), i, 5)).toLongLong(), {}});
+                        value(i, 3), value(i, 4), QByteArray(PQgetvalue(r.get(), i, 5)).toLongLong(),
+                        value(i, 6)});
         return out;
     });
 }
@@ -1018,9 +1071,10 @@ qint64 PostgresStore::duplicate(qint64 id) {
             {copy, id}, kDuplicateFailed);
         s.exec(
             QStringLiteral("INSERT INTO Tab_Biblioteka (ID, Vid, Imya_Klyuch, Data_Klyuch, Stroka, "
-                           "Stroka_Klyuch, Tochek, Poisk) SELECT $1::bigint, Vid, $2, Data_Klyuch, Stroka, "
-                           "Stroka_Klyuch, Tochek, $3 FROM Tab_Biblioteka WHERE ID = $4::bigint"),
-            {copy, text(GraphLibrary::foldText(name)), searchText(name, description), id}, kDuplicateFailed);
+                           "Stroka_Klyuch, Tochek, Poisk, Izmenen) SELECT $1::bigint, Vid, $2, Data_Klyuch, "
+                           "Stroka, Stroka_Klyuch, Tochek, $3, $4 FROM Tab_Biblioteka WHERE ID = $5::bigint"),
+            {copy, text(GraphLibrary::foldText(name)), searchText(name, description), changedNow(), id},
+            kDuplicateFailed);
         s.exec(
             QStringLiteral("INSERT INTO Tab_Miniatyury (ID, Png) SELECT $1::bigint, Png FROM Tab_Miniatyury "
                            "WHERE ID = $2::bigint"),

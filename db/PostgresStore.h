@@ -33,7 +33,7 @@ struct ClientConnection {
 // a write reconnect once by themselves, so the next command works when the server is back.
 class PostgresStore : public GraphStore {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     explicit PostgresStore(QString connectionName = QStringLiteral("GrafikiServer"));
     ~PostgresStore() override;
@@ -56,6 +56,8 @@ public:
     bool deleteGraph(qint64 id, qint64 expectedVersion = 0) override;
     void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
+    qint64 replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
+                        qint64 expectedVersion = 0) override;
     qint64 findByUid(const QString& uid) const override;
     void setChangeListener(std::function<void()> listener) override;
     qint64 libraryCount(const LibraryQuery& query) const override;
@@ -89,6 +91,9 @@ private:
     template <typename F> auto writing(const QString& action, F f);
     Session& beginWrite(const QString& action);
     void commit(Session& s, const QString& action);
+    // Writes a graph's point rows by binary COPY inside the session's transaction.
+    static void copyPoints(Session& s, const QString& table, qint64 id, std::span<const StoredPoint> points,
+                           const QString& action);
     // One master column and its library row, with the version check.
     void editMaster(qint64 id, const QString& column, const QString& value, qint64 expectedVersion,
                     const QString& action, const QString& libraryUpdate, const QVariantList& libraryValues);

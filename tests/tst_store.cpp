@@ -217,6 +217,7 @@ private slots:
         QTest::newRow("rename") << QStringLiteral("rename");
         QTest::newRow("description") << QStringLiteral("describe");
         QTest::newRow("delete") << QStringLiteral("delete");
+        QTest::newRow("replace") << QStringLiteral("replace");
     }
     void staleEditsAreRefused() {
         QFETCH(QString, edit);
@@ -231,6 +232,8 @@ private slots:
                 m_store->rename(id, QStringLiteral("моё название"), version);
             else if (edit == QLatin1String("describe"))
                 m_store->setDescription(id, QStringLiteral("моё описание"), version);
+            else if (edit == QLatin1String("replace"))
+                m_store->replaceGraph(id, header(QStringLiteral("моё название"), 1), ramp(2), version);
             else
                 m_store->deleteGraph(id, version);
         };
@@ -241,6 +244,7 @@ private slots:
         QVERIFY(m_store->master(id, &now));
         QCOMPARE(now.Name_Grafika, QStringLiteral("изменён другим"));
         QCOMPARE(now.Opisanie, header(QString(), 1).Opisanie);
+        QVERIFY(samePoints(m_store->loadPoints(1, id), ramp(5)));
         QVERIFY(now.Versiya > read.Versiya);
         // Read again, the same edit goes through.
         QCOMPARE(errorOf([&] { apply(now.Versiya); }), QString());
@@ -258,6 +262,173 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("этого графика уже нет")), qPrintable(error));
         QVERIFY(!conflict);
         QVERIFY(!m_store->deleteGraph(id, read.Versiya));
+        // Whatever version is given, a replace brings nothing back.
+        for (qint64 version : {read.Versiya, qint64(0)}) {
+            const QString replaced = errorOf(
+                [&] { m_store->replaceGraph(id, header(QStringLiteral("поздно"), 1), ramp(3), version); },
+                &conflict);
+            QVERIFY2(replaced.contains(QStringLiteral("этого графика уже нет")), qPrintable(replaced));
+            QVERIFY(!conflict);
+        }
+        MasterRow row;
+        QVERIFY(!m_store->master(id, &row));
+        QVERIFY(m_store->loadPoints(1, id).empty());
+        QCOMPARE(m_store->libraryCount({}), qint64(0));
+    }
+
+    // A graph saved again into itself: the same graph with new content, nothing of the old left.
+    void replaceKeepsTheGraphAndPutsTheNewContent_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<std::vector<StoredPoint>>("before");
+        QTest::addColumn<std::vector<StoredPoint>>("after");
+        std::vector<StoredPoint> broken = ramp(7, 1);
+        broken[3].Koordin_Y = kBreakY;
+        QTest::newRow("graph 1, fewer points with a break") << 1 << ramp(40) << broken;
+        QTest::newRow("graph 2, from none to several blocks")
+            << 2 << std::vector<StoredPoint>{} << ramp(150000, 2);
+        QTest::newRow("formula, down to none") << 3 << ramp(12, 3) << std::vector<StoredPoint>{};
+        QTest::newRow("formula, exact doubles")
+            << 3 << ramp(5, 3)
+            << std::vector<StoredPoint>{{0.1, -3.5, -16777216}, {-0.0, 4.9e-324, 0}, {1e15, kBreakY, 1}};
+    }
+    void replaceKeepsTheGraphAndPutsTheNewContent() {
+        QFETCH(int, kind);
+        QFETCH(std::vector<StoredPoint>, before);
+        QFETCH(std::vector<StoredPoint>, after);
+        const QString startedAt = changedNow();
+        MasterRow old = header(QStringLiteral("Старое имя"), kind);
+        const qint64 id = m_store->saveGraph(old, before);
+        // A neighbour of the same kind keeps its points.
+        const qint64 neighbour = m_store->saveGraph(header(QStringLiteral("Сосед"), kind), ramp(9, kind));
+        m_store->storeThumbnail(id, QByteArray("old picture"));
+        MasterRow read;
+        QVERIFY(m_store->master(id, &read));
+
+        MasterRow row;
+        row.Name_Grafika = QStringLiteral("Новое название");
+        row.Opisanie = QStringLiteral("новое описание\nвторая строка");
+        if (kind == 3) {
+            row.Formula = QStringLiteral("sin(x)/x");
+        } else {
+            row.Название_X = QStringLiteral("Сила, Н");
+            row.Название_Y = QStringLiteral("Длина, мм");
+        }
+        // What the row says of the date, identifier and kind is not taken: the graph keeps its own.
+        row.Dat = QStringLiteral("31.12.2030 23:59:59");
+        row.Uid = newGraphUid();
+        row.НомерГрафика = kind == 3 ? 1 : 3;
+        const qint64 version = m_store->replaceGraph(id, row, after, read.Versiya);
+
+        MasterRow now;
+        QVERIFY(m_store->master(id, &now));
+        QCOMPARE(now.ID, id);
+        QCOMPARE(now.Uid, read.Uid);
+        QCOMPARE(now.НомерГрафика, kind);
+        QCOMPARE(now.Dat, old.Dat);
+        QCOMPARE(now.Versiya, read.Versiya + 1);
+        QCOMPARE(version, now.Versiya);
+        QCOMPARE(now.Name_Grafika, row.Name_Grafika);
+        QCOMPARE(now.Opisanie, row.Opisanie);
+        QCOMPARE(now.Название_X, row.Название_X);
+        QCOMPARE(now.Название_Y, row.Название_Y);
+        QCOMPARE(now.Formula, row.Formula);
+        QVERIFY(samePoints(m_store->loadPoints(kind, id), after));
+        QVERIFY(m_store->loadPoints(kind == 3 ? 1 : 3, id).empty());
+        QVERIFY(samePoints(m_store->loadPoints(kind, neighbour), ramp(9, kind)));
+        QCOMPARE(m_store->findByUid(read.Uid), id);
+        QCOMPARE(m_store->findByUid(row.Uid), qint64(0));
+        QCOMPARE(namesOf(m_store->names(kind)), (QStringList{row.Name_Grafika, QStringLiteral("Сосед")}));
+        // The old picture shows the old points.
+        QVERIFY(m_store->thumbnail(id).isEmpty());
+
+        // The library finds it by what it holds now, and nothing by what it held.
+        LibraryQuery q;
+        q.search = QStringLiteral("старое");
+        QCOMPARE(m_store->libraryCount(q), qint64(0));
+        q.search = QStringLiteral("новое вторая");
+        const QList<LibraryEntry> found = m_store->libraryPage(q, 0, 10);
+        QCOMPARE(found.size(), 1);
+        const LibraryEntry& e = found.front();
+        QCOMPARE(e.ID, id);
+        QCOMPARE(e.kind, kind);
+        QCOMPARE(e.name, row.Name_Grafika);
+        QCOMPARE(e.date, old.Dat);
+        QCOMPARE(e.firstLine, QStringLiteral("новое описание"));
+        QCOMPARE(e.points, qint64(after.size()));
+        QVERIFY2(e.changed >= startedAt && e.changed <= changedNow(), qPrintable(e.changed));
+        // The date's sort key stays the saved date's.
+        LibraryQuery byDate;
+        byDate.sort = LibrarySort::Date;
+        QCOMPARE(m_store->libraryPage(byDate, 0, 10).value(0).ID, id);
+    }
+
+    void refusedReplaceChangesNothing() {
+        const qint64 id = m_store->saveGraph(header(QStringLiteral("целый"), 2), ramp(20, 2));
+        MasterRow read;
+        QVERIFY(m_store->master(id, &read));
+        auto points = ramp(30, 2);
+        points[17].Koordin_X = std::numeric_limits<double>::infinity();
+        const QString error = errorOf([&] {
+            m_store->replaceGraph(id, header(QStringLiteral("испорченный"), 2), points, read.Versiya);
+        });
+        QVERIFY2(error.contains(QStringLiteral("нет числового значения")), qPrintable(error));
+        MasterRow now;
+        QVERIFY(m_store->master(id, &now));
+        QCOMPARE(now.Name_Grafika, read.Name_Grafika);
+        QCOMPARE(now.Versiya, read.Versiya);
+        QVERIFY(samePoints(m_store->loadPoints(2, id), ramp(20, 2)));
+        LibraryQuery q;
+        q.search = QStringLiteral("испорченный");
+        QCOMPARE(m_store->libraryCount(q), qint64(0));
+    }
+
+    // The library's "changed" column: a save, every edit and a copy make a graph the newest.
+    void changedOrderFollowsTheLastChange_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("rename") << QStringLiteral("rename") << false << QStringList{"А", "В", "Б2"};
+        QTest::newRow("description") << QStringLiteral("describe") << false << QStringList{"А", "В", "Б"};
+        QTest::newRow("replace") << QStringLiteral("replace") << false << QStringList{"А", "В", "Б3"};
+        QTest::newRow("replace, newest first")
+            << QStringLiteral("replace") << true << QStringList{"Б3", "В", "А"};
+        QTest::newRow("copy") << QStringLiteral("duplicate") << false
+                              << QStringList{"А", "Б", "В", "Б (копия)"};
+    }
+    void changedOrderFollowsTheLastChange() {
+        QFETCH(QString, edit);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, order);
+        const QString startedAt = changedNow();
+        qint64 b = 0;
+        for (const char* name : {"А", "Б", "В"}) {
+            const qint64 id = m_store->saveGraph(header(QString::fromUtf8(name), 1), ramp(3));
+            if (qstrcmp(name, "Б") == 0) b = id;
+        }
+        LibraryQuery q;
+        q.sort = LibrarySort::Changed;
+        const QString savedBy = changedNow();
+        for (const LibraryEntry& e : m_store->libraryPage(q, 0, 10))
+            QVERIFY2(e.changed >= startedAt && e.changed <= savedBy, qPrintable(e.changed));
+        // The key has whole seconds.
+        QTest::qWait(1100);
+        if (edit == QLatin1String("rename"))
+            m_store->rename(b, QStringLiteral("Б2"));
+        else if (edit == QLatin1String("describe"))
+            m_store->setDescription(b, QStringLiteral("другое"));
+        else if (edit == QLatin1String("replace"))
+            m_store->replaceGraph(b, header(QStringLiteral("Б3"), 1), ramp(4));
+        else
+            m_store->duplicate(b);
+        q.descending = descending;
+        QStringList names;
+        for (qint64 offset = 0; offset < 4; offset += 2)
+            for (const LibraryEntry& e : m_store->libraryPage(q, offset, 2))
+                names << e.name;
+        QCOMPARE(names, order);
+        const QList<LibraryEntry> rows = m_store->libraryPage(q, 0, 10);
+        const LibraryEntry& newest = descending ? rows.front() : rows.back();
+        QVERIFY2(newest.changed > savedBy, qPrintable(newest.changed + QLatin1Char(' ') + savedBy));
     }
 
     // The library window's reads: search, kind and order, the same on every store.
@@ -480,8 +651,8 @@ private slots:
             store.saveGraph(r, ramp(3));
             store.saveGraph(header(QStringLiteral("Ёлка"), 1), ramp(3));
         }
-        testserver::psql(m_uri, QStringLiteral("ALTER TABLE Tab_Biblioteka DROP COLUMN Poisk; "
-                                               "UPDATE Grafiki_Versiya SET Versiya = 2"));
+        testserver::psql(m_uri, QStringLiteral("ALTER TABLE Tab_Biblioteka DROP COLUMN Poisk, DROP COLUMN "
+                                               "Izmenen; UPDATE Grafiki_Versiya SET Versiya = 2"));
         PostgresStore store(QStringLiteral("B"));
         store.open(m_uri);
         QCOMPARE(store.schemaVersion(), PostgresStore::kSchemaVersion);
@@ -493,6 +664,41 @@ private slots:
             QCOMPARE(found.size(), 1);
             QCOMPARE(found.front().name, QString::fromUtf8(name));
         }
+    }
+
+    // A library made before the server kept when each graph was changed takes its saved date.
+    void anOlderLibraryTakesChangedFromTheDate() {
+        {
+            PostgresStore store(QStringLiteral("A"));
+            store.open(m_uri);
+            for (const auto& [name, date] :
+                 {std::pair{"поздний", "05.03.2025 08:07:06"}, std::pair{"ранний", "31.12.2023 23:59:59"},
+                  std::pair{"без даты", "когда-то"}}) {
+                MasterRow r = header(QString::fromUtf8(name), 1);
+                r.Dat = QString::fromUtf8(date);
+                store.saveGraph(r, ramp(2));
+            }
+        }
+        bool ok = false;
+        testserver::psql(m_uri,
+                         QStringLiteral("DROP INDEX Tab_Biblioteka_Izmenen; ALTER TABLE Tab_Biblioteka DROP "
+                                        "COLUMN Izmenen; UPDATE Grafiki_Versiya SET Versiya = 3"),
+                         &ok);
+        QVERIFY(ok);
+        PostgresStore store(QStringLiteral("B"));
+        store.open(m_uri);
+        QCOMPARE(store.schemaVersion(), PostgresStore::kSchemaVersion);
+        LibraryQuery q;
+        q.sort = LibrarySort::Changed;
+        QStringList rows;
+        for (const LibraryEntry& e : store.libraryPage(q, 0, 10))
+            rows << e.name + QLatin1Char('=') + e.changed;
+        QCOMPARE(rows, (QStringList{QStringLiteral("без даты="), QStringLiteral("ранний=2023-12-31T23:59:59"),
+                                    QStringLiteral("поздний=2025-03-05T08:07:06")}));
+        QCOMPARE(testserver::psql(m_uri, QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                                                        "'tab_biblioteka_izmenen'")),
+                 QStringLiteral("CREATE INDEX tab_biblioteka_izmenen ON public.tab_biblioteka USING btree "
+                                "(izmenen, id)"));
     }
 
     // File to server and back: every graph whole with its identifier and picture, each once.
@@ -603,6 +809,9 @@ private slots:
         QTRY_VERIFY(heard > 0);
         heard = 0;
         theirs.rename(own, QStringLiteral("переименовали"));
+        QTRY_VERIFY(heard > 0);
+        heard = 0;
+        theirs.replaceGraph(own, header(QStringLiteral("заменили"), 1), ramp(5));
         QTRY_VERIFY(heard > 0);
         heard = 0;
         theirs.deleteGraph(own);

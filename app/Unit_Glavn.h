@@ -547,6 +547,11 @@ private:
     // Report document (Unit_Glavn_report.cpp).
     const LoadedGraph* selectedLoadedGraph(GraphSlot slot) const;
     void writeReport(const QStringList& paragraphs);
+    // A report that could not be opened, offered to be saved where the user chooses: the question
+    // first, then the save dialog of the request (its folder is the user's documents); the file
+    // takes the extension of the request's name.
+    static QString unopenedReportQuestion(const QString& reason);
+    void offerToKeepReport(const QString& question, const QByteArray& document, FileDialogRequest request);
     // The arbitrary graph whose list was chosen last: the report takes its date.
     GraphSlot m_reportDateSlot = GraphSlot::Graph1;
 };

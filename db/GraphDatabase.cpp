@@ -381,7 +381,8 @@ bool GraphDatabase::master(qint64 id, MasterRow* row) const {
     return true;
 }
 
-qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points) {
+qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points,
+                                const Progress& progress) {
     const QString table = pointTable(row.НомерГрафика);
     requireOpen();
     for (const StoredPoint& p : points)
@@ -431,6 +432,8 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     const Statement insert(raw, &sqlite3_finalize);
     if (rc != SQLITE_OK) fail(kSaveFailed, sqliteError(handle, rc));
     sqlite3_bind_int64(raw, 1, id);
+    // A stop rolls the transaction back: no master row, no point.
+    ProgressReport report(progress, qint64(points.size()));
     for (const StoredPoint& point : points) {
         sqlite3_bind_double(raw, 2, point.Koordin_X);
         if (isBreak(point))
@@ -441,12 +444,15 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
         rc = sqlite3_step(raw);
         if (rc != SQLITE_DONE) fail(kSaveFailed, sqliteError(handle, rc));
         sqlite3_reset(raw);
+        report.step();
     }
+    report.finish();
     if (!tx.commit(&error)) fail(kSaveFailed, error);
     return id;
 }
 
-std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) const {
+std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId,
+                                                   const Progress& progress) const {
     const QString table = pointTable(kind);
     requireOpen();
     sqlite3* handle = sqliteHandle(db());
@@ -460,12 +466,29 @@ std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) co
     const Statement select(raw, &sqlite3_finalize);
     if (rc != SQLITE_OK) fail(kLoadFailed, sqliteError(handle, rc));
     sqlite3_bind_int64(raw, 1, masterId);
+    // The total only for a progress to show: counting walks the index once more.
+    qint64 total = 0;
+    if (progress) {
+        const QByteArray count = QStringLiteral("SELECT count(*) FROM %1 WHERE IDD = ?").arg(table).toUtf8();
+        sqlite3_stmt* rawCount = nullptr;
+        rc = sqlite3_prepare_v2(handle, count.constData(), int(count.size()), &rawCount, nullptr);
+        const Statement counting(rawCount, &sqlite3_finalize);
+        if (rc != SQLITE_OK) fail(kLoadFailed, sqliteError(handle, rc));
+        sqlite3_bind_int64(rawCount, 1, masterId);
+        if ((rc = sqlite3_step(rawCount)) != SQLITE_ROW) fail(kLoadFailed, sqliteError(handle, rc));
+        total = sqlite3_column_int64(rawCount, 0);
+    }
     std::vector<StoredPoint> out;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+    out.reserve(std::size_t(total));
+    ProgressReport report(progress, total);
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         out.push_back({sqlite3_column_double(raw, 0),
                        sqlite3_column_type(raw, 1) == SQLITE_NULL ? kBreakY : sqlite3_column_double(raw, 1),
                        static_cast<qint32>(sqlite3_column_int64(raw, 2))});
+        report.step();
+    }
     if (rc != SQLITE_DONE) fail(kLoadFailed, sqliteError(handle, rc));
+    report.finish();
     return out;
 }
 

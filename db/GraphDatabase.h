@@ -43,8 +43,10 @@ public:
     QList<NameEntry> names(int kind) const override;
     bool master(qint64 id, MasterRow* row) const override;
     // Of kinds 1 and 2 the formula is not written, of kind 3 the axis captions are not.
-    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points) override;
-    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const override;
+    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points,
+                     const Progress& progress = {}) override;
+    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId,
+                                        const Progress& progress = {}) const override;
     bool deleteGraph(qint64 id, qint64 expectedVersion = 0) override;
     void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;

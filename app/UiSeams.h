@@ -33,7 +33,7 @@ public:
 };
 
 // Everything the window needs that a test cannot do on a headless machine: message boxes,
-// questions, file dialogs, the screen width, the tune and the word processor.
+// questions, file dialogs, progress dialogs, the screen width, the tune and the word processor.
 class UiSeams {
 public:
     virtual ~UiSeams() = default;

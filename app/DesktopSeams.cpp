@@ -3,6 +3,7 @@
 #include "app/ServerDialog.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -13,12 +14,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -149,4 +152,30 @@ bool DesktopSeams::printWithPreview(QWidget* parent, QPrinter& printer,
     const bool printed = preview.exec() == QDialog::Accepted;
     if (failure) std::rethrow_exception(failure);
     return printed;
+}
+
+namespace {
+class DialogProgress final : public TaskProgress {
+public:
+    DialogProgress(QWidget* parent, const QString& label)
+        : m_dialog(label, QStringLiteral("Отмена"), 0, 1000, parent) {
+        m_dialog.setObjectName(QStringLiteral("ХодЗадачи"));
+        // The library is in use: no other window may read or change it meanwhile.
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setValue(0);
+    }
+    bool advance(qint64 done, qint64 total) override {
+        m_dialog.setValue(int(done * 1000 / std::max<qint64>(total, 1)));
+        QCoreApplication::processEvents();
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+} // namespace
+
+std::unique_ptr<TaskProgress> DesktopSeams::startProgress(QWidget* parent, const QString& label) {
+    return std::make_unique<DialogProgress>(parent, label);
 }

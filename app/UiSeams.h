@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QObject;
 class QPrinter;
@@ -23,8 +24,16 @@ struct ServerChoice {
     QString password;
 };
 
+// The progress of a long task as the user sees it, with a way to stop it; it goes when destroyed.
+class TaskProgress {
+public:
+    virtual ~TaskProgress() = default;
+    // How far the task has come; false once the user asked to stop it.
+    virtual bool advance(qint64 done, qint64 total) = 0;
+};
+
 // Everything the window needs that a test cannot do on a headless machine: message boxes,
-// questions, file dialogs, the screen width, the tune and the word processor.
+// questions, file dialogs, progress dialogs, the screen width, the tune and the word processor.
 class UiSeams {
 public:
     virtual ~UiSeams() = default;
@@ -65,6 +74,8 @@ public:
     // into the printer it is given. False when the user closes the preview without printing.
     virtual bool printWithPreview(QWidget* parent, QPrinter& printer,
                                   const std::function<void(QPrinter&)>& paint) = 0;
+    // A progress dialog with the label and a cancel button, blocking every window while it is there.
+    virtual std::unique_ptr<TaskProgress> startProgress(QWidget* parent, const QString& label) = 0;
 };
 
 // The real dialogs, screen, media player and desktop.
@@ -87,4 +98,5 @@ public:
     Opening openDocument(const QString& path, QString* reason) override;
     bool printWithPreview(QWidget* parent, QPrinter& printer,
                           const std::function<void(QPrinter&)>& paint) override;
+    std::unique_ptr<TaskProgress> startProgress(QWidget* parent, const QString& label) override;
 };

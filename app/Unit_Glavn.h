@@ -22,6 +22,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,9 @@ public:
     void connectAtStart(const QString& connection);
     // The library the lists, saves and loads use now: the server's when open, else the file's.
     GraphStore& store();
+    // How often a lost connection to the server is tried again, while it stays lost.
+    static constexpr std::chrono::milliseconds kReconnectInterval{3000};
+    void setReconnectInterval(std::chrono::milliseconds interval);
     QAction* СоединитьССервером = nullptr;
     // Copies every graph from the file to a server, or from the open server into a file; a graph
     // the target has already is not copied again.
@@ -567,6 +571,22 @@ private:
     MasterRow rowToSave(GraphSlot slot) const;
     void loadGraph(GraphSlot slot);
     void deleteSelectedGraph(GraphSlot slot, GraphSlot cleared, std::initializer_list<int> refreshedKinds);
+    // A save or a load of more points than this shows its progress and can be stopped.
+    static constexpr qint64 kProgressShownAbove = 100000;
+    // Runs f with the progress function of a store's save or load, labelled; the dialog is there
+    // only while f runs, and only once the task is known to be long.
+    template <class F> auto withStoreProgress(const QString& label, F&& f) {
+        std::unique_ptr<TaskProgress> shown;
+        const GraphStore::Progress progress = [&](qint64 done, qint64 total) {
+            if (total <= kProgressShownAbove) return true;
+            if (!shown) shown = seams().startProgress(this, label);
+            return shown->advance(done, total);
+        };
+        return f(progress);
+    }
+    // Reads the points of a graph whose master row was read; false when the user stopped it,
+    // which the status bar then says.
+    bool readStoredPoints(LoadedGraph& graph);
     GraphDatabase m_database;
     std::unique_ptr<PostgresStore> m_server;
     std::array<LoadedGraph, GraphDatabase::kKinds> m_loadedGraphs;
@@ -576,10 +596,20 @@ private:
     // The three lists read again after another user's change, each keeping its chosen graph.
     void refreshNameLists();
     void connectServerHandlers();
+    // The server's connection lost (the status bar says so and it is tried again by itself) or
+    // made again (the lists are read again, for what others saved meanwhile).
+    void serverConnectionChanged(bool connected);
+    void retryServer();
+    QTimer* m_reconnectTimer = nullptr;
 
     // Report document (Unit_Glavn_report.cpp).
     const LoadedGraph* selectedLoadedGraph(GraphSlot slot) const;
     void writeReport(const QStringList& paragraphs);
+    // A report that could not be opened, offered to be saved where the user chooses: the question
+    // first, then the save dialog of the request (its folder is the user's documents); the file
+    // takes the extension of the request's name.
+    static QString unopenedReportQuestion(const QString& reason);
+    void offerToKeepReport(const QString& question, const QByteArray& document, FileDialogRequest request);
     // The arbitrary graph whose list was chosen last: the report takes its date.
     GraphSlot m_reportDateSlot = GraphSlot::Graph1;
 };

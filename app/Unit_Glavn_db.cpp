@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
@@ -20,6 +21,8 @@ const QString kNotSelected = QStringLiteral("Вы не выбрали графи
 const QString kDeleteQuestion = QStringLiteral("Удалить график из базы?");
 const QString kDeleted = QStringLiteral("График удалён!");
 const QString kSaved = QStringLiteral("Сохранено!");
+// How long a note of the status bar stays, in milliseconds.
+constexpr int kStatusNoteTime = 8000;
 // The group box keeps its designed width whatever width the panel is given.
 constexpr float kУпрГрафWidth = 561.0f;
 
@@ -132,7 +135,16 @@ void TForm_Glavn::saveGraph(GraphSlot slot) {
     if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
 
     const MasterRow row = rowToSave(slot);
-    const qint64 id = store().saveGraph(row, source.coordinates());
+    qint64 id = 0;
+    try {
+        id = withStoreProgress(QStringLiteral("Сохранение графика…"), [&](const GraphStore::Progress& progress) {
+            return store().saveGraph(row, source.coordinates(), progress);
+        });
+    } catch (const GraphCancelled&) {
+        // The user's own choice: no box, and nothing was written.
+        return StatusBar1->showMessage(QStringLiteral("Сохранение отменено: в базу ничего не записано."),
+                                       kStatusNoteTime);
+    }
     m_history.markSaved(slot);
     MasterRow saved;
     setSavedOrigin(slot, {id, store().master(id, &saved) ? saved.Versiya : 0, 0});
@@ -154,7 +166,13 @@ void TForm_Glavn::saveChanges(GraphSlot slot) {
     if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
     qint64 version = 0;
     try {
-        version = store().replaceGraph(origin.ID, rowToSave(slot), source.coordinates(), origin.Versiya);
+        version = withStoreProgress(QStringLiteral("Сохранение графика…"), [&](const GraphStore::Progress& progress) {
+            return store().replaceGraph(origin.ID, rowToSave(slot), source.coordinates(), origin.Versiya,
+                                        progress);
+        });
+    } catch (const GraphCancelled&) {
+        return StatusBar1->showMessage(QStringLiteral("Сохранение отменено: график в базе прежний."),
+                                       kStatusNoteTime);
     } catch (const GraphConflictError& e) {
         if (seams().askYesNo(this, e.message() + QStringLiteral("\n\nОбновить списки графиков?")))
             refreshLibrary();
@@ -234,7 +252,13 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
     // Everything is read before the window changes, so a failed read leaves it as it was.
     if (chosen) {
         found = store().master(selectedId(list), &graph.master);
-        if (found) graph.points = store().loadPoints(kind, graph.master.ID);
+        if (found && !readStoredPoints(graph)) {
+            // The list shows again the graph that stays on screen.
+            const LoadedGraph& kept = loadedGraph(kind);
+            const QSignalBlocker blocker(list);
+            list->setCurrentIndex(kept.loaded ? list->findData(QVariant::fromValue(kept.master.ID)) : -1);
+            return;
+        }
     }
 
     // The formula graph is drawn alone. A load is one step with what it clears.
@@ -250,6 +274,19 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
         return seams().showMessage(this, QStringLiteral("Этого графика уже нет в базе данных."));
     }
     showStoredGraph(slot, std::move(graph));
+}
+
+bool TForm_Glavn::readStoredPoints(LoadedGraph& graph) {
+    try {
+        graph.points =
+            withStoreProgress(QStringLiteral("Загрузка графика…"), [&](const GraphStore::Progress& p) {
+                return store().loadPoints(graph.master.НомерГрафика, graph.master.ID, p);
+            });
+        return true;
+    } catch (const GraphCancelled&) {
+        StatusBar1->showMessage(QStringLiteral("Загрузка отменена: график не изменён."), kStatusNoteTime);
+        return false;
+    }
 }
 
 void TForm_Glavn::showStoredGraph(GraphSlot slot, LoadedGraph graph) {

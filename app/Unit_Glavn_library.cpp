@@ -110,7 +110,7 @@ void TForm_Glavn::openFromLibrary(GraphSlot slot) {
         refreshLibrary();
         return seams().showMessage(БиблиотекаГрафиков, kGone);
     }
-    graph.points = store().loadPoints(graph.master.НомерГрафика, graph.master.ID);
+    if (!readStoredPoints(graph)) return;
     {
         // A graph of the slot's own kind is chosen in its list; another kind leaves the list unchosen.
         QComboBox* list = controls(slot).names;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -87,9 +88,8 @@ QString freeReportPath(const QDateTime& made) {
     return path;
 }
 
-QString withOdtExtension(const QString& chosen) {
-    return chosen.endsWith(QStringLiteral(".odt"), Qt::CaseInsensitive) ? chosen
-                                                                        : chosen + QStringLiteral(".odt");
+QString withExtension(const QString& chosen, const QString& extension) {
+    return chosen.endsWith(extension, Qt::CaseInsensitive) ? chosen : chosen + extension;
 }
 
 QString documentsFolder() {
@@ -167,8 +167,7 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
     case UiSeams::Opening::NoProgram:
         // Nobody can see it where it is: the temporary folder is no place to keep it.
         QFile::remove(path);
-        question = QStringLiteral("Отчёт не открыт: %1\nСохранить отчёт в файл, чтобы открыть его позже?")
-                       .arg(reason);
+        question = unopenedReportQuestion(reason);
         break;
     case UiSeams::Opening::Failed:
         question = QStringLiteral("Отчёт не удалось открыть (%1). Он сохранён во временной папке в файле "
@@ -176,15 +175,24 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
                        .arg(reason, native(path));
         break;
     }
+    offerToKeepReport(question, odf,
+                      {QStringLiteral("Сохранить отчёт с графиком"), chartReportFileName(input.made),
+                       QStringLiteral("Текст OpenDocument (*.odt)"), QString()});
+}
+
+QString TForm_Glavn::unopenedReportQuestion(const QString& reason) {
+    return QStringLiteral("Отчёт не открыт: %1\nСохранить отчёт в файл, чтобы открыть его позже?")
+        .arg(reason);
+}
+
+void TForm_Glavn::offerToKeepReport(const QString& question, const QByteArray& document,
+                                    FileDialogRequest request) {
     if (!seams().askYesNo(this, question)) return;
-    FileDialogRequest request;
-    request.title = QStringLiteral("Сохранить отчёт с графиком");
-    request.fileName = chartReportFileName(input.made);
-    request.filter = QStringLiteral("Текст OpenDocument (*.odt)");
     request.folder = documentsFolder();
     const QString chosen = seams().saveFileName(this, request);
     if (chosen.isEmpty()) return;
-    const QString name = withOdtExtension(chosen);
-    saveChartReport(odf, name);
+    // The extension of the name offered, so that the file opens in its program later.
+    const QString name = withExtension(chosen, QLatin1Char('.') + QFileInfo(request.fileName).suffix());
+    saveChartReport(document, name);
     seams().showMessage(this, QStringLiteral("Файл: \"%1\" сохранён.").arg(native(name)));
 }

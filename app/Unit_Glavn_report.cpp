@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -14,7 +15,6 @@
 
 namespace {
 const QString kFailure = QStringLiteral("!Ошибка:\t");
-const QString kNoWordProcessor = QStringLiteral("!Ошибка:\t Word не установлен. ");
 } // namespace
 
 const TForm_Glavn::LoadedGraph* TForm_Glavn::selectedLoadedGraph(GraphSlot slot) const {
@@ -41,11 +41,23 @@ void TForm_Glavn::writeReport(const QStringList& paragraphs) {
     switch (seams().openDocument(path, &reason)) {
     case UiSeams::Opening::Opened:
         break;
-    case UiSeams::Opening::NoProgram:
-        // Nobody can see it: the user is told to install a word processor and run the report again.
+    case UiSeams::Opening::NoProgram: {
+        // Nobody can see it in the temporary folder: it is kept only where the user chooses.
+        QFile file(path);
+        const QByteArray document = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const bool read = file.error() == QFileDevice::NoError && !document.isEmpty();
+        file.close();
         QFile::remove(path);
-        seams().showMessage(this, kNoWordProcessor + reason);
+        if (!read)
+            return seams().showMessage(this,
+                                       kFailure + QStringLiteral("отчёт не открыт (%1) и не прочитан из "
+                                                                 "временной папки.")
+                                                      .arg(reason));
+        offerToKeepReport(unopenedReportQuestion(reason), document,
+                          {QStringLiteral("Сохранить отчёт"), QFileInfo(path).fileName(),
+                           QStringLiteral("Документ RTF (*.rtf)"), QString()});
         break;
+    }
     case UiSeams::Opening::Failed:
         // The document is whole; the user can still open it by hand.
         seams().showMessage(this, kFailure + QStringLiteral("отчёт не удалось открыть (%1). Он сохранён в "

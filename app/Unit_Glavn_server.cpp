@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -43,6 +44,10 @@ void TForm_Glavn::connectServerHandlers() {
                                                    "в файл"));
     MenuItem_DB->insertAction(ОткрытьБиблиотеку, ПеренестиБиблиотеку);
 
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setInterval(kReconnectInterval);
+    bind(m_reconnectTimer, &QTimer::timeout, &TForm_Glavn::retryServer);
+
     bind(СоединитьССервером, &QAction::triggered, &TForm_Glavn::СоединитьССерверомClick);
     bind(ПеренестиБиблиотеку, &QAction::triggered, &TForm_Glavn::ПеренестиБиблиотекуClick);
 }
@@ -54,8 +59,36 @@ GraphStore& TForm_Glavn::store() {
 
 void TForm_Glavn::showWhere() {
     if (!ИсточникГрафиков) return;
-    ИсточникГрафиков->setText(store().isOpen() ? store().where() : QStringLiteral("База не подключена"));
+    if (m_server && m_server->connectionLost())
+        ИсточникГрафиков->setText(QStringLiteral("Нет связи с сервером, повторная попытка…"));
+    else
+        ИсточникГрафиков->setText(store().isOpen() ? store().where() : QStringLiteral("База не подключена"));
     ИсточникГрафиков->setToolTip(ИсточникГрафиков->text());
+}
+
+void TForm_Glavn::setReconnectInterval(std::chrono::milliseconds interval) {
+    m_reconnectTimer->setInterval(interval);
+}
+
+void TForm_Glavn::serverConnectionChanged(bool connected) {
+    if (!connected) {
+        m_reconnectTimer->start();
+        return showWhere();
+    }
+    m_reconnectTimer->stop();
+    showWhere();
+    refreshNameLists();
+    if (БиблиотекаГрафиков) БиблиотекаГрафиков->refresh();
+}
+
+void TForm_Glavn::retryServer() {
+    if (!m_server || !m_server->connectionLost()) return m_reconnectTimer->stop();
+    try {
+        // Made again, it reports so through its listener.
+        m_server->reconnect();
+    } catch (const GrafikiError&) {
+        // Still not there: the next tick tries again, and the status bar keeps saying so.
+    }
 }
 
 void TForm_Glavn::СоединитьССерверомClick() {
@@ -91,6 +124,8 @@ void TForm_Glavn::connectToServer(const QString& connection, const QString& pass
             if (БиблиотекаГрафиков) БиблиотекаГрафиков->refresh();
         });
     });
+    server->setConnectionListener(
+        [this](bool connected) { guarded([&] { serverConnectionChanged(connected); }); });
     closeLibraryWindow();
     forgetAllSavedOrigins();
     m_server = std::move(server);

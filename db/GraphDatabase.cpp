@@ -382,7 +382,8 @@ bool GraphDatabase::master(qint64 id, MasterRow* row) const {
     return true;
 }
 
-qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points) {
+qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoint> points,
+                                const Progress& progress) {
     const QString table = pointTable(row.НомерГрафика);
     requireOpen();
     checkCoordinates(points, kSaveFailed);
@@ -416,13 +417,13 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     if (!m.exec()) fail(kSaveFailed, m.lastError());
     const qint64 id = m.lastInsertId().toLongLong();
     if (m_version >= 1) indexGraph(id, row, qint64(points.size()), kSaveFailed);
-    writePoints(table, id, points, kSaveFailed);
+    writePoints(table, id, points, kSaveFailed, progress);
     if (!tx.commit(&error)) fail(kSaveFailed, error);
     return id;
 }
 
 void GraphDatabase::writePoints(const QString& table, qint64 id, std::span<const StoredPoint> points,
-                                const QString& action) {
+                                const QString& action, const Progress& progress) {
     if (std::any_of(points.begin(), points.end(), isBreak)) allowBreaks(table);
     sqlite3* handle = sqliteHandle(db());
     if (!handle) throw GrafikiError(action + QStringLiteral("драйвер базы данных не поддерживается."));
@@ -435,6 +436,8 @@ void GraphDatabase::writePoints(const QString& table, qint64 id, std::span<const
     const Statement insert(raw, &sqlite3_finalize);
     if (rc != SQLITE_OK) fail(action, sqliteError(handle, rc));
     sqlite3_bind_int64(raw, 1, id);
+    // A stop rolls the transaction back: no master row, no point.
+    ProgressReport report(progress, qint64(points.size()));
     for (const StoredPoint& point : points) {
         sqlite3_bind_double(raw, 2, point.Koordin_X);
         if (isBreak(point))
@@ -445,11 +448,13 @@ void GraphDatabase::writePoints(const QString& table, qint64 id, std::span<const
         rc = sqlite3_step(raw);
         if (rc != SQLITE_DONE) fail(action, sqliteError(handle, rc));
         sqlite3_reset(raw);
+        report.step();
     }
+    report.finish();
 }
 
 qint64 GraphDatabase::replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
-                                   qint64 expectedVersion) {
+                                   qint64 expectedVersion, const Progress& progress) {
     requireLibrary(true);
     checkCoordinates(points, kReplaceFailed);
     QSqlDatabase d = db();
@@ -471,7 +476,7 @@ qint64 GraphDatabase::replaceGraph(qint64 id, const MasterRow& row, std::span<co
     const QString table = pointTable(saved.НомерГрафика);
     if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE IDD = %2").arg(table).arg(id)))
         fail(kReplaceFailed, q.lastError());
-    writePoints(table, id, points, kReplaceFailed);
+    writePoints(table, id, points, kReplaceFailed, progress);
 
     const QString line = GraphLibrary::firstLine(row.Opisanie);
     q.prepare(QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = ?, Stroka = ?, Stroka_Klyuch = ?, "
@@ -501,7 +506,8 @@ void GraphDatabase::checkCoordinates(std::span<const StoredPoint> points, const 
             throw GrafikiError(action + QStringLiteral("у точки графика нет числового значения координаты."));
 }
 
-std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) const {
+std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId,
+                                                   const Progress& progress) const {
     const QString table = pointTable(kind);
     requireOpen();
     sqlite3* handle = sqliteHandle(db());
@@ -515,12 +521,29 @@ std::vector<StoredPoint> GraphDatabase::loadPoints(int kind, qint64 masterId) co
     const Statement select(raw, &sqlite3_finalize);
     if (rc != SQLITE_OK) fail(kLoadFailed, sqliteError(handle, rc));
     sqlite3_bind_int64(raw, 1, masterId);
+    // The total only for a progress to show: counting walks the index once more.
+    qint64 total = 0;
+    if (progress) {
+        const QByteArray count = QStringLiteral("SELECT count(*) FROM %1 WHERE IDD = ?").arg(table).toUtf8();
+        sqlite3_stmt* rawCount = nullptr;
+        rc = sqlite3_prepare_v2(handle, count.constData(), int(count.size()), &rawCount, nullptr);
+        const Statement counting(rawCount, &sqlite3_finalize);
+        if (rc != SQLITE_OK) fail(kLoadFailed, sqliteError(handle, rc));
+        sqlite3_bind_int64(rawCount, 1, masterId);
+        if ((rc = sqlite3_step(rawCount)) != SQLITE_ROW) fail(kLoadFailed, sqliteError(handle, rc));
+        total = sqlite3_column_int64(rawCount, 0);
+    }
     std::vector<StoredPoint> out;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+    out.reserve(std::size_t(total));
+    ProgressReport report(progress, total);
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         out.push_back({sqlite3_column_double(raw, 0),
                        sqlite3_column_type(raw, 1) == SQLITE_NULL ? kBreakY : sqlite3_column_double(raw, 1),
                        static_cast<qint32>(sqlite3_column_int64(raw, 2))});
+        report.step();
+    }
     if (rc != SQLITE_DONE) fail(kLoadFailed, sqliteError(handle, rc));
+    report.finish();
     return out;
 }
 

@@ -43,13 +43,15 @@ public:
     QList<NameEntry> names(int kind) const override;
     bool master(qint64 id, MasterRow* row) const override;
     // Of kinds 1 and 2 the formula is not written, of kind 3 the axis captions are not.
-    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points) override;
-    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const override;
+    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points,
+                     const Progress& progress = {}) override;
+    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId,
+                                        const Progress& progress = {}) const override;
     bool deleteGraph(qint64 id, qint64 expectedVersion = 0) override;
     void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
     qint64 replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
-                        qint64 expectedVersion = 0) override;
+                        qint64 expectedVersion = 0, const Progress& progress = {}) override;
     qint64 findByUid(const QString& uid) const override;
     qint64 libraryCount(const LibraryQuery& query) const override;
     QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const override;
@@ -101,7 +103,8 @@ private:
     // Lets the point table hold breaks (a NULL Y); inside the save's transaction.
     void allowBreaks(const QString& table);
     // A graph's point rows in order, inside the caller's transaction.
-    void writePoints(const QString& table, qint64 id, std::span<const StoredPoint> points, const QString& action);
+    void writePoints(const QString& table, qint64 id, std::span<const StoredPoint> points, const QString& action,
+                     const Progress& progress = {});
     // Refuses points that cannot be stored: a non-numeric X, or an infinite Y (NaN Y is a break).
     static void checkCoordinates(std::span<const StoredPoint> points, const QString& action);
     [[noreturn]] void fail(const QString& action, const QSqlError& error) const;

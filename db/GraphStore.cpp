@@ -8,6 +8,10 @@ QString graphChangedText() {
                           "эти изменения, и повторите команду.");
 }
 
+QString graphCancelledText() {
+    return QStringLiteral("Отменено: ничего не записано и не загружено.");
+}
+
 QString newGraphUid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -27,4 +31,11 @@ QString GraphStore::pointTable(int kind) {
     default:
         throw GrafikiError(QStringLiteral("Неизвестный вид графика: %1.").arg(kind));
     }
+}
+
+void ProgressReport::report(qint64 done) {
+    if (!m_progress) return;
+    m_last = done;
+    m_next = done + GraphStore::kProgressStep;
+    if (!m_progress(done, m_total)) throw GraphCancelled(graphCancelledText());
 }

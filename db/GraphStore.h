@@ -19,8 +19,16 @@ public:
     using GrafikiError::GrafikiError;
 };
 
+// A save or a load stopped through its progress function: nothing was written, nothing is returned.
+class GraphCancelled : public GrafikiError {
+public:
+    using GrafikiError::GrafikiError;
+};
+
 // The text of a conflict, the same for every store.
 QString graphChangedText();
+// The text a cancelled save or load carries.
+QString graphCancelledText();
 namespace stored {
 // A text as the stores write it: a null QString would be bound as NULL, and the text columns
 // hold empty texts instead.
@@ -28,6 +36,32 @@ inline QString text(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
 } // namespace stored
+
+// Reports a save's or a load's progress to the caller's function, every kProgressStep points;
+// throws GraphCancelled when the function asks to stop. Without a function it costs one test a point.
+class ProgressReport {
+public:
+    ProgressReport(const std::function<bool(qint64, qint64)>& progress, qint64 total)
+        : m_progress(progress), m_total(total) {
+        report(0);
+    }
+    // One more point done.
+    void step() {
+        if (++m_done == m_next) report(m_done);
+    }
+    // Every point done.
+    void finish() {
+        if (m_progress && m_done != m_last) report(m_total);
+    }
+
+private:
+    void report(qint64 done);
+    const std::function<bool(qint64, qint64)>& m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+    qint64 m_next = -1;
+    qint64 m_last = -1;
+};
 
 // A new stable identifier of a graph (a random UUID as text).
 QString newGraphUid();
@@ -84,11 +118,19 @@ public:
     virtual QList<NameEntry> names(int kind) const = 0;
     // The master row with that ID, its version and stable identifier included; false when none.
     virtual bool master(qint64 id, MasterRow* row) const = 0;
+    // How far a save or a load has come, in points of the total; returning false stops it, and
+    // the call then throws GraphCancelled. Called before the first point, after every
+    // kProgressStep points and after the last.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    static constexpr qint64 kProgressStep = 16384;
+
     // Writes a new graph, its master row and every point, in one transaction; returns its ID.
     // A row with a Uid keeps it (a graph copied from another library); otherwise one is made.
-    virtual qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points) = 0;
+    virtual qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points,
+                             const Progress& progress = {}) = 0;
     // The points of one graph in the order they were written.
-    virtual std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const = 0;
+    virtual std::vector<StoredPoint> loadPoints(int kind, qint64 masterId,
+                                                const Progress& progress = {}) const = 0;
 
     // The edits below take the version the caller read (MasterRow::Versiya); a graph changed
     // since then is refused with GraphConflictError. Version 0 edits whatever is there.
@@ -100,7 +142,7 @@ public:
     // saved graph's, in one transaction: it keeps its ID, identifier, kind and date, and its
     // version goes up. Returns the new version. A graph that is gone is refused with a message.
     virtual qint64 replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
-                                qint64 expectedVersion = 0) = 0;
+                                qint64 expectedVersion = 0, const Progress& progress = {}) = 0;
 
     // The ID of the graph with that stable identifier, 0 when there is none.
     virtual qint64 findByUid(const QString& uid) const = 0;

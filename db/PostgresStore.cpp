@@ -3,9 +3,10 @@
 #include "db/GraphLibrary.h"
 #include "model/CurveBreak.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,6 +17,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 using stored::text;
@@ -265,6 +268,8 @@ public:
     Session(const QString& name, const QSqlDatabase& db, PGconn* conn)
         : m_name(name), m_db(db), m_conn(conn) {}
     ~Session() {
+        // Before the socket closes under it.
+        m_notifier.reset();
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -320,13 +325,43 @@ public:
     }
     std::function<void()> onOtherChange;
 
+    // The socket watched between commands, where the thread has an event loop to do it.
+    void watch(std::function<void()> onNews) {
+        if (!QAbstractEventDispatcher::instance()) return;
+        m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_conn), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), std::move(onNews));
+    }
+    void setWatching(bool on) {
+        if (m_notifier) m_notifier->setEnabled(on && !lost());
+    }
+
 private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
     QString m_name;
     QSqlDatabase m_db;
     PGconn* m_conn;
 };
 
-PostgresStore::PostgresStore(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+PostgresStore::PostgresStore(QString connectionName)
+    : m_connectionName(std::move(connectionName)), m_postContext(std::make_unique<QObject>()) {}
+
+class PostgresStore::Busy {
+public:
+    explicit Busy(const PostgresStore& store) : m_store(store) {
+        if (m_store.m_busy++ == 0 && m_store.m_session) m_store.m_session->setWatching(false);
+    }
+    ~Busy() {
+        if (--m_store.m_busy > 0) return;
+        if (m_store.m_session) m_store.m_session->setWatching(true);
+        for (std::function<void()>& f : std::exchange(m_store.m_waiting, {}))
+            m_store.post(std::move(f));
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    const PostgresStore& m_store;
+};
 
 PostgresStore::~PostgresStore() {
     close();
@@ -424,7 +459,8 @@ void PostgresStore::open(const QString& connection, const QString& password) {
 
 void PostgresStore::close() {
     m_session.reset();
-    m_listenerContext.reset();
+    m_down = false;
+    m_waiting.clear();
     m_version = 0;
     m_where.clear();
     if (m_connection.isEmpty()) return;
@@ -529,25 +565,67 @@ void PostgresStore::connect() const {
     m_where = QStringLiteral("Сервер: %1/%2").arg(fromPg(PQhost(conn)), fromPg(PQdb(conn)));
     migrate(*session);
 
-    m_listenerContext = std::make_unique<QObject>();
-    QPointer<QObject> context = m_listenerContext.get();
-    session->onOtherChange = [this, context] {
-        // After the command that read it, never inside it.
-        if (context)
-            QMetaObject::invokeMethod(
-                context,
-                [this] {
-                    if (m_listener) m_listener();
-                },
-                Qt::QueuedConnection);
+    // After the command that read it, never inside it.
+    session->onOtherChange = [this] {
+        post([this] {
+            if (m_listener) m_listener();
+        });
     };
-    QSqlDriver* driver = session->db().driver();
-    QObject::connect(driver, &QSqlDriver::notification, m_listenerContext.get(),
-                     [this](const QString&, QSqlDriver::NotificationSource source, const QVariant&) {
-                         if (source == QSqlDriver::OtherSource && m_listener) m_listener();
-                     });
-    driver->subscribeToNotification(kChannel);
+    session->exec(QStringLiteral("LISTEN %1").arg(kChannel), {}, failed);
+    // The socket is watched here rather than by Qt's driver, so that its end is noticed too.
+    session->watch([this] { readNews(); });
+    session->setWatching(m_busy == 0);
     m_session = std::move(session);
+    markUp();
+}
+
+void PostgresStore::readNews() const {
+    if (!m_session) return;
+    if (m_busy > 0) return m_session->setWatching(false);
+    PGconn* conn = m_session->conn();
+    if (PQconsumeInput(conn) == 0 || PQstatus(conn) == CONNECTION_BAD) {
+        // Closed: nothing more to watch, and the next command connects again.
+        m_session->setWatching(false);
+        markDown();
+        return;
+    }
+    m_session->drainNotifications();
+}
+
+void PostgresStore::markDown() const {
+    if (m_down || !isOpen()) return;
+    m_down = true;
+    post([this] {
+        if (m_connectionListener) m_connectionListener(false);
+    });
+}
+
+void PostgresStore::markUp() const {
+    if (!m_down) return;
+    m_down = false;
+    post([this] {
+        if (m_connectionListener) m_connectionListener(true);
+    });
+}
+
+void PostgresStore::post(std::function<void()> f) const {
+    QMetaObject::invokeMethod(
+        m_postContext.get(),
+        [this, f = std::move(f)] {
+            if (m_busy > 0)
+                m_waiting.push_back(f);
+            else
+                f();
+        },
+        Qt::QueuedConnection);
+}
+
+void PostgresStore::setConnectionListener(std::function<void(bool connected)> listener) {
+    m_connectionListener = std::move(listener);
+}
+
+void PostgresStore::reconnect() {
+    (void)session();
 }
 
 void PostgresStore::migrate(Session& s) const {
@@ -617,7 +695,10 @@ void PostgresStore::fillSearchText(Session& s) const {
 
 PostgresStore::Session& PostgresStore::session() const {
     if (!isOpen()) throw GrafikiError(QStringLiteral("Библиотека на сервере не подключена."));
-    if (!m_session || m_session->lost()) connect();
+    if (!m_session || m_session->lost()) {
+        markDown();
+        connect();
+    }
     return *m_session;
 }
 
@@ -629,6 +710,27 @@ template <typename Drop, typename F> auto retrying(Drop& dropSession, F f) {
     } catch (const ConnectionLostError&) {
         dropSession();
         return f();
+    }
+}
+
+// Ends a COPY FROM STDIN with an error, so that the server drops what it was sent.
+void endCopyIn(PGconn* conn) {
+    if (PQputCopyEnd(conn, "cancelled") != 1) return;
+    while (Result r{PQgetResult(conn)}) {
+    }
+}
+
+// Ends a COPY TO STDOUT early: the server is asked to stop, and what it sent meanwhile is dropped.
+void endCopyOut(PGconn* conn) {
+    if (PGcancel* cancel = PQgetCancel(conn)) {
+        char error[256];
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
+    }
+    char* buffer = nullptr;
+    while (PQgetCopyData(conn, &buffer, 0) > 0)
+        PQfreemem(buffer);
+    while (Result r{PQgetResult(conn)}) {
     }
 }
 
@@ -716,6 +818,7 @@ void PostgresStore::commit(Session& s, const QString& action) {
         s.exec(QStringLiteral("COMMIT"), {}, action);
     } catch (const ConnectionLostError& e) {
         m_session.reset();
+        markDown();
         // The server may have committed before the connection broke.
         throw GrafikiError(e.message() + QStringLiteral(" Соединение оборвалось при завершении записи: "
                                                         "проверьте список графиков, когда сервер снова "
@@ -735,6 +838,7 @@ template <typename F> auto PostgresStore::writing(const QString& action, F f) {
     } catch (const ConnectionLostError& e) {
         tx.committed();
         m_session.reset();
+        markDown();
         // The server rolls back a transaction whose connection is gone.
         throw GrafikiError(e.message() + QStringLiteral(" Ничего не записано; следующая команда соединится "
                                                         "с сервером заново."));
@@ -751,7 +855,8 @@ void refuseNonFinite(std::span<const StoredPoint> points, const QString& action)
 } // namespace
 
 void PostgresStore::copyPoints(Session& s, const QString& table, qint64 id,
-                               std::span<const StoredPoint> points, const QString& action) {
+                               std::span<const StoredPoint> points, const QString& action,
+                               const Progress& progress) {
     if (points.empty()) return;
     s.exec(QStringLiteral("COPY %1 (IDD, Koordin_X, Koordin_Y, Cvet) FROM STDIN (FORMAT binary)").arg(table),
            {}, action, PGRES_COPY_IN);
@@ -766,6 +871,18 @@ void PostgresStore::copyPoints(Session& s, const QString& table, qint64 id,
         if (PQputCopyData(s.conn(), block.constData(), int(block.size())) != 1) s.failed(action, nullptr);
         block.clear();
     };
+    // A stop ends the copy with an error, so the server drops the rows sent; the transaction
+    // is rolled back after.
+    const auto reported = [&](auto f) {
+        try {
+            f();
+        } catch (const GraphCancelled&) {
+            endCopyIn(s.conn());
+            throw;
+        }
+    };
+    std::optional<ProgressReport> report;
+    reported([&] { report.emplace(progress, qint64(points.size())); });
     for (const StoredPoint& p : points) {
         put<qint16>(block, 4);
         put<qint32>(block, 8);
@@ -778,7 +895,9 @@ void PostgresStore::copyPoints(Session& s, const QString& table, qint64 id,
         put<qint32>(block, 4);
         put<qint32>(block, p.Cvet);
         if (block.size() >= kBlock) send();
+        reported([&] { report->step(); });
     }
+    reported([&] { report->finish(); });
     put<qint16>(block, -1);
     send();
     if (PQputCopyEnd(s.conn(), nullptr) != 1) s.failed(action, nullptr);
@@ -788,10 +907,12 @@ void PostgresStore::copyPoints(Session& s, const QString& table, qint64 id,
     }
 }
 
-qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoint> points) {
+qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoint> points,
+                                const Progress& progress) {
     const QString table = pointTable(row.НомерГрафика);
     refuseNonFinite(points, kSaveFailed);
     const bool arbitrary = row.НомерГрафика != 3;
+    const Busy busy(*this);
     return writing(kSaveFailed, [&](Session& s) {
         Result m = s.query(
             QStringLiteral(
@@ -813,19 +934,28 @@ qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoin
              text(GraphLibrary::dateKey(row.Dat)), text(line), text(GraphLibrary::foldText(line)),
              qint64(points.size()), searchText(row.Name_Grafika, row.Opisanie), changedNow()},
             kSaveFailed);
-        copyPoints(s, table, id, points, kSaveFailed);
+        copyPoints(s, table, id, points, kSaveFailed, progress);
         return id;
     });
 }
 
-std::vector<StoredPoint> PostgresStore::loadPoints(int kind, qint64 masterId) const {
+std::vector<StoredPoint> PostgresStore::loadPoints(int kind, qint64 masterId,
+                                                   const Progress& progress) const {
     const QString table = pointTable(kind);
     auto drop = [this] { m_session.reset(); };
+    const Busy busy(*this);
     return retrying(drop, [&] {
         Session& s = session();
         Transaction tx(s.conn());
         s.exec(QStringLiteral("BEGIN"), {}, kLoadFailed);
         tx.begun();
+        // The total only for a progress to show; counted in the transaction the points are read in.
+        qint64 total = 0;
+        if (progress) {
+            Result r = s.query(QStringLiteral("SELECT count(*) FROM %1 WHERE IDD = $1::bigint").arg(table),
+                               {masterId}, kLoadFailed);
+            total = QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+        }
         // COPY takes no parameters; the graph's ID reaches it as a setting of this transaction.
         s.query(QStringLiteral("SELECT set_config('grafiki.idd', $1, true)"), {QString::number(masterId)},
                 kLoadFailed);
@@ -834,6 +964,17 @@ std::vector<StoredPoint> PostgresStore::loadPoints(int kind, qint64 masterId) co
                    .arg(table),
                {}, kLoadFailed, PGRES_COPY_OUT);
         std::vector<StoredPoint> out;
+        out.reserve(std::size_t(total));
+        std::optional<ProgressReport> report;
+        const auto reported = [&](auto f) {
+            try {
+                f();
+            } catch (const GraphCancelled&) {
+                endCopyOut(s.conn());
+                throw;
+            }
+        };
+        reported([&] { report.emplace(progress, total); });
         bool header = false;
         const auto malformed = [&] {
             throw GrafikiError(kLoadFailed + QStringLiteral("сервер прислал точки в неожиданном виде."));
@@ -883,6 +1024,7 @@ std::vector<StoredPoint> PostgresStore::loadPoints(int kind, qint64 masterId) co
                 const qint32 colour = qFromBigEndian<qint32>(at + 4);
                 at += 8;
                 out.push_back({xy[0], xy[1], colour});
+                reported([&] { report->step(); });
             }
         }
         if (size == -2) s.failed(kLoadFailed, nullptr);
@@ -892,6 +1034,7 @@ std::vector<StoredPoint> PostgresStore::loadPoints(int kind, qint64 masterId) co
         }
         s.exec(QStringLiteral("COMMIT"), {}, kLoadFailed);
         tx.committed();
+        report->finish();
         return out;
     });
 }
@@ -953,7 +1096,7 @@ void PostgresStore::setDescription(qint64 id, const QString& description, qint64
 }
 
 qint64 PostgresStore::replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
-                                   qint64 expectedVersion) {
+                                   qint64 expectedVersion, const Progress& progress) {
     refuseNonFinite(points, kReplaceFailed);
     return writing(kReplaceFailed, [&](Session& s) {
         // The master row first: its lock keeps another user's edit of this graph waiting until commit.
@@ -973,7 +1116,7 @@ qint64 PostgresStore::replaceGraph(qint64 id, const MasterRow& row, std::span<co
         const qint64 version = QByteArray(PQgetvalue(m.get(), 0, 0)).toLongLong();
         const QString table = pointTable(QByteArray(PQgetvalue(m.get(), 0, 1)).toInt());
         s.exec(QStringLiteral("DELETE FROM %1 WHERE IDD = $1::bigint").arg(table), {id}, kReplaceFailed);
-        copyPoints(s, table, id, points, kReplaceFailed);
+        copyPoints(s, table, id, points, kReplaceFailed, progress);
         const QString line = GraphLibrary::firstLine(row.Opisanie);
         s.exec(QStringLiteral("UPDATE Tab_Biblioteka SET Imya_Klyuch = $1, Stroka = $2, Stroka_Klyuch = $3, "
                               "Tochek = $4::bigint, Poisk = $5, Izmenen = $6 WHERE ID = $7::bigint"),

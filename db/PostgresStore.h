@@ -5,7 +5,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QObject;
 class QSqlDatabase;
@@ -30,7 +32,8 @@ struct ClientConnection {
 // migrations in one transaction; a server of a newer version is refused.
 //
 // A connection that drops (server restart, network loss) is reported; reads and the start of
-// a write reconnect once by themselves, so the next command works when the server is back.
+// a write reconnect once by themselves, so the next command works when the server is back. A
+// drop noticed between commands, and every reconnect, reach the connection listener.
 class PostgresStore : public GraphStore {
 public:
     static constexpr int kSchemaVersion = 4;
@@ -51,15 +54,24 @@ public:
 
     QList<NameEntry> names(int kind) const override;
     bool master(qint64 id, MasterRow* row) const override;
-    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points) override;
-    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId) const override;
+    qint64 saveGraph(const MasterRow& row, std::span<const StoredPoint> points,
+                     const Progress& progress = {}) override;
+    std::vector<StoredPoint> loadPoints(int kind, qint64 masterId,
+                                        const Progress& progress = {}) const override;
     bool deleteGraph(qint64 id, qint64 expectedVersion = 0) override;
     void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) override;
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) override;
     qint64 replaceGraph(qint64 id, const MasterRow& row, std::span<const StoredPoint> points,
-                        qint64 expectedVersion = 0) override;
+                        qint64 expectedVersion = 0, const Progress& progress = {}) override;
     qint64 findByUid(const QString& uid) const override;
     void setChangeListener(std::function<void()> listener) override;
+    // Called (after the command that noticed it, on this store's thread) with false when the
+    // connection to the server is lost and with true once it is made again, listening again.
+    void setConnectionListener(std::function<void(bool connected)> listener);
+    // True from the loss of the connection until it is made again.
+    bool connectionLost() const { return isOpen() && m_down; }
+    // Connects again when the connection was lost; throws when the server is still not there.
+    void reconnect();
     qint64 libraryCount(const LibraryQuery& query) const override;
     QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const override;
     qint64 duplicate(qint64 id) override;
@@ -93,10 +105,20 @@ private:
     void commit(Session& s, const QString& action);
     // Writes a graph's point rows by binary COPY inside the session's transaction.
     static void copyPoints(Session& s, const QString& table, qint64 id, std::span<const StoredPoint> points,
-                           const QString& action);
+                           const QString& action,
+                           const Progress& progress = {});
     // One master column and its library row, with the version check.
     void editMaster(qint64 id, const QString& column, const QString& value, qint64 expectedVersion,
                     const QString& action, const QString& libraryUpdate, const QVariantList& libraryValues);
+
+    // The socket had news between commands: notifications, or the end of the connection.
+    void readNews() const;
+    void markDown() const;
+    void markUp() const;
+    // Runs f after the current command; while a long command lets events through, later still.
+    void post(std::function<void()> f) const;
+    // A command that lets events through (its progress function) keeps the listeners waiting.
+    class Busy;
 
     QString m_connectionName;
     QString m_connection;
@@ -104,6 +126,10 @@ private:
     mutable QString m_where;
     mutable int m_version = 0;
     mutable std::unique_ptr<Session> m_session;
-    mutable std::unique_ptr<QObject> m_listenerContext;
+    std::unique_ptr<QObject> m_postContext;
     std::function<void()> m_listener;
+    std::function<void(bool)> m_connectionListener;
+    mutable bool m_down = false;
+    mutable int m_busy = 0;
+    mutable std::vector<std::function<void()>> m_waiting;
 };

@@ -151,6 +151,67 @@ private slots:
         QVERIFY(samePoints(m_store->loadPoints(2, id), points));
     }
 
+    // A progress function hears of every kProgressStep points, from 0 to the total; one that
+    // asks to stop leaves nothing written, and the store serves the next command.
+    void progressAndStop_data() {
+        QTest::addColumn<qint64>("stopAt"); // -1: never
+        const qint64 step = GraphStore::kProgressStep;
+        QTest::newRow("not stopped") << qint64(-1);
+        QTest::newRow("stopped before the first point") << qint64(0);
+        QTest::newRow("stopped part-way") << 3 * step;
+        QTest::newRow("stopped after the last point") << qint64(100000);
+    }
+    void progressAndStop() {
+        QFETCH(qint64, stopAt);
+        const qint64 total = 100000;
+        const std::vector<StoredPoint> points = ramp(int(total));
+        const qint64 kept = m_store->saveGraph(header(QStringLiteral("был"), 1), ramp(5));
+        QList<qint64> heard;
+        const GraphStore::Progress progress = [&](qint64 done, qint64 all) {
+            if (all != total) return false;
+            heard << done;
+            return stopAt < 0 || done < stopAt;
+        };
+        QList<qint64> expected;
+        for (qint64 done = 0; done < total && (stopAt < 0 || done <= stopAt);
+             done += GraphStore::kProgressStep)
+            expected << done;
+        if (stopAt < 0 || stopAt == total) expected << total;
+
+        bool cancelled = false;
+        qint64 id = 0;
+        try {
+            id = m_store->saveGraph(header(QStringLiteral("большой"), 1), points, progress);
+        } catch (const GraphCancelled&) {
+            cancelled = true;
+        }
+        QCOMPARE(cancelled, stopAt >= 0);
+        QCOMPARE(heard, expected);
+        QCOMPARE(m_store->libraryCount({}), cancelled ? 1 : 2);
+        if (cancelled) {
+            QCOMPARE(namesOf(m_store->names(1)), QStringList{QStringLiteral("был")});
+            id = m_store->saveGraph(header(QStringLiteral("большой"), 1), points);
+        }
+        QCOMPARE(m_store->libraryPage({}, 0, 10).value(0).points +
+                     m_store->libraryPage({}, 0, 10).value(1).points,
+                 total + 5);
+
+        heard.clear();
+        cancelled = false;
+        std::vector<StoredPoint> loaded;
+        try {
+            loaded = m_store->loadPoints(1, id, progress);
+        } catch (const GraphCancelled&) {
+            cancelled = true;
+        }
+        QCOMPARE(cancelled, stopAt >= 0);
+        QCOMPARE(heard, expected);
+        QVERIFY(samePoints(loaded, cancelled ? std::vector<StoredPoint>{} : points));
+        // The connection is ready for the next command.
+        QVERIFY(samePoints(m_store->loadPoints(1, kept), ramp(5)));
+        QVERIFY(samePoints(m_store->loadPoints(1, id), points));
+    }
+
     void namesKeepTheirKindAndOrder() {
         m_store->saveGraph(header(QStringLiteral("б"), 1), ramp(3));
         m_store->saveGraph(header(QStringLiteral("формула"), 3), ramp(3));

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -601,6 +602,107 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tab_Glav_Grafiki")), qint64(1));
         QCOMPARE(allPointRows(), qint64(3));
         QCOMPARE(f.List_Grafiki_1.count(), 20000);
+    }
+
+    // A save of more than 100 000 points shows its progress; stopped at any point, it leaves the
+    // file exactly as it was and says so only in the status bar.
+    void longSaveShowsProgressAndCanBeStopped_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("cancelAt"); // -1: never
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("graph 1, a million points, stopped half-way")
+            << 1 << 1000000 << qint64(500000) << true << true;
+        QTest::newRow("formula graph, a million points, stopped at once")
+            << 3 << 1000000 << qint64(0) << true << true;
+        QTest::newRow("graph 2, one past the limit, not stopped")
+            << 2 << 100001 << qint64(-1) << true << false;
+        QTest::newRow("graph 1, at the limit: no dialog to stop it")
+            << 1 << 100000 << qint64(0) << false << false;
+    }
+    void longSaveShowsProgressAndCanBeStopped() {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QFETCH(qint64, cancelAt);
+        QFETCH(bool, shown);
+        QFETCH(bool, stopped);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        save(fx, kind, QStringLiteral("был"), ramp(3));
+        fx.seams->messages.clear();
+        const QByteArray before = fileHash(dbFile(fx));
+        std::vector<StoredPoint> many;
+        many.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            many.push_back({i * 0.5, -i * 0.25, qint32(0xFF000000u + quint32(i))});
+        PointTexts texts;
+        texts.Name_Grafika = QStringLiteral("большой");
+        f.document().clear(slotOfKind(kind));
+        f.document().insertPoints(slotOfKind(kind), many, texts);
+        fx.seams->cancelProgressAt = cancelAt;
+
+        saveCommand(f, kind)->trigger();
+
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(fx.seams->progressLabels,
+                 shown ? QStringList{QStringLiteral("Сохранение графика…")} : QStringList());
+        QCOMPARE(f.document().list(slotOfKind(kind)).count(), count);
+        if (stopped) {
+            // Stopped where the user asked, well before the end.
+            const qint64 reached = fx.seams->progressReached.first();
+            QVERIFY2(reached >= cancelAt && reached < cancelAt + GraphStore::kProgressStep,
+                     qPrintable(QString::number(reached)));
+            QCOMPARE(fx.seams->messages, QStringList());
+            QCOMPARE(f.StatusBar1->currentMessage(),
+                     QStringLiteral("Сохранение отменено: в базу ничего не записано."));
+            QCOMPARE(items(nameList(f, kind)), QStringList{"был"});
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tab_Glav_Grafiki")), qint64(1));
+            QCOMPARE(allPointRows(), qint64(3));
+            QCOMPARE(fileHash(dbFile(fx)), before);
+            return;
+        }
+        if (shown) QCOMPARE(fx.seams->progressReached.first(), qint64(count));
+        QCOMPARE(fx.seams->messages, QStringList{kSaved});
+        QCOMPARE(items(nameList(f, kind)), (QStringList{"был", "большой"}));
+        QCOMPARE(allPointRows(), qint64(3) + count);
+    }
+
+    // A long load stopped leaves the graph on screen and its list as they were; not stopped, the
+    // same load shows the graph.
+    void longLoadCanBeStopped() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        save(fx, 1, QStringLiteral("был"), ramp(3));
+        save(fx, 1, QStringLiteral("большой"), ramp(150000));
+        f.ComboBoxГр1->setCurrentIndex(0);
+        QCOMPARE(f.List_Grafiki_1.count(), 3);
+        const QStringList title = f.Chart1->titleLines();
+        fx.seams->messages.clear();
+        // The long save showed its progress, the short load none.
+        QCOMPARE(fx.seams->progressLabels, QStringList{QStringLiteral("Сохранение графика…")});
+        fx.seams->progressLabels.clear();
+        fx.seams->progressReached.clear();
+        fx.seams->cancelProgressAt = 100000;
+
+        f.ComboBoxГр1->setCurrentIndex(1);
+
+        QCOMPARE(fx.seams->progressLabels, QStringList{QStringLiteral("Загрузка графика…")});
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(fx.seams->messages, QStringList());
+        QCOMPARE(f.StatusBar1->currentMessage(), QStringLiteral("Загрузка отменена: график не изменён."));
+        QCOMPARE(points(f.List_Grafiki_1), ramp(3));
+        QCOMPARE(f.Chart1->titleLines(), title);
+        QCOMPARE(f.ComboBoxГр1->currentIndex(), 0);
+        verifySeriesMatchLists(f);
+
+        fx.seams->cancelProgressAt = -1;
+        f.ComboBoxГр1->setCurrentIndex(1);
+        QCOMPARE(fx.seams->progressReached.value(1), qint64(150000));
+        QCOMPARE(f.List_Grafiki_1.count(), 150000);
+        QCOMPARE(f.List_Grafiki_1.at(149999)->Koordin_Y, ramp(150000).last().y());
     }
 
     void readOnlyFileConnectsAndRefusesSaving() {

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -183,23 +184,69 @@ private slots:
         QCOMPARE(reportsLeft(), QStringList{});
     }
 
+    // With nothing to open it, the report is offered to be saved where the user chooses; when
+    // declined, nothing of it is left anywhere.
     void noWordProcessor_data() {
         QTest::addColumn<bool>("formula");
-        QTest::newRow("arbitrary report") << false;
-        QTest::newRow("formula report") << true;
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("chosen"); // in the fixture's folder; empty: the dialog is cancelled
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("arbitrary report, saved where chosen") << false << true << "отчёт"
+                                                              << "отчёт.rtf";
+        QTest::newRow("formula report, saved where chosen") << true << true << "Синус.RTF"
+                                                            << "Синус.RTF";
+        QTest::newRow("arbitrary report, declined") << false << false << QString() << QString();
+        QTest::newRow("formula report, dialog cancelled") << true << true << QString() << QString();
     }
     void noWordProcessor() {
         QFETCH(bool, formula);
+        QFETCH(bool, answer);
+        QFETCH(QString, chosen);
+        QFETCH(QString, saved);
         WindowFixture fx(true);
         prepare(fx);
+        fx.form->ComboBoxГр1->setCurrentIndex(0);
         fx.form->ComboBoxГрафФормул->setCurrentIndex(0);
         fx.seams->messages.clear();
+        fx.seams->questions.clear();
         fx.seams->documentOpens = false;
+        fx.seams->answers << answer;
+        if (!chosen.isEmpty()) fx.seams->saveFiles << fx.dir.filePath(chosen);
+
         (formula ? fx.form->СохрВWordФормула : fx.form->СохрВWordПроизв)->trigger();
-        QCOMPARE(fx.seams->messages, QStringList{kNoWord + QStringLiteral("нет программы для документов")});
+
         QCOMPARE(fx.seams->errors, QStringList{});
-        // The document nobody could open is not left behind.
+        QCOMPARE(fx.seams->questions,
+                 QStringList{QStringLiteral("Отчёт не открыт: нет программы для документов\nСохранить "
+                                            "отчёт в файл, чтобы открыть его позже?")});
+        QCOMPARE(fx.seams->saveRequests.size(), answer ? 1 : 0);
+        if (answer) {
+            const FileDialogRequest& request = fx.seams->saveRequests.first();
+            QVERIFY2(request.filter.contains(QStringLiteral("*.rtf")), qPrintable(request.filter));
+            QCOMPARE(request.fileName, QFileInfo(fx.seams->documents.first()).fileName());
+        }
+        // Nobody could see it in the temporary folder.
         QCOMPARE(reportsLeft(), QStringList{});
+        const QStringList inFolder =
+            QDir(fx.dir.path()).entryList({QStringLiteral("*.rtf"), QStringLiteral("*.RTF")}, QDir::Files);
+        if (saved.isEmpty()) {
+            QCOMPARE(inFolder, QStringList{});
+            QCOMPARE(fx.seams->messages, QStringList{});
+            return;
+        }
+        QCOMPARE(inFolder, QStringList{saved});
+        const QString path = fx.dir.filePath(saved);
+        QCOMPARE(fx.seams->messages,
+                 QStringList{QStringLiteral("Файл: \"%1\" сохранён.").arg(QDir::toNativeSeparators(path))});
+        // The whole report, the template's own text after it.
+        const QStringList read = rtfParagraphs(readAll(path));
+        QVERIFY(read.size() > m_templateText.size());
+        QCOMPARE(read.mid(read.size() - m_templateText.size()), m_templateText);
+        QVERIFY2(read.contains(formula ? QStringLiteral("Синус") : QStringLiteral("Первый")),
+                 qPrintable(read.join('|')));
+        QVERIFY2(read.contains(formula ? QStringLiteral("X= 0.5 ;  Y= 0.479425538604203")
+                                       : QStringLiteral("X= 1.5 ;   Y= 2")),
+                 qPrintable(read.join('|')));
     }
 
     void templateProblems_data() {

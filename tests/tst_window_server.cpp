@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -380,6 +381,126 @@ private slots:
         QCOMPARE(fx.seams->serversOffered, QStringList{uri});
         QCOMPARE(fx.seams->errors, QStringList());
         QVERIFY(fx.form->СоединитьССервером->isChecked());
+    }
+
+    // A client whose connection the server's restart broke follows the other's saves again by
+    // itself: what is saved while it is still away comes with its first read, what is saved after
+    // comes as news. Nothing is asked of its user, and no box is shown.
+    void theListsFollowTheServerAgainAfterARestart() {
+        WindowFixture a;
+        connectServer(a);
+        WindowFixture b;
+        connectServer(b);
+        const QString where = status(*a.form);
+        const QString away = QStringLiteral("Нет связи с сервером, повторная попытка…");
+        // Long enough for b to save while a is still away.
+        a.form->setReconnectInterval(std::chrono::hours(1));
+
+        bool down = testserver::command(QStringLiteral("kill"));
+        const auto restart = qScopeGuard([&] {
+            if (down) testserver::command(QStringLiteral("restart"));
+        });
+        QVERIFY(down);
+        QTRY_COMPARE(status(*a.form), away);
+        QTRY_COMPARE(status(*b.form), away);
+        QVERIFY(testserver::command(QStringLiteral("restart")));
+        down = false;
+
+        save(b, 1, QStringLiteral("пока не было связи"), ramp(3));
+        QTRY_COMPARE(status(*b.form), where);
+        QCOMPARE(items(nameList(*a.form, 1)), QStringList());
+        QCOMPARE(status(*a.form), away);
+        a.form->setReconnectInterval(std::chrono::milliseconds(50));
+        QTRY_COMPARE(status(*a.form), where);
+        QTRY_COMPARE(items(nameList(*a.form, 1)), QStringList{QStringLiteral("пока не было связи")});
+
+        save(b, 2, QStringLiteral("после"), ramp(2));
+        QTRY_COMPARE(items(nameList(*a.form, 2)), QStringList{QStringLiteral("после")});
+        QCOMPARE(a.seams->errors, QStringList());
+        QCOMPARE(a.seams->messages, QStringList{QStringLiteral("Соединение установлено.")});
+        QCOMPARE(a.seams->serverDialogs, 1);
+    }
+
+    // While the server stays away the client keeps trying, quietly, and says so.
+    void aServerThatStaysAwayIsTriedAgainQuietly() {
+        WindowFixture fx;
+        connectServer(fx);
+        fx.form->setReconnectInterval(std::chrono::milliseconds(20));
+        bool down = testserver::command(QStringLiteral("kill"));
+        const auto restart = qScopeGuard([&] {
+            if (down) testserver::command(QStringLiteral("restart"));
+        });
+        QVERIFY(down);
+        QTRY_COMPARE(status(*fx.form), QStringLiteral("Нет связи с сервером, повторная попытка…"));
+        // Many attempts fail meanwhile.
+        QTest::qWait(300);
+        QCOMPARE(status(*fx.form), QStringLiteral("Нет связи с сервером, повторная попытка…"));
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Соединение установлено.")});
+        QVERIFY(testserver::command(QStringLiteral("restart")));
+        down = false;
+        QTRY_VERIFY(status(*fx.form).startsWith(QStringLiteral("Сервер: ")));
+        // Going back to the file leaves the server and its attempts.
+        connectDb(fx);
+        QVERIFY(status(*fx.form).startsWith(QStringLiteral("Файл: ")));
+    }
+
+    // Stopped, a long save writes nothing to the server and a long load changes nothing on screen;
+    // the connection goes on serving the next command.
+    void longSavesAndLoadsStoppedLeaveEverythingAsItWas() {
+        WindowFixture fx;
+        TForm_Glavn& f = *fx.form;
+        connectServer(fx);
+        save(fx, 1, QStringLiteral("был"), ramp(3));
+        fx.seams->messages.clear();
+        const auto fill = [&](int count) {
+            std::vector<StoredPoint> many;
+            many.reserve(std::size_t(count));
+            for (int i = 0; i < count; ++i)
+                many.push_back({i * 0.5, -i * 0.25, qint32(0xFF000000u + quint32(i))});
+            PointTexts texts;
+            texts.Name_Grafika = QStringLiteral("большой");
+            f.document().clear(GraphSlot::Graph1);
+            f.document().insertPoints(GraphSlot::Graph1, many, texts);
+        };
+        const auto rows = [&] {
+            return testserver::psql(m_uri, QStringLiteral("SELECT (SELECT count(*) FROM Tab_Glav_Grafiki), "
+                                                          "(SELECT count(*) FROM Tab_Biblioteka), "
+                                                          "(SELECT count(*) FROM Tab_DB_Grafiki_1)"));
+        };
+        QCOMPARE(rows(), QStringLiteral("1|1|3"));
+
+        fill(1000000);
+        fx.seams->cancelProgressAt = 300000;
+        f.MenuItem_save_1_v_bd->trigger();
+        QCOMPARE(fx.seams->progressLabels, QStringList{QStringLiteral("Сохранение графика…")});
+        QVERIFY(fx.seams->progressReached.first() >= 300000 && fx.seams->progressReached.first() < 400000);
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(fx.seams->messages, QStringList());
+        QCOMPARE(rows(), QStringLiteral("1|1|3"));
+        QCOMPARE(items(nameList(f, 1)), QStringList{QStringLiteral("был")});
+
+        fill(200000);
+        fx.seams->cancelProgressAt = -1;
+        f.MenuItem_save_1_v_bd->trigger();
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Сохранено!")});
+        QCOMPARE(rows(), QStringLiteral("2|2|200003"));
+
+        nameList(f, 1)->setCurrentIndex(0);
+        QCOMPARE(f.List_Grafiki_1.count(), 3);
+        fx.seams->cancelProgressAt = 100000;
+        nameList(f, 1)->setCurrentIndex(1);
+        QCOMPARE(fx.seams->progressLabels.last(), QStringLiteral("Загрузка графика…"));
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(f.List_Grafiki_1.count(), 3);
+        QCOMPARE(nameList(f, 1)->currentIndex(), 0);
+
+        fx.seams->cancelProgressAt = -1;
+        nameList(f, 1)->setCurrentIndex(1);
+        QCOMPARE(fx.seams->errors, QStringList());
+        QCOMPARE(f.List_Grafiki_1.count(), 200000);
+        QCOMPARE(f.List_Grafiki_1.at(199999)->Koordin_X, 199999 * 0.5);
     }
 
     void cancelledDialogChangesNothing() {

@@ -8,6 +8,9 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include <algorithm>
+#include <memory>
+
 // Seams that record what the window shows and answer from a script.
 class ScriptedSeams : public UiSeams {
 public:
@@ -92,6 +95,25 @@ public:
     }
     int screenWidth(const QWidget*) const override { return screen; }
     void playTune(QObject*, const QString& path) override { tunes << path; }
+    // Each progress dialog shown, by its label; one is cancelled once its task reports
+    // cancelProgressAt points done (never while negative), and the most each one reported.
+    QStringList progressLabels;
+    QList<qint64> progressReached;
+    qint64 cancelProgressAt = -1;
+    std::unique_ptr<TaskProgress> startProgress(QWidget*, const QString& label) override {
+        struct Scripted final : TaskProgress {
+            ScriptedSeams& seams;
+            qsizetype index;
+            Scripted(ScriptedSeams& s, qsizetype i) : seams(s), index(i) {}
+            bool advance(qint64 done, qint64) override {
+                seams.progressReached[index] = std::max(seams.progressReached[index], done);
+                return seams.cancelProgressAt < 0 || done < seams.cancelProgressAt;
+            }
+        };
+        progressLabels << label;
+        progressReached << 0;
+        return std::make_unique<Scripted>(*this, progressLabels.size() - 1);
+    }
     Opening openDocument(const QString& path, QString* reason) override {
         documents << path;
         if (!documentOpens) {

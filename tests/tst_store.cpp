@@ -350,7 +350,7 @@ private slots:
         QTest::newRow("formula, down to none") << 3 << ramp(12, 3) << std::vector<StoredPoint>{};
         QTest::newRow("formula, exact doubles")
             << 3 << ramp(5, 3)
-            << std::vector<StoredPoint>{{0.1, -3.5, -16777216}, {-0.0, 4.9e-324, 0}, {1e15, kBreakY, 1}};
+            << std::vector<StoredPoint>{{0.1, -3.5, -16777216}, {-2.5e-310, 4.9e-324, 0}, {1e15, kBreakY, 1}};
     }
     void replaceKeepsTheGraphAndPutsTheNewContent() {
         QFETCH(int, kind);

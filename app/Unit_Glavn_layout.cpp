@@ -309,7 +309,7 @@ void TForm_Glavn::buildArbitraryTab() {
     auto* g3 = new QGridLayout(GroupBox3);
     НазвГраф1 = edit(GroupBox3, "НазвГраф1", QStringLiteral("Название графика:"));
     ПояснениеГраф1 = memo(GroupBox3, "ПояснениеГраф1", QStringLiteral("Пояснения под графиком:"));
-    Label9 = label(GroupBox3, "Label9", QStringLiteral("Толщина лиии графика:"));
+    Label9 = label(GroupBox3, "Label9", QStringLiteral("Толщина линии графика:"));
     TrackBar1 = named(new TrackBar(GroupBox3), "TrackBar1");
     Label6 = label(GroupBox3, "Label6", QStringLiteral("Отображение 2D/3D:"));
     Switch2D_3D = named(new Switch(GroupBox3), "Switch2D_3D");
@@ -405,7 +405,7 @@ void TForm_Glavn::buildFormulaTab() {
     auto* g7 = new QGridLayout(GroupBox7);
     EditНазГрафФор = edit(GroupBox7, "EditНазГрафФор", QStringLiteral("Название графика:"));
     ПояснКГрафФор = memo(GroupBox7, "ПояснКГрафФор", QStringLiteral("Пояснения под графиком:"));
-    Label11 = label(GroupBox7, "Label11", QStringLiteral("Толщина лиии графика:"));
+    Label11 = label(GroupBox7, "Label11", QStringLiteral("Толщина линии графика:"));
     TrackBar2 = named(new TrackBar(GroupBox7), "TrackBar2");
     Label12 = label(GroupBox7, "Label12", QStringLiteral("Отображение 2D/3D:"));
     Switch2 = named(new Switch(GroupBox7), "Switch2");

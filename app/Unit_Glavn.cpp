@@ -71,7 +71,8 @@ void TForm_Glavn::Timer1Timer() {
 }
 
 bool TForm_Glavn::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && (watched == ПояснениеГраф1 || watched == ПояснКГрафФор)) {
+    if (event->type() == QEvent::FocusOut && (watched == ПояснениеГраф1 || watched == ПояснениеГраф2 ||
+                                                watched == ПояснКГрафФор)) {
         auto* memo = static_cast<QPlainTextEdit*>(watched);
         guarded([&] { reportTextIfChanged(memo, memo->toPlainText()); });
     }

@@ -109,6 +109,8 @@ public:
     void НазвГраф1Change();
     void EditНазГрафФорChange();
     void ПояснениеГраф1Change();
+    void НазвГраф2Change();
+    void ПояснениеГраф2Change();
     void ПояснКГрафФорChange();
     void ОсьХChange();
     void ОсьYChange();
@@ -407,6 +409,11 @@ public:
     QToolButton* SpeedButton12 = nullptr;
     QLabel* Label8 = nullptr;
     ColorComboBox* ColorComboBox1 = nullptr;
+    // Graph 2's own name and description, as НазвГраф1 and ПояснениеГраф1 are graph 1's.
+    QLabel* LabelНазвГраф2 = nullptr;
+    QLineEdit* НазвГраф2 = nullptr;
+    QLabel* LabelПояснениеГраф2 = nullptr;
+    QPlainTextEdit* ПояснениеГраф2 = nullptr;
 
     QWidget* TabItem_grafik_formula = nullptr;
     QGroupBox* GroupBox5 = nullptr;
@@ -473,8 +480,8 @@ private:
     void buildArbitraryTab();
     void buildFormulaTab();
     void connectHandlers();
-    // The texts a point of an arbitrary graph carries, from the panel's edits and the clock.
-    PointTexts arbitraryPointTexts() const;
+    // The texts a point of an arbitrary graph carries, from the graph's own edits and the clock.
+    PointTexts arbitraryPointTexts(GraphSlot slot) const;
     void addPoint(GraphSlot slot, float x, float y);
     void deleteSelectedPoint(GraphSlot slot);
     void clearGraph(GraphSlot slot);

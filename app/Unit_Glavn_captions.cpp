@@ -33,8 +33,13 @@ constexpr std::initializer_list<GraphSlot> kArbitrary = {GraphSlot::Graph1, Grap
 } // namespace
 
 void TForm_Glavn::НазвГраф1Change() {
-    editHeaders(m_document, kArbitrary, &GraphHeader::name, НазвГраф1->text());
+    editHeaders(m_document, {GraphSlot::Graph1}, &GraphHeader::name, НазвГраф1->text());
     Chart1->setTitleLines({НазвГраф1->text()});
+}
+
+void TForm_Glavn::НазвГраф2Change() {
+    editHeaders(m_document, {GraphSlot::Graph2}, &GraphHeader::name, НазвГраф2->text());
+    Chart1->setTitleLines({НазвГраф2->text()});
 }
 
 void TForm_Glavn::EditНазГрафФорChange() {
@@ -43,8 +48,13 @@ void TForm_Glavn::EditНазГрафФорChange() {
 }
 
 void TForm_Glavn::ПояснениеГраф1Change() {
-    editHeaders(m_document, kArbitrary, &GraphHeader::description, ПояснениеГраф1->toPlainText());
+    editHeaders(m_document, {GraphSlot::Graph1}, &GraphHeader::description, ПояснениеГраф1->toPlainText());
     Chart1->setFootLines({ПояснениеГраф1->toPlainText()});
+}
+
+void TForm_Glavn::ПояснениеГраф2Change() {
+    editHeaders(m_document, {GraphSlot::Graph2}, &GraphHeader::description, ПояснениеГраф2->toPlainText());
+    Chart1->setFootLines({ПояснениеГраф2->toPlainText()});
 }
 
 void TForm_Glavn::ПояснКГрафФорChange() {
@@ -144,6 +154,8 @@ void TForm_Glavn::reportTextIfChanged(QObject* control, const QString& text) {
         {"НазвГраф1", &TForm_Glavn::НазвГраф1Change},
         {"EditНазГрафФор", &TForm_Glavn::EditНазГрафФорChange},
         {"ПояснениеГраф1", &TForm_Glavn::ПояснениеГраф1Change},
+        {"НазвГраф2", &TForm_Glavn::НазвГраф2Change},
+        {"ПояснениеГраф2", &TForm_Glavn::ПояснениеГраф2Change},
         {"ПояснКГрафФор", &TForm_Glavn::ПояснКГрафФорChange},
         {"ОсьХ", &TForm_Glavn::ОсьХChange},
         {"ОсьY", &TForm_Glavn::ОсьYChange},
@@ -155,12 +167,12 @@ void TForm_Glavn::reportTextIfChanged(QObject* control, const QString& text) {
 void TForm_Glavn::connectCaptionHandlers() {
     // Edits report when the user finishes editing (Enter or leaving them), memos when they lose
     // the focus; either only when the text differs from what was last reported.
-    for (QLineEdit* e : {НазвГраф1, EditНазГрафФор, ОсьХ, ОсьY}) {
+    for (QLineEdit* e : {НазвГраф1, НазвГраф2, EditНазГрафФор, ОсьХ, ОсьY}) {
         e->setProperty(kReported, e->text());
         connect(e, &QLineEdit::editingFinished, this,
                 [this, e] { guarded([&] { reportTextIfChanged(e, e->text()); }); });
     }
-    for (QPlainTextEdit* m : {ПояснениеГраф1, ПояснКГрафФор}) {
+    for (QPlainTextEdit* m : {ПояснениеГраф1, ПояснениеГраф2, ПояснКГрафФор}) {
         m->setProperty(kReported, m->toPlainText());
         m->installEventFilter(this);
     }

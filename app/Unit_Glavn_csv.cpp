@@ -224,7 +224,7 @@ void TForm_Glavn::importCsv(GraphSlot slot) {
 
 void TForm_Glavn::insertReadPoints(GraphSlot slot, std::vector<StoredPoint>&& read,
                                    DocumentHistory::Build build) {
-    m_history.insertShared(slot, std::move(read), arbitraryPointTexts(), build);
+    m_history.insertShared(slot, std::move(read), arbitraryPointTexts(slot), build);
 }
 
 void TForm_Glavn::copyPoints(GraphSlot slot) {

@@ -35,7 +35,7 @@ TForm_Glavn::SlotControls TForm_Glavn::controls(GraphSlot slot) const {
     case GraphSlot::Graph1:
         return {ComboBoxГр1, НазвГраф1, ПояснениеГраф1, ColorComboBox1};
     case GraphSlot::Graph2:
-        return {ComboBoxГр2, НазвГраф1, ПояснениеГраф1, ColorComboBox1};
+        return {ComboBoxГр2, НазвГраф2, ПояснениеГраф2, ColorComboBox1};
     case GraphSlot::Formula:
         break;
     }
@@ -114,7 +114,12 @@ void TForm_Glavn::saveGraph(GraphSlot slot) {
     const PointList& source = m_document.list(slot);
     if (source.isEmpty()) return seams().showMessage(this, QStringLiteral("График пуст: сохранять нечего."));
 
+    // The name and description are what the graph's own edits show now; the date stays the
+    // graph's, from when its first point was made or from the graph it was loaded as.
     MasterRow row = m_document.masterToSave(slot);
+    const SlotControls c = controls(slot);
+    row.Name_Grafika = c.name->text();
+    row.Opisanie = c.description->toPlainText();
     if (slot != GraphSlot::Formula) {
         row.Название_X = ОсьХ->text();
         row.Название_Y = ОсьY->text();
@@ -181,9 +186,9 @@ void TForm_Glavn::showStoredGraph(GraphSlot slot, LoadedGraph graph) {
     const SlotControls c = controls(slot);
     setEditText(c.name, row.Name_Grafika);
     {
-        // The memo's own change handling waits for the user; a line added here does not run it.
+        // The memo's own change handling waits for the user; the text set here does not run it.
         const QSignalBlocker blocker(c.description);
-        c.description->appendPlainText(row.Opisanie);
+        c.description->setPlainText(row.Opisanie);
     }
     if (slot != GraphSlot::Formula) {
         setEditText(ОсьХ, row.Название_X);

@@ -189,6 +189,7 @@ void TForm_Glavn::addKeysAndFeedback() {
 void TForm_Glavn::orderPanelTabs() {
     // Tab in a memo moves on, as in the other fields, instead of typing a tab character.
     ПояснениеГраф1->setTabChangesFocus(true);
+    ПояснениеГраф2->setTabChangesFocus(true);
     ПояснКГрафФор->setTabChangesFocus(true);
     const std::initializer_list<QWidget*> chains[] = {{НазвГраф1,
                                                        ПояснениеГраф1,
@@ -213,6 +214,8 @@ void TForm_Glavn::orderPanelTabs() {
                                                        SpeedButton10,
                                                        SpeedButton11,
                                                        SpeedButton12,
+                                                       НазвГраф2,
+                                                       ПояснениеГраф2,
                                                        ColorComboBox1},
                                                       {EditНазГрафФор,
                                                        ПояснКГрафФор,

@@ -370,6 +370,10 @@ void TForm_Glavn::buildArbitraryTab() {
                                 Icon::DeletePoint);
     SpeedButton12 =
         speedButton(GroupBox2, "SpeedButton12", QStringLiteral("Очистить график"), Icon::ClearGraph);
+    LabelНазвГраф2 = label(GroupBox2, "LabelНазвГраф2", QStringLiteral("Название графика 2:"));
+    НазвГраф2 = edit(GroupBox2, "НазвГраф2", QStringLiteral("Название графика:"));
+    LabelПояснениеГраф2 = label(GroupBox2, "LabelПояснениеГраф2", QStringLiteral("Пояснения к графику 2:"));
+    ПояснениеГраф2 = memo(GroupBox2, "ПояснениеГраф2", QStringLiteral("Пояснения под графиком:"));
     Label8 = label(GroupBox2, "Label8", QStringLiteral("Цвет графика и точек при вводе:"));
     ColorComboBox1 = named(new ColorComboBox(GroupBox2, QStringLiteral("crimson")), "ColorComboBox1");
     g2->addWidget(Label1, 0, 0);
@@ -382,10 +386,14 @@ void TForm_Glavn::buildArbitraryTab() {
     g2->addWidget(Label18, 2, 2);
     g2->addWidget(NE_Y2, 2, 3);
     g2->addLayout(row({SpeedButton10, SpeedButton11, SpeedButton12}), 3, 0, 1, 4);
+    g2->addWidget(LabelНазвГраф2, 4, 0, 1, 4);
+    g2->addWidget(НазвГраф2, 5, 0, 1, 4);
+    g2->addWidget(LabelПояснениеГраф2, 6, 0, 1, 4);
+    g2->addWidget(ПояснениеГраф2, 7, 0, 1, 4);
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(Label8);
     colourRow->addWidget(ColorComboBox1, 1);
-    g2->addLayout(colourRow, 4, 0, 1, 4);
+    g2->addLayout(colourRow, 8, 0, 1, 4);
     outer->addWidget(GroupBox2);
     outer->addStretch(1);
 }

@@ -21,18 +21,19 @@ void TForm_Glavn::RedrawGrafik2() {
     Chart1->redraw(GraphSlot::Graph2);
 }
 
-PointTexts TForm_Glavn::arbitraryPointTexts() const {
+PointTexts TForm_Glavn::arbitraryPointTexts(GraphSlot slot) const {
+    const SlotControls c = controls(slot);
     PointTexts texts;
     texts.Dat = nowText();
-    texts.Name_Grafika = НазвГраф1->text();
-    texts.Opisanie = ПояснениеГраф1->toPlainText();
+    texts.Name_Grafika = c.name->text();
+    texts.Opisanie = c.description->toPlainText();
     texts.X = ОсьХ->text();
     texts.Y = ОсьY->text();
     return texts;
 }
 
 void TForm_Glavn::addPoint(GraphSlot slot, float x, float y) {
-    m_history.addPoint(slot, {x, y, ColorComboBox1->color()}, arbitraryPointTexts());
+    m_history.addPoint(slot, {x, y, ColorComboBox1->color()}, arbitraryPointTexts(slot));
 }
 
 void TForm_Glavn::SpeedButton3Click() {

@@ -58,17 +58,20 @@ void TForm_Glavn::writeReport(const QStringList& paragraphs) {
 void TForm_Glavn::СохрВWordПроизвClick() {
     ReportInput input;
     input.kind = ReportKind::Arbitrary;
-    input.name = НазвГраф1->text();
-    input.description = ПояснениеГраф1->toPlainText();
     input.axisX = ОсьХ->text();
     input.axisY = ОсьY->text();
     const LoadedGraph* graph1 = selectedLoadedGraph(GraphSlot::Graph1);
     const LoadedGraph* graph2 = selectedLoadedGraph(GraphSlot::Graph2);
     if (graph1) input.graph1 = graph1->points;
     if (graph2) input.graph2 = graph2->points;
-    const LoadedGraph* dated =
-        m_reportDateSlot == GraphSlot::Graph2 ? (graph2 ? graph2 : graph1) : (graph1 ? graph1 : graph2);
+    // The graph whose date heads the report gives its name and description too.
+    GraphSlot headed = m_reportDateSlot;
+    if (headed == GraphSlot::Graph2 ? !graph2 && graph1 : !graph1 && graph2)
+        headed = headed == GraphSlot::Graph2 ? GraphSlot::Graph1 : GraphSlot::Graph2;
+    const LoadedGraph* dated = headed == GraphSlot::Graph2 ? graph2 : graph1;
     if (dated) input.date = dated->master.Dat;
+    input.name = controls(headed).name->text();
+    input.description = controls(headed).description->toPlainText();
     writeReport(reportParagraphs(input));
 }
 

@@ -117,14 +117,6 @@ public:
         checker.setDatabaseName(f.database().path());
         if (!checker.open()) return QStringLiteral("checker cannot open the database");
         const std::vector<StoredPoint> start[2] = {pointsOf(f.List_Grafiki_1), pointsOf(f.List_Grafiki_2)};
-        // Whatever way a graph is chosen (to load or to delete it), its name is what saving the
-        // points it left unchanged in front writes again.
-        for (int kind = 1; kind <= 3; ++kind)
-            QObject::connect(nameList(kind), &QComboBox::currentIndexChanged, [this, kind](int i) {
-                const qint64 id = i < 0 ? 0 : nameList(kind)->itemData(i).toLongLong();
-                m_loadedName[kind == 2 ? 1 : 0] = m_saved.value(id).name;
-            });
-
         const std::vector<std::pair<int, std::function<void()>>> actions = {
             {14, [this] { addPoint(1); }},
             {10, [this] { addPoint(2); }},
@@ -160,9 +152,7 @@ public:
             m_mayFail = false;
             m_note.clear();
 
-            // Each load adds the graph's description to the memo and each save keeps the memo,
-            // so save and load in turns double it; a user clears it long before it gets huge.
-            int pick = longMemo() ? total : int(m_rng() % quint64(total));
+            int pick = int(m_rng() % quint64(total));
             for (const auto& a : actions) {
                 if (pick < a.first) {
                     a.second();
@@ -442,14 +432,12 @@ private:
     }
 
     // Each place in the history stands for the lists as they were there: a move back or forth
-    // must give them exactly. Undo and redo also bring back graphs loaded earlier, so the names
-    // chosen go with the places too.
+    // must give them exactly.
     void followHistory() {
         TForm_Glavn& f = form();
         const int index = f.history().stack().index();
         Lists now{pointsOf(f.List_Grafiki_1), pointsOf(f.List_Grafiki_2)};
         if (m_movedInHistory) {
-            m_loadedName = m_namesAt[index];
             if (auto it = m_listsAt.find(index); it != m_listsAt.end())
                 for (int l = 0; l < 2; ++l)
                     if (QString why = difference(it->second[l], now[l]); !why.isEmpty())
@@ -459,11 +447,8 @@ private:
                                  .arg(why));
         } else {
             // An action of two steps (choosing a graph, then deleting it) passed a place unseen.
-            for (int i = m_lastIndex + 1; i < index; ++i) {
-                m_namesAt[i] = m_loadedName;
+            for (int i = m_lastIndex + 1; i < index; ++i)
                 m_listsAt.erase(i);
-            }
-            m_namesAt[index] = m_loadedName;
             // A drag still held is no step yet: its place keeps the lists from before it. A step
             // made while it is held ends it first and starts it again unmoved.
             if (!f.Drag_Active || index != m_lastIndex) m_listsAt[index] = std::move(now);
@@ -522,10 +507,9 @@ private:
         const int kind = 1 + upTo(2);
         const PointList& list = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
         const std::vector<StoredPoint> points = pointsOf(list);
-        // A point made in the window always has a date; one without came from a stored graph.
-        const QString name = list.isEmpty()              ? QString()
-                             : list.at(0)->Dat.isEmpty() ? m_loadedName[kind == 2 ? 1 : 0]
-                                                         : list.at(0)->Name_Grafika;
+        // A save writes the name the graph's own edit shows.
+        const QLineEdit* const nameEdits[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+        const QString name = list.isEmpty() ? QString() : nameEdits[kind - 1]->text();
         const QList<qint64> before = masterIds();
         saveCommand(kind)->trigger();
         note(QStringLiteral("save as kind %1 (%2 points, name '%3')").arg(kind).arg(points.size()).arg(name));
@@ -592,34 +576,22 @@ private:
         switch (upTo(3)) {
         case 0:
         case 1: {
-            QLineEdit* const edits[] = {f.НазвГраф1, f.EditНазГрафФор, f.ОсьХ, f.ОсьY};
-            QLineEdit* e = edits[upTo(3)];
+            QLineEdit* const edits[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор, f.ОсьХ, f.ОсьY};
+            QLineEdit* e = edits[upTo(4)];
             e->setText(text(kTexts));
             QTest::keyClick(e, Qt::Key_Return);
             note(QStringLiteral("%1 = '%2'").arg(e->objectName(), e->text()));
             break;
         }
         default: {
-            QPlainTextEdit* memo = chance(2) ? f.ПояснениеГраф1 : f.ПояснКГрафФор;
+            QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+            QPlainTextEdit* memo = memos[upTo(2)];
             memo->setPlainText(text(kMemos));
             QFocusEvent out(QEvent::FocusOut);
             QCoreApplication::sendEvent(memo, &out);
             note(QStringLiteral("%1 = '%2'").arg(memo->objectName(), memo->toPlainText()));
         }
         }
-    }
-
-    bool longMemo() {
-        TForm_Glavn& f = form();
-        for (QPlainTextEdit* memo : {f.ПояснениеГраф1, f.ПояснКГрафФор}) {
-            if (memo->document()->characterCount() < 4000) continue;
-            memo->setPlainText(text(kMemos));
-            QFocusEvent out(QEvent::FocusOut);
-            QCoreApplication::sendEvent(memo, &out);
-            note(QStringLiteral("%1 cleared to '%2'").arg(memo->objectName(), memo->toPlainText()));
-            return true;
-        }
-        return false;
     }
 
     void changeLook() {
@@ -781,10 +753,6 @@ private:
     QString m_failure;
     bool m_mayFail = false;
     QMap<qint64, SavedGraph> m_saved;
-    // Per list: the name of the stored graph last chosen into it; and as it was after each step
-    // of the history, by the step's place.
-    std::array<QString, 2> m_loadedName;
-    QMap<int, std::array<QString, 2>> m_namesAt;
     using Lists = std::array<std::vector<StoredPoint>, 2>;
     std::map<int, Lists> m_listsAt;
     int m_lastIndex = 0;

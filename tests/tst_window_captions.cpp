@@ -86,6 +86,27 @@ private slots:
         QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Again")});
     }
 
+    // Graph 2's name and description are its own: they set the title and foot as graph 1's do,
+    // and each edit names only its own graph.
+    void eachArbitraryGraphHasItsOwnNameAndDescription() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        typeAndFinish(f.НазвГраф2, QStringLiteral("Second"));
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Second")});
+        typeAndFinish(f.НазвГраф1, QStringLiteral("First"));
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("First")});
+        f.ПояснениеГраф2->setFocus();
+        QTest::keyClick(f.ПояснениеГраф2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.ПояснениеГраф2, QStringLiteral("about two"));
+        f.НазвГраф2->setFocus();
+        QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("about two")});
+        QCOMPARE(f.document().header(GraphSlot::Graph1).name, QStringLiteral("First"));
+        QCOMPARE(f.document().header(GraphSlot::Graph2).name, QStringLiteral("Second"));
+        QCOMPARE(f.document().header(GraphSlot::Graph2).description, QStringLiteral("about two"));
+        QVERIFY(f.document().header(GraphSlot::Graph1).description != QStringLiteral("about two"));
+    }
+
     void emptyFootIsOneEmptyLine() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

@@ -1,5 +1,6 @@
 // Connecting, saving, loading and deleting graphs through the window's commands.
 #include "support/DatabaseScenes.h"
+#include "app/Controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -191,9 +192,10 @@ private slots:
         f.ОсьХ->setText(QString());
         f.ОсьY->setText(QString());
         f.ПояснениеГраф1->setPlainText(QStringLiteral("было"));
+        f.ПояснениеГраф2->setPlainText(QStringLiteral("было"));
         f.ПояснКГрафФор->setPlainText(QStringLiteral("было"));
         // The name edit already holds the name: the title keeps name and date.
-        QLineEdit* nameEdit = kind == 3 ? f.EditНазГрафФор : f.НазвГраф1;
+        QLineEdit* nameEdit = kind == 3 ? f.EditНазГрафФор : kind == 2 ? f.НазвГраф2 : f.НазвГраф1;
         nameEdit->setText(QStringLiteral("Кривая"));
         list->setCurrentIndex(0);
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
@@ -209,8 +211,8 @@ private slots:
         QCOMPARE(series->xValue(2), 7.0);
         QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Кривая от 03.04.2024 05:06:07")});
         QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("описание Кривая")});
-        QPlainTextEdit* memo = kind == 3 ? f.ПояснКГрафФор : f.ПояснениеГраф1;
-        QCOMPARE(memo->toPlainText(), QStringLiteral("было\nописание Кривая"));
+        QPlainTextEdit* memo = kind == 3 ? f.ПояснКГрафФор : kind == 2 ? f.ПояснениеГраф2 : f.ПояснениеГраф1;
+        QCOMPARE(memo->toPlainText(), QStringLiteral("описание Кривая")); // the old lines go
         QCOMPARE(f.ОсьХ->text(), kind == 3 ? QString() : QStringLiteral("Время"));
         QCOMPARE(f.ОсьY->text(), kind == 3 ? QString() : QStringLiteral("Путь"));
         if (kind == 3) {
@@ -224,6 +226,88 @@ private slots:
         QCOMPARE(kept.master.Name_Grafika, QStringLiteral("Кривая"));
         QCOMPARE(kept.points.size(), std::size_t(xy.size()));
         QCOMPARE(kept.points[1].Koordin_X, 1.0);
+    }
+
+    // A save writes the name and description the graph's own edits show at that moment, whatever
+    // they held when its first point was made; the date stays the graph's, the title as it is.
+    void saveWritesTheNameShown_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("graph 1") << 1;
+        QTest::newRow("graph 2") << 2;
+        QTest::newRow("formula graph") << 3;
+    }
+    void saveWritesTheNameShown() {
+        QFETCH(int, kind);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        if (kind == 3) {
+            makeGraph(f, kind, QStringLiteral("Опыт 1"), {{1, 1}, {2, 2}});
+        } else {
+            // Points typed while the edits hold their first texts.
+            NumberBox* x = kind == 1 ? f.NumberBox2 : f.NE_X2;
+            NumberBox* y = kind == 1 ? f.NumberBox3 : f.NE_Y2;
+            for (int i = 1; i <= 2; ++i) {
+                x->setValue(i);
+                y->setValue(i);
+                (kind == 1 ? f.SpeedButton3 : f.SpeedButton10)->click();
+            }
+        }
+        const QString firstDate = sourceList(f, kind).at(0)->Dat;
+        QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+        QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+        typeText(names[kind - 1], QStringLiteral("Опыт 1 исправлен"));
+        QTest::keyClick(names[kind - 1], Qt::Key_Return);
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Опыт 1 исправлен")});
+        memos[kind - 1]->setPlainText(QStringLiteral("Новое описание\nвторая строка"));
+
+        saveCommand(f, kind)->trigger();
+        QCOMPARE(fx.seams->messages, QStringList{kSaved});
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false));
+        QVERIFY(q.exec(QStringLiteral("SELECT Name_Grafika, Opisanie, Dat, НомерГрафика FROM Tab_Glav_Grafiki")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Опыт 1 исправлен"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Новое описание\nвторая строка"));
+        QCOMPARE(q.value(2).toString(), firstDate);
+        QCOMPARE(q.value(3).toInt(), kind);
+        QVERIFY(!q.next());
+        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Опыт 1 исправлен")});
+        QCOMPARE(items(nameList(f, kind)), QStringList{QStringLiteral("Опыт 1 исправлен")});
+    }
+
+    // Graph 1 and graph 2 keep a name and a description each: loading one sets only its own edits
+    // and replaces its memo, and saving either writes its own texts.
+    void twoGraphsKeepTheirOwnTexts() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        save(fx, 1, QStringLiteral("Первый"), ramp(3));
+        save(fx, 2, QStringLiteral("Второй"), ramp(4));
+        for (QPlainTextEdit* memo : {f.ПояснениеГраф1, f.ПояснениеГраф2})
+            memo->setPlainText(QStringLiteral("было"));
+        f.НазвГраф1->setText(QStringLiteral("другое"));
+        f.НазвГраф2->setText(QStringLiteral("другое"));
+
+        f.ComboBoxГр1->setCurrentIndex(0);
+        f.ComboBoxГр2->setCurrentIndex(0);
+        f.ComboBoxГр2->setCurrentIndex(-1);
+        f.ComboBoxГр2->setCurrentIndex(0); // loaded twice: the memo does not pile up
+        QCOMPARE(f.НазвГраф1->text(), QStringLiteral("Первый"));
+        QCOMPARE(f.ПояснениеГраф1->toPlainText(), QStringLiteral("описание Первый"));
+        QCOMPARE(f.НазвГраф2->text(), QStringLiteral("Второй"));
+        QCOMPARE(f.ПояснениеГраф2->toPlainText(), QStringLiteral("описание Второй"));
+
+        fx.seams->messages.clear();
+        saveCommand(f, 1)->trigger();
+        saveCommand(f, 2)->trigger();
+        QCOMPARE(fx.seams->messages, (QStringList{kSaved, kSaved}));
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false));
+        QVERIFY(q.exec(QStringLiteral("SELECT НомерГрафика, Name_Grafika, Opisanie FROM Tab_Glav_Grafiki ORDER BY ID")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2 / %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(rows, (QStringList{"1 Первый / описание Первый", "2 Второй / описание Второй",
+                                    "1 Первый / описание Первый", "2 Второй / описание Второй"}));
     }
 
     void loadLeavesTheOtherArbitraryGraph() {

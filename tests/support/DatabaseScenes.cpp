@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 QString dbFile(const WindowFixture& fx) {
@@ -36,6 +38,11 @@ void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPoint
         points.push_back(p);
     }
     f.document().replacePoints(slotOfKind(kind), points);
+    // A save writes what the graph's own edits show, so they hold the graph's texts too.
+    QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+    QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+    names[kind - 1]->setText(name);
+    memos[kind - 1]->setPlainText(QStringLiteral("описание ") + name);
 }
 
 QAction* saveCommand(TForm_Glavn& f, int kind) {
@@ -61,4 +68,11 @@ void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>
 
 QComboBox* nameList(TForm_Glavn& f, int kind) {
     return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
+}
+
+void typeText(QWidget* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }

@@ -248,13 +248,16 @@ public:
     // What the dock takes off the width of the window's middle: nothing below it or floating.
     int tableDockWidth() const;
     class QDockWidget* ТаблицаТочек = nullptr;
-    // The dock's own show/hide action, named as the dock.
+    // Shows and hides the dock, named as the dock; a dock open behind another tab comes forward.
+    void ПоказатьТаблицуТочекClick();
     QAction* ПоказатьТаблицуТочек = nullptr;
     QTabWidget* ЗакладкиТаблицыТочек = nullptr;
     // Graph 1, graph 2 and the formula graph, in the order of kGraphSlots.
     std::array<class QTableView*, 3> ТаблицыТочек{};
     std::array<class PointTableModel*, 3> МоделиТаблицыТочек{};
     bool m_tableFollowing = false;
+    // Shown and not behind another tab of its dock area.
+    bool m_tableInFront = false;
 
     // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
     void КопироватьГрафикClick();

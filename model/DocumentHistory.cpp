@@ -135,10 +135,8 @@ public:
             doc.movePoint(slot, from, p.Koordin_X, p.Koordin_Y);
             return;
         }
-        // Read now: a build redone meanwhile gave its points a run of a new number.
-        const int run = doc.list(slot).textsRunAt(from);
-        doc.removeAt(slot, from);
-        doc.insertAt(slot, to, p, PointTexts(), run);
+        // The run is read then: a build redone meanwhile gave its points a run of a new number.
+        doc.relocate(slot, from, to, p);
     }
 
 private:

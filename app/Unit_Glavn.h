@@ -27,6 +27,7 @@
 
 namespace expr {
 enum class CurveKind;
+struct CurveError;
 struct CurveRecipe;
 } // namespace expr
 class QAction;
@@ -284,6 +285,9 @@ public:
     // Fills the tab from the text a saved typed formula keeps; false for any other text.
     bool showTypedFormula(const QString& formula);
     void showCurveRecipe(const expr::CurveRecipe& recipe);
+    GraphSlot expressionTarget() const;
+    // Shows what is wrong and selects it in its field.
+    void showCurveError(const expr::CurveError& error);
     expr::CurveKind curveKind() const;
     QWidget* СвояФормула = nullptr;
     QComboBox* ВидКривой = nullptr;
@@ -298,6 +302,10 @@ public:
     QLineEdit* НачалоДиапазона = nullptr;
     QLineEdit* КонецДиапазона = nullptr;
     QLineEdit* ЧислоТочек = nullptr;
+    // Which graph the curve is built into ("График 1" is the formula graph's list), and whether it
+    // takes the place of that graph's points or joins them.
+    QComboBox* ЦельПостроения = nullptr;
+    QCheckBox* ЗаменитьТочки = nullptr;
     QToolButton* ПостроитьВыражение = nullptr;
 
     // The graph library window and restoring the database from its copy (Unit_Glavn_library.cpp).

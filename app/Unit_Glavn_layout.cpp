@@ -528,6 +528,13 @@ void TForm_Glavn::buildFormulaTab() {
     КонецДиапазона = edit(СвояФормула, "КонецДиапазона", QStringLiteral("100"));
     auto* countLabel = label(СвояФормула, "МеткаЧислаТочек", QStringLiteral("Число точек:"));
     ЧислоТочек = edit(СвояФормула, "ЧислоТочек", QStringLiteral("1000"));
+    auto* targetLabel = label(СвояФормула, "МеткаЦелиПостроения", QStringLiteral("Построить в:"));
+    ЦельПостроения = named(new QComboBox(СвояФормула), "ЦельПостроения");
+    ЦельПостроения->addItems({QStringLiteral("График 1"), QStringLiteral("График 2")});
+    ЗаменитьТочки =
+        named(new QCheckBox(QStringLiteral("Заменить точки графика"), СвояФормула), "ЗаменитьТочки");
+    ЗаменитьТочки->setChecked(true);
+    ЗаменитьТочки->setToolTip(QStringLiteral("Снимите, чтобы добавить точки кривой к точкам графика"));
     ПостроитьВыражение = speedButton(СвояФормула, "ПостроитьВыражение",
                                      QStringLiteral("Построить график по своей формуле"), Icon::BuildGraph);
     t->addWidget(ВидКривой, 0, 0, 1, 4);
@@ -545,8 +552,11 @@ void TForm_Glavn::buildFormulaTab() {
     t->addWidget(КонецДиапазона, 5, 3);
     t->addWidget(countLabel, 6, 0, 1, 2);
     t->addWidget(ЧислоТочек, 6, 2, 1, 2);
-    t->addLayout(row({ПостроитьВыражение}), 7, 0, 1, 4);
-    t->setRowStretch(8, 1);
+    t->addWidget(targetLabel, 7, 0, 1, 2);
+    t->addWidget(ЦельПостроения, 7, 2, 1, 2);
+    t->addWidget(ЗаменитьТочки, 8, 0, 1, 4);
+    t->addLayout(row({ПостроитьВыражение}), 9, 0, 1, 4);
+    t->setRowStretch(10, 1);
     ВидКривойChange();
     ЗакладкиФормул->setCurrentIndex(0);
     outer->addWidget(GroupBox6);

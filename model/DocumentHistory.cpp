@@ -419,6 +419,25 @@ void DocumentHistory::replacePoints(GraphSlot slot, std::span<const TPointG> poi
     push(std::move(step));
 }
 
+void DocumentHistory::replaceShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
+                                    std::optional<int> at) {
+    settleDrag(true);
+    if (points.empty()) return;
+    auto step = std::make_unique<ExchangeStep>(buildText(build), m_document.selectionState());
+    step->add(slot, false);
+    // The old list moves into the step; the build goes into the empty one left behind.
+    step->exchangeAll(m_document);
+    try {
+        sortIfSole(points, m_document.list(slot), at);
+        m_document.insertShared(slot, points, texts, at);
+    } catch (...) {
+        m_document.clear(slot);
+        step->undo(m_document);
+        throw;
+    }
+    push(std::move(step));
+}
+
 void DocumentHistory::loadStored(GraphSlot slot, const StoredGraph& graph,
                                  std::optional<GraphSlot> alsoCleared) {
     settleDrag(true);

@@ -28,6 +28,7 @@
 
 namespace expr {
 enum class CurveKind;
+struct CurveError;
 struct CurveRecipe;
 } // namespace expr
 class QAction;
@@ -268,13 +269,16 @@ public:
     // What the dock takes off the width of the window's middle: nothing below it or floating.
     int tableDockWidth() const;
     class QDockWidget* ТаблицаТочек = nullptr;
-    // The dock's own show/hide action, named as the dock.
+    // Shows and hides the dock, named as the dock; a dock open behind another tab comes forward.
+    void ПоказатьТаблицуТочекClick();
     QAction* ПоказатьТаблицуТочек = nullptr;
     QTabWidget* ЗакладкиТаблицыТочек = nullptr;
     // Graph 1, graph 2 and the formula graph, in the order of kGraphSlots.
     std::array<class QTableView*, 3> ТаблицыТочек{};
     std::array<class PointTableModel*, 3> МоделиТаблицыТочек{};
     bool m_tableFollowing = false;
+    // Shown and not behind another tab of its dock area.
+    bool m_tableInFront = false;
 
     // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
     void КопироватьГрафикClick();
@@ -301,6 +305,9 @@ public:
     // Fills the tab from the text a saved typed formula keeps; false for any other text.
     bool showTypedFormula(const QString& formula);
     void showCurveRecipe(const expr::CurveRecipe& recipe);
+    GraphSlot expressionTarget() const;
+    // Shows what is wrong and selects it in its field.
+    void showCurveError(const expr::CurveError& error);
     expr::CurveKind curveKind() const;
     QWidget* СвояФормула = nullptr;
     QComboBox* ВидКривой = nullptr;
@@ -315,6 +322,10 @@ public:
     QLineEdit* НачалоДиапазона = nullptr;
     QLineEdit* КонецДиапазона = nullptr;
     QLineEdit* ЧислоТочек = nullptr;
+    // Which graph the curve is built into ("График 1" is the formula graph's list), and whether it
+    // takes the place of that graph's points or joins them.
+    QComboBox* ЦельПостроения = nullptr;
+    QCheckBox* ЗаменитьТочки = nullptr;
     QToolButton* ПостроитьВыражение = nullptr;
 
     // The graph library window and restoring the database from its copy (Unit_Glavn_library.cpp).

@@ -2,6 +2,7 @@
 
 #include "generators/TypedCurve.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,22 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <tuple>
 
 namespace {
 const QString kUntouchedName = QStringLiteral("Название графика:");
 const QString kNameUnchanged = QStringLiteral("Точно название графика такое ?");
-
-// A number as the user types it: the decimal comma or the point, spaces grouping thousands.
-// NaN when the text is no number; the curve builder says what is wrong with an infinite one.
-double typedNumber(const QString& text) {
-    QString s = text.trimmed();
-    s.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
-    s.replace(QLatin1Char(','), QLatin1Char('.')).replace(QChar(0x2212), QLatin1Char('-'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(s, &ok);
-    return ok ? v : std::numeric_limits<double>::quiet_NaN();
-}
 
 QString numberText(double v) {
     return QLocale().toString(v, 'g', QLocale::FloatingPointShortest);
@@ -89,69 +79,99 @@ bool TForm_Glavn::showTypedFormula(const QString& formula) {
     return true;
 }
 
+GraphSlot TForm_Glavn::expressionTarget() const {
+    // Graph 1's list is the formula graph's: a build into it keeps the formula tab's texts.
+    return ЦельПостроения->currentIndex() == 1 ? GraphSlot::Graph2 : GraphSlot::Formula;
+}
+
+void TForm_Glavn::showCurveError(const expr::CurveError& error) {
+    QLineEdit* field = nullptr;
+    switch (error.field) {
+    case expr::CurveField::Y:
+        field = ВыражениеY;
+        break;
+    case expr::CurveField::X:
+        field = ВыражениеX;
+        break;
+    case expr::CurveField::R:
+        field = ВыражениеR;
+        break;
+    case expr::CurveField::From:
+        field = НачалоДиапазона;
+        break;
+    case expr::CurveField::To:
+        field = КонецДиапазона;
+        break;
+    case expr::CurveField::Count:
+        field = ЧислоТочек;
+        break;
+    }
+    seams().showMessage(this, error.message);
+    // The faulty part is shown selected, ready to be typed over.
+    field->setFocus(Qt::OtherFocusReason);
+    if (error.length > 0)
+        field->setSelection(std::max(error.position - 1, 0), error.length);
+    else
+        field->selectAll();
+}
+
 void TForm_Glavn::ПостроитьВыражениеClick() {
-    if (EditНазГрафФор->text() == kUntouchedName) return seams().showMessage(this, kNameUnchanged);
+    const GraphSlot target = expressionTarget();
+    const SlotControls own = controls(target);
+    // The user may mean the name as it stands; asked, not refused.
+    if (own.name->text() == kUntouchedName && !seams().askYesNo(this, kNameUnchanged)) {
+        own.name->setFocus(Qt::OtherFocusReason);
+        own.name->selectAll();
+        return;
+    }
     expr::CurveRecipe recipe;
     recipe.kind = curveKind();
     recipe.y = recipe.kind == expr::CurveKind::Polar ? QString() : ВыражениеY->text();
     recipe.x = recipe.kind == expr::CurveKind::Parametric ? ВыражениеX->text() : QString();
     recipe.r = recipe.kind == expr::CurveKind::Polar ? ВыражениеR->text() : QString();
-    recipe.from = typedNumber(НачалоДиапазона->text());
-    recipe.to = typedNumber(КонецДиапазона->text());
-    const double count = typedNumber(ЧислоТочек->text());
+    for (auto [field, edit, end] : {std::tuple{expr::CurveField::From, НачалоДиапазона, &recipe.from},
+                                    std::tuple{expr::CurveField::To, КонецДиапазона, &recipe.to}}) {
+        const auto read = expr::readRangeEnd(edit->text(), field);
+        if (const auto* error = std::get_if<expr::CurveError>(&read)) return showCurveError(*error);
+        *end = std::get<double>(read);
+    }
+    const double count = expr::readTypedNumber(ЧислоТочек->text());
     // A count that is no whole number, or far out of range, is refused by the builder as 0.
     recipe.count =
         std::isfinite(count) && count == std::floor(count) && std::abs(count) < 1e15 ? qint64(count) : 0;
 
     const auto built = expr::buildCurve(recipe);
-    if (const auto* error = std::get_if<expr::CurveError>(&built)) {
-        QLineEdit* field = nullptr;
-        switch (error->field) {
-        case expr::CurveField::Y:
-            field = ВыражениеY;
-            break;
-        case expr::CurveField::X:
-            field = ВыражениеX;
-            break;
-        case expr::CurveField::R:
-            field = ВыражениеR;
-            break;
-        case expr::CurveField::From:
-            field = НачалоДиапазона;
-            break;
-        case expr::CurveField::To:
-            field = КонецДиапазона;
-            break;
-        case expr::CurveField::Count:
-            field = ЧислоТочек;
-            break;
-        }
-        seams().showMessage(this, error->message);
-        // The faulty part is shown selected, ready to be typed over.
-        field->setFocus(Qt::OtherFocusReason);
-        if (error->length > 0)
-            field->setSelection(std::max(error->position - 1, 0), error->length);
-        else
-            field->selectAll();
-        return;
-    }
+    if (const auto* error = std::get_if<expr::CurveError>(&built)) return showCurveError(*error);
     const expr::Curve& curve = std::get<expr::Curve>(built);
 
-    PointTexts texts;
-    texts.Dat = nowText();
-    texts.Name_Grafika = EditНазГрафФор->text();
-    texts.Формула = expr::formulaText(recipe);
-    texts.Opisanie = ПояснКГрафФор->toPlainText();
+    // Graph 2's points carry the axis captions too, as its points added by hand do.
+    PointTexts pointTexts;
+    if (target == GraphSlot::Graph2) {
+        pointTexts = arbitraryPointTexts(target);
+    } else {
+        pointTexts.Dat = nowText();
+        pointTexts.Name_Grafika = own.name->text();
+        pointTexts.Opisanie = own.description->toPlainText();
+    }
+    pointTexts.Формула = expr::formulaText(recipe);
     const qint32 colour = ColorComboBox2->color();
     std::vector<StoredPoint> points;
     points.reserve(curve.points.size());
     for (const QPointF& p : curve.points)
         points.push_back({p.x(), p.y(), colour});
+    // Near a pole the values run off far beyond the rest: the automatic view leaves them out, or
+    // the curve would show as flat lines.
+    Chart1->setPolesLeftOut(target, curve.poles > 0);
+    const bool replace = ЗаменитьТочки->isChecked();
     // y = f(x) merges into the graph by x, as the fixed formulas do; a parametric or polar curve
     // keeps the order of its parameter, after the points already there.
     std::optional<int> at;
-    if (recipe.kind != expr::CurveKind::Function) at = m_document.list(GraphSlot::Formula).count();
-    m_history.insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Expression, at);
+    if (recipe.kind != expr::CurveKind::Function) at = replace ? 0 : m_document.list(target).count();
+    if (replace)
+        m_history.replaceShared(target, std::move(points), pointTexts, DocumentHistory::Build::Expression,
+                                at);
+    else
+        m_history.insertPoints(target, points, pointTexts, DocumentHistory::Build::Expression, at);
 
     // A break is no point of the curve, only where it stops.
     const auto breaks = std::count_if(curve.points.begin(), curve.points.end(),

@@ -1,6 +1,7 @@
 #include "app/Unit_Glavn.h"
 
 #include "app/Artwork.h"
+#include "app/WheelPassing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -167,6 +168,8 @@ void TForm_Glavn::addKeysAndFeedback() {
     // panel, it would commit (or, refused, clamp) a number the user is still typing before the
     // plus button is pressed, and it would be one more stop for Tab.
     ПрокруткаПанели->setFocusPolicy(Qt::NoFocus);
+    // Scrolling the panel over a box would change its value on the way.
+    WheelPassing::install(this);
 
     const auto updateActions = [this] {
         const bool panel = !Закладки->isHidden();

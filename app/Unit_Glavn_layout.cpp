@@ -316,7 +316,7 @@ void TForm_Glavn::buildArbitraryTab() {
     auto* g3 = new QGridLayout(GroupBox3);
     НазвГраф1 = edit(GroupBox3, "НазвГраф1", QStringLiteral("Название графика:"));
     ПояснениеГраф1 = memo(GroupBox3, "ПояснениеГраф1", QStringLiteral("Пояснения под графиком:"));
-    Label9 = label(GroupBox3, "Label9", QStringLiteral("Толщина лиии графика:"));
+    Label9 = label(GroupBox3, "Label9", QStringLiteral("Толщина линии графика:"));
     TrackBar1 = named(new TrackBar(GroupBox3), "TrackBar1");
     Label6 = label(GroupBox3, "Label6", QStringLiteral("Отображение 2D/3D:"));
     Switch2D_3D = named(new Switch(GroupBox3), "Switch2D_3D");
@@ -420,7 +420,7 @@ void TForm_Glavn::buildFormulaTab() {
     auto* g7 = new QGridLayout(GroupBox7);
     EditНазГрафФор = edit(GroupBox7, "EditНазГрафФор", QStringLiteral("Название графика:"));
     ПояснКГрафФор = memo(GroupBox7, "ПояснКГрафФор", QStringLiteral("Пояснения под графиком:"));
-    Label11 = label(GroupBox7, "Label11", QStringLiteral("Толщина лиии графика:"));
+    Label11 = label(GroupBox7, "Label11", QStringLiteral("Толщина линии графика:"));
     TrackBar2 = named(new TrackBar(GroupBox7), "TrackBar2");
     Label12 = label(GroupBox7, "Label12", QStringLiteral("Отображение 2D/3D:"));
     Switch2 = named(new Switch(GroupBox7), "Switch2");
@@ -535,6 +535,13 @@ void TForm_Glavn::buildFormulaTab() {
     КонецДиапазона = edit(СвояФормула, "КонецДиапазона", QStringLiteral("100"));
     auto* countLabel = label(СвояФормула, "МеткаЧислаТочек", QStringLiteral("Число точек:"));
     ЧислоТочек = edit(СвояФормула, "ЧислоТочек", QStringLiteral("1000"));
+    auto* targetLabel = label(СвояФормула, "МеткаЦелиПостроения", QStringLiteral("Построить в:"));
+    ЦельПостроения = named(new QComboBox(СвояФормула), "ЦельПостроения");
+    ЦельПостроения->addItems({QStringLiteral("График 1"), QStringLiteral("График 2")});
+    ЗаменитьТочки =
+        named(new QCheckBox(QStringLiteral("Заменить точки графика"), СвояФормула), "ЗаменитьТочки");
+    ЗаменитьТочки->setChecked(true);
+    ЗаменитьТочки->setToolTip(QStringLiteral("Снимите, чтобы добавить точки кривой к точкам графика"));
     ПостроитьВыражение = speedButton(СвояФормула, "ПостроитьВыражение",
                                      QStringLiteral("Построить график по своей формуле"), Icon::BuildGraph);
     t->addWidget(ВидКривой, 0, 0, 1, 4);
@@ -552,8 +559,11 @@ void TForm_Glavn::buildFormulaTab() {
     t->addWidget(КонецДиапазона, 5, 3);
     t->addWidget(countLabel, 6, 0, 1, 2);
     t->addWidget(ЧислоТочек, 6, 2, 1, 2);
-    t->addLayout(row({ПостроитьВыражение}), 7, 0, 1, 4);
-    t->setRowStretch(8, 1);
+    t->addWidget(targetLabel, 7, 0, 1, 2);
+    t->addWidget(ЦельПостроения, 7, 2, 1, 2);
+    t->addWidget(ЗаменитьТочки, 8, 0, 1, 4);
+    t->addLayout(row({ПостроитьВыражение}), 9, 0, 1, 4);
+    t->setRowStretch(10, 1);
     ВидКривойChange();
     ЗакладкиФормул->setCurrentIndex(0);
     outer->addWidget(GroupBox6);

@@ -66,10 +66,17 @@ void TForm_Glavn::connectTableHandlers() {
     addDockWidget(Qt::RightDockWidgetArea, ТаблицаТочек);
     ТаблицаТочек->hide();
 
-    ПоказатьТаблицуТочек = ТаблицаТочек->toggleViewAction();
+    // The dock's own action would hide a table open behind another tab of its area, where the
+    // user asking for it wants to see it.
+    ПоказатьТаблицуТочек = new QAction(QStringLiteral("Таблица точек"), this);
     ПоказатьТаблицуТочек->setObjectName(QStringLiteral("ТаблицаТочек"));
-    ПоказатьТаблицуТочек->setText(QStringLiteral("Таблица точек"));
+    ПоказатьТаблицуТочек->setCheckable(true);
     ПоказатьТаблицуТочек->setShortcut(QKeySequence(Qt::Key_F4));
+    // Checked while the table is open, in front or not, however it was opened or closed.
+    connect(ТаблицаТочек->toggleViewAction(), &QAction::toggled, ПоказатьТаблицуТочек, &QAction::setChecked);
+    connect(ТаблицаТочек, &QDockWidget::visibilityChanged, this,
+            [this](bool inFront) { m_tableInFront = inFront; });
+    bind(ПоказатьТаблицуТочек, &QAction::triggered, &TForm_Glavn::ПоказатьТаблицуТочекClick);
     MenuItem_vid->addSeparator();
     MenuItem_vid->addAction(ПоказатьТаблицуТочек);
 
@@ -78,6 +85,19 @@ void TForm_Glavn::connectTableHandlers() {
         if (what & (GraphDocument::Points | GraphDocument::Selection))
             guarded([&] { followTableSelection(what); });
     });
+}
+
+void TForm_Glavn::ПоказатьТаблицуТочекClick() {
+    if (ТаблицаТочек->isHidden()) {
+        ТаблицаТочек->show();
+        ТаблицаТочек->raise();
+    } else if (!m_tableInFront) {
+        // Raised, a dock behind another tab becomes the current tab.
+        ТаблицаТочек->raise();
+    } else {
+        ТаблицаТочек->close();
+    }
+    ПоказатьТаблицуТочек->setChecked(!ТаблицаТочек->isHidden());
 }
 
 int TForm_Glavn::tableDockWidth() const {

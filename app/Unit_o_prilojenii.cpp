@@ -11,7 +11,7 @@ TForm_o_prilojenii::TForm_o_prilojenii(QWidget* parent) : InfoWindow(parent, art
         QString(),
         QStringLiteral("Команда разработчиков программы «Графики», e-mail: grafiki-team@example.org"),
         QString(),
-        QStringLiteral("Пожалуйста обращайтесь по замечаниям, недостаткам, пожеланиям."),
+        QStringLiteral("Пожалуйста, обращайтесь по замечаниям, недостаткам, пожеланиям."),
     }
                             .join(u'\n'));
 }

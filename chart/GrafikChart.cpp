@@ -2,13 +2,18 @@
 
 #include "chart/SelectionRing.h"
 #include "chart/TextFit.h"
+#include "model/CurveBreak.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     setObjectName(QStringLiteral("Chart1"));
@@ -278,9 +283,49 @@ QVarLengthArray<bool, 8> GrafikChart::blankPaintBuffers() const {
     return blank;
 }
 
+namespace {
+// The Y values of a list with breaks between its 1st and 99th percentile, widened by a tenth and
+// kept within [lowest, highest]: what is left when the runs off to a pole are left out. Nothing
+// for a list without breaks, which has no pole.
+std::optional<std::pair<double, double>> valuesAwayFromPoles(const PointList& list, double lowest,
+                                                             double highest) {
+    const int n = list.count();
+    if (!std::any_of(list.coordinates().begin(), list.coordinates().end(),
+                     [](const StoredPoint& p) { return isBreak(p); }))
+        return std::nullopt;
+    // Every value of a long list would cost its copy on every fit; an even sample gives the same
+    // percentiles.
+    constexpr int kSample = 1 << 20;
+    const int stride = std::max(1, n / kSample);
+    std::vector<double> ys;
+    ys.reserve(std::size_t(n / stride + 1));
+    for (int i = 0; i < n; i += stride)
+        if (std::isfinite(list.y(i))) ys.push_back(list.y(i));
+    if (ys.size() < 2) return std::nullopt;
+    const auto percentile = [&ys](double q) {
+        const auto at = ys.begin() + std::ptrdiff_t(q * double(ys.size() - 1));
+        std::nth_element(ys.begin(), at, ys.end());
+        return *at;
+    };
+    const double lo = percentile(0.01), hi = percentile(0.99);
+    const double widen = (hi - lo) * 0.1;
+    return std::pair{std::max(lo - widen, lowest), std::min(hi + widen, highest)};
+}
+} // namespace
+
+void GrafikChart::setPolesLeftOut(GraphSlot slot, bool on) {
+    m_polesLeftOut[std::size_t(listIndex(slot))] = on;
+}
+
 void GrafikChart::fitAxesToData() {
-    GraphSeries::Bounds b = m_series1->bounds();
-    b.merge(m_series2->bounds());
+    GraphSeries::Bounds b;
+    for (GraphSlot slot : {GraphSlot::Graph1, GraphSlot::Graph2}) {
+        GraphSeries::Bounds own = series(slot)->bounds();
+        if (polesLeftOut(slot) && m_document && own.minY < own.maxY)
+            if (const auto away = valuesAwayFromPoles(m_document->list(slot), own.minY, own.maxY))
+                std::tie(own.minY, own.maxY) = *away;
+        b.merge(own);
+    }
     const double minX = b.minX, maxX = b.maxX, minY = b.minY, maxY = b.maxY;
     if (!std::isfinite(minX)) return; // nothing drawn: keep the axes as they are
     auto fit = [](QCPAxis* axis, double lo, double hi) {

@@ -7,6 +7,8 @@
 
 #include <qcustomplot.h>
 
+#include <array>
+
 class SelectionRing;
 
 // The chart: two line series over QCustomPlot, a title above the plot and a foot under it.
@@ -53,6 +55,11 @@ public:
 
     // Fits both axes to the values of both series, as the chart's automatic axes do.
     void fitAxesToData();
+    // With on, the automatic Y range of the slot's series leaves out the values next to its poles
+    // while its list has breaks, so that the shape of a curve such as tg(x) is seen. "Show all"
+    // turns it off for both series.
+    void setPolesLeftOut(GraphSlot slot, bool on);
+    bool polesLeftOut(GraphSlot slot) const { return m_polesLeftOut[std::size_t(listIndex(slot))]; }
     // Fits the axes, unless the user zoomed or panned, and repaints once control returns to the
     // event loop.
     void refresh();
@@ -117,6 +124,7 @@ private:
     QString m_leftTitle;
     QStringList m_footLines;
     bool m_view3D = false;
+    std::array<bool, 2> m_polesLeftOut{};
     QImage m_picture;
     QPixmap m_panel;
 };

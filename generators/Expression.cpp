@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace expr {
@@ -169,8 +170,9 @@ QStringList variableSpellings(Variable v) {
     return {};
 }
 
-bool isVariableOf(const QString& name, Variable v) {
-    return variableSpellings(v).contains(name);
+// None stands for a constant expression, which has no variable.
+bool isVariableOf(const QString& name, std::optional<Variable> v) {
+    return v && variableSpellings(*v).contains(name);
 }
 
 // The text as the user sees it, one element per character, so positions count characters.
@@ -217,7 +219,7 @@ QString showChar(char32_t c) {
     return quoted(QString::fromUcs4(&c, 1));
 }
 
-QString caseHint(const QString& name, Variable v) {
+QString caseHint(const QString& name, std::optional<Variable> v) {
     const QString lower = name.toLower();
     if (lower == name) return {};
     if (findFunction(lower) || isConstant(lower) || isVariableOf(lower, v))
@@ -235,7 +237,7 @@ struct Frame {
 // Checks what the parser would report vaguely or not at all (characters, names, brackets,
 // arguments, limits) with the user's own positions, and gives the parser's ASCII copy: one byte
 // per user character, so the parser's positions are the user's.
-std::variant<std::string, ExpressionError> prepare(const Text& text, Variable v) {
+std::variant<std::string, ExpressionError> prepare(const Text& text, std::optional<Variable> v) {
     const int n = text.size();
     if (n > kMaxLength)
         return fail(kMaxLength, n - kMaxLength,
@@ -300,11 +302,15 @@ std::variant<std::string, ExpressionError> prepare(const Text& text, Variable v)
                     return fail(i, end - i,
                                 QStringLiteral("неизвестная функция %1").arg(quoted(name)) +
                                     caseHint(name, v));
+                if (otherVariable && !v)
+                    return fail(i, end - i,
+                                QStringLiteral("здесь нужно число без переменной, а %1 — переменная")
+                                    .arg(quoted(name)));
                 if (otherVariable)
                     return fail(i, end - i,
                                 QStringLiteral("переменная %1 здесь не подходит: в этой формуле "
                                                "переменная — %2")
-                                    .arg(quoted(name), variableName(v)));
+                                    .arg(quoted(name), variableName(*v)));
                 return fail(i, end - i,
                             QStringLiteral("неизвестная переменная %1").arg(quoted(name)) +
                                 caseHint(name, v));
@@ -485,6 +491,19 @@ std::variant<Expression, ExpressionError> Expression::compile(const QString& sou
         return translate(e, text);
     }
     return Expression(std::move(impl));
+}
+
+std::variant<double, ExpressionError> evaluateConstant(const QString& source) {
+    const Text text(source);
+    auto prepared = prepare(text, std::nullopt);
+    if (auto* error = std::get_if<ExpressionError>(&prepared)) return *error;
+    Engine parser;
+    try {
+        parser.SetExpr(std::get<std::string>(prepared));
+        return parser.Eval();
+    } catch (const mu::ParserError& e) {
+        return translate(e, text);
+    }
 }
 
 double Expression::at(double v) const {

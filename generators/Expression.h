@@ -30,6 +30,10 @@ struct ExpressionError {
 // The name of the variable as the program writes it.
 QString variableName(Variable v);
 
+// A constant expression such as "2*pi", "sqrt(2)" or "1,5e3": the same numbers, functions and
+// constants, no variable. NaN or infinity where it is undefined or overflows.
+std::variant<double, ExpressionError> evaluateConstant(const QString& text);
+
 class Expression {
 public:
     static std::variant<Expression, ExpressionError> compile(const QString& text, Variable v);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace expr {
 
@@ -149,6 +150,8 @@ std::variant<Curve, CurveError> buildCurve(const CurveRecipe& recipe) {
     std::vector<std::vector<double>> values(used, std::vector<double>(chunk));
     std::vector<bool> everDefined(used, false);
     bool havePrevious = false, gap = false;
+    // Whether the left-out samples since the last point include one where the formula overflowed.
+    bool overflowed = false;
     double gapX = 0, previousP = 0;
     double previous[2] = {0, 0};
     const bool byX = recipe.kind == CurveKind::Function;
@@ -181,6 +184,8 @@ std::variant<Curve, CurveError> buildCurve(const CurveRecipe& recipe) {
             }
             if (!std::isfinite(point.x()) || !std::isfinite(point.y())) {
                 ++curve.leftOut;
+                for (std::size_t e = 0; e < used; ++e)
+                    if (std::isinf(v[e])) overflowed = true;
                 if (havePrevious && !gap) {
                     gap = true;
                     gapX = byX ? p : curve.points.back().x();
@@ -195,16 +200,19 @@ std::variant<Curve, CurveError> buildCurve(const CurveRecipe& recipe) {
                     if (!(previous[e] * v[e] < 0)) continue;
                     if (const auto pole = poleBetween(expressions[e], previousP, previous[e], p, v[e])) {
                         curve.points.emplace_back(byX ? *pole : curve.points.back().x(), kNaN);
+                        ++curve.poles;
                         break;
                     }
                 }
             }
+            if (std::exchange(overflowed, false)) ++curve.poles;
             curve.points.push_back(point);
             havePrevious = true;
             previousP = p;
             std::copy_n(v, used, previous);
         }
     }
+    if (overflowed) ++curve.poles;
     if (!havePrevious) {
         for (std::size_t e = 0; e < used; ++e)
             if (!everDefined[e])
@@ -215,6 +223,25 @@ std::variant<Curve, CurveError> buildCurve(const CurveRecipe& recipe) {
             QStringLiteral("Формулы x(t) и y(t) не определены вместе ни в одной точке диапазона."));
     }
     return curve;
+}
+
+double readTypedNumber(const QString& text) {
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    s.replace(QLatin1Char(','), QLatin1Char('.')).replace(QChar(0x2212), QLatin1Char('-'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    return ok ? v : kNaN;
+}
+
+std::variant<double, CurveError> readRangeEnd(const QString& text, CurveField field) {
+    const double plain = readTypedNumber(text);
+    if (!std::isnan(plain)) return plain;
+    // The same length, so that an error's position is the user's.
+    const auto value = evaluateConstant(QString(text).replace(QChar(0x2212), QLatin1Char('-')));
+    if (const auto* error = std::get_if<ExpressionError>(&value))
+        return CurveError{field, error->position, error->length, error->message};
+    return std::get<double>(value);
 }
 
 QString formulaText(const CurveRecipe& recipe) {

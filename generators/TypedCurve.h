@@ -31,9 +31,12 @@ constexpr qint64 kMaxCount = 10'000'000;
 // (left-out samples between two valid points, or a pole between two samples) the list holds one
 // point whose y is NaN: for Function at the x where the break is, so the list stays ordered by
 // x; for the other kinds at the x of the point before it.
+// poles counts where the curve runs off to infinity: a pole found between two samples, or a run
+// of left-out samples where the formula overflowed.
 struct Curve {
     std::vector<QPointF> points;
     qint64 leftOut = 0;
+    qint64 poles = 0;
 };
 
 enum class CurveField { Y, X, R, From, To, Count };
@@ -49,6 +52,14 @@ struct CurveError {
 };
 
 std::variant<Curve, CurveError> buildCurve(const CurveRecipe& recipe);
+
+// A number as the user types it: the decimal comma or the point, spaces grouping thousands, the
+// minus sign "−". NaN when the text is no number.
+double readTypedNumber(const QString& text);
+// An end of the range as typed: a number, or an expression of constants ("2*pi", "sqrt(2)"). An
+// error names the field and selects the faulty part of its text; a value that is not finite is
+// left for buildCurve to refuse.
+std::variant<double, CurveError> readRangeEnd(const QString& text, CurveField field);
 
 // The text the database keeps for a typed formula, e.g. "y=sin(x)*x | x=0…100 | 1000", and back.
 // Numbers are written with the decimal comma in the shortest form that reads back to the same

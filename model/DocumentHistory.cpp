@@ -135,10 +135,8 @@ public:
             doc.movePoint(slot, from, p.Koordin_X, p.Koordin_Y);
             return;
         }
-        // Read now: a build redone meanwhile gave its points a run of a new number.
-        const int run = doc.list(slot).textsRunAt(from);
-        doc.removeAt(slot, from);
-        doc.insertAt(slot, to, p, PointTexts(), run);
+        // The run is read then: a build redone meanwhile gave its points a run of a new number.
+        doc.relocate(slot, from, to, p);
     }
 
 private:
@@ -415,6 +413,25 @@ void DocumentHistory::replacePoints(GraphSlot slot, std::span<const TPointG> poi
     try {
         m_document.replacePoints(slot, points);
     } catch (...) {
+        step->undo(m_document);
+        throw;
+    }
+    push(std::move(step));
+}
+
+void DocumentHistory::replaceShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
+                                    std::optional<int> at) {
+    settleDrag(true);
+    if (points.empty()) return;
+    auto step = std::make_unique<ExchangeStep>(buildText(build), m_document.selectionState());
+    step->add(slot, false);
+    // The old list moves into the step; the build goes into the empty one left behind.
+    step->exchangeAll(m_document);
+    try {
+        sortIfSole(points, m_document.list(slot), at);
+        m_document.insertShared(slot, points, texts, at);
+    } catch (...) {
+        m_document.clear(slot);
         step->undo(m_document);
         throw;
     }

@@ -55,6 +55,10 @@ public:
     void insertShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
                       std::optional<int> at = {});
     void replacePoints(GraphSlot slot, std::span<const TPointG> points, Build build);
+    // A build that takes the place of the slot's list: one step, whose undo puts back the list it
+    // replaced. The points go in as insertShared() puts them into an empty list.
+    void replaceShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
+                       std::optional<int> at = {});
     // One step that also empties alsoCleared (the formula graph is shown alone); marks the state
     // saved, as what is on screen now matches the database.
     void loadStored(GraphSlot slot, const StoredGraph& graph, std::optional<GraphSlot> alsoCleared = {});

@@ -299,6 +299,19 @@ void GraphDocument::removeAt(GraphSlot slot, int index) {
     emitChange(slot, Points | Selection);
 }
 
+void GraphDocument::relocate(GraphSlot slot, int from, int to, const StoredPoint& point) {
+    PointList& l = writable(slot);
+    const int run = l.textsRunAt(from);
+    l.removeAt(from);
+    try {
+        l.insert(to, point, run);
+    } catch (...) {
+        emitChange(slot, Points | Selection);
+        throw;
+    }
+    emitChange(slot, Points | Selection);
+}
+
 void GraphDocument::removeRun(GraphSlot slot, int run) {
     writable(slot).removeRun(run);
     emitChange(slot, Points | Selection);

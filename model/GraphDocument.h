@@ -149,6 +149,9 @@ public:
     // Puts the point at exactly that place, in the given run of texts or (run < 0) a new one.
     PointRef insertAt(GraphSlot slot, int index, const StoredPoint& point, const PointTexts& texts, int run);
     void removeAt(GraphSlot slot, int index);
+    // Takes the point at from out and puts it at to (a place in the list without it) with new
+    // values, in the run of texts it had: one change.
+    void relocate(GraphSlot slot, int from, int to, const StoredPoint& point);
     // Removes the points of one run of texts, which is what one insertPoints() put in.
     void removeRun(GraphSlot slot, int run);
 

@@ -237,34 +237,76 @@ private slots:
         QVERIFY2(e.message.contains(reason), qPrintable(e.message));
     }
 
+    // The ends of a range: numbers and constant expressions, with the user's positions in every
+    // refusal.
+    void rangeEnds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("position"); // of a refusal; 0 when the text is read
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a plain number with a comma") << "-1,25" << -1.25 << 0 << "";
+        QTest::newRow("thousands apart") << "1 000,5" << 1000.5 << 0 << "";
+        QTest::newRow("2*pi") << "2*pi" << 2 * kPi << 0 << "";
+        QTest::newRow("sqrt(2)") << "sqrt(2)" << std::sqrt(2.0) << 0 << "";
+        QTest::newRow("minus sign before pi") << "−pi/2" << -kPi / 2 << 0 << "";
+        QTest::newRow("1,5e3 in an expression") << "1,5e3 + 1" << 1501.0 << 0 << "";
+        QTest::newRow("a variable") << "2*x" << 0.0 << 3 << "без переменной";
+        QTest::newRow("phi") << "φ/2" << 0.0 << 1 << "без переменной";
+        QTest::newRow("unknown name") << "2*tau" << 0.0 << 3 << "неизвестная переменная «tau»";
+        QTest::newRow("bracket left open") << "sqrt(2" << 0.0 << 5 << "закрывающей скобки";
+        QTest::newRow("empty") << "" << 0.0 << 1 << "пустое выражение";
+    }
+    void rangeEnds() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(int, position);
+        QFETCH(QString, reason);
+        const auto read = readRangeEnd(text, CurveField::To);
+        if (position == 0) {
+            const auto* refused = std::get_if<CurveError>(&read);
+            QVERIFY2(!refused, qPrintable(refused ? refused->message : QString()));
+            QCOMPARE(std::get<double>(read), value);
+            return;
+        }
+        QVERIFY(std::holds_alternative<CurveError>(read));
+        const CurveError& e = std::get<CurveError>(read);
+        QCOMPARE(e.field, CurveField::To);
+        QCOMPARE(e.position, position);
+        QVERIFY2(e.message.contains(reason), qPrintable(e.message));
+    }
+
     void leftOutAndBreaks_data() {
         QTest::addColumn<CurveRecipe>("recipe");
         QTest::addColumn<qint64>("leftOut");
         QTest::addColumn<QList<double>>("breaksNear");
         QTest::addColumn<double>("tolerance");
         QTest::addColumn<QList<double>>("poles");
+        QTest::addColumn<qint64>("poleCount"); // what the curve reports, for the chart's view
         QTest::newRow("ln on -1..1") << function("ln(x)", -1, 1, 1000) << qint64(500) << QList<double>{}
-                                     << 0.0 << QList<double>{};
+                                     << 0.0 << QList<double>{} << qint64(0);
         QTest::newRow("1/x on -1..1, no sample at 0")
-            << function("1/x", -1, 1, 1000) << qint64(0) << QList<double>{0.0} << 0.002 << QList<double>{0.0};
+            << function("1/x", -1, 1, 1000) << qint64(0) << QList<double>{0.0} << 0.002 << QList<double>{0.0}
+            << qint64(1);
         QTest::newRow("1/x on -1..1, a sample at 0")
-            << function("1/x", -1, 1, 1001) << qint64(1) << QList<double>{0.0} << 0.0 << QList<double>{0.0};
+            << function("1/x", -1, 1, 1001) << qint64(1) << QList<double>{0.0} << 0.0 << QList<double>{0.0}
+            << qint64(1);
         QTest::newRow("tan on -3..3")
             << function("tan(x)", -3, 3, 1000) << qint64(0) << QList<double>{-kPi / 2, kPi / 2} << 0.006
-            << QList<double>{-kPi / 2, kPi / 2};
+            << QList<double>{-kPi / 2, kPi / 2} << qint64(2);
         QTest::newRow("tan, a pole right beside a sample")
             << function("tg(x)", kPi / 2 - 1e-9, kPi / 2 + 1, 3) << qint64(0) << QList<double>{kPi / 2} << 0.5
-            << QList<double>{kPi / 2};
+            << QList<double>{kPi / 2} << qint64(1);
         QTest::newRow("gap in the middle: break at the first left-out x")
-            << function("sqrt(x^2-1)", -2, 2, 9) << qint64(3) << QList<double>{-0.5} << 0.0
-            << QList<double>{};
+            << function("sqrt(x^2-1)", -2, 2, 9) << qint64(3) << QList<double>{-0.5} << 0.0 << QList<double>{}
+            << qint64(0);
         QTest::newRow("parametric gap: break at the previous point's x")
             << parametric("t", "sqrt(t^2-1)", -2, 2, 9) << qint64(3) << QList<double>{-1.0} << 0.0
-            << QList<double>{};
+            << QList<double>{} << qint64(0);
         QTest::newRow("smooth zero crossings are no poles")
-            << function("sin(x)*x^3", -30, 30, 777) << qint64(0) << QList<double>{} << 0.0 << QList<double>{};
-        QTest::newRow("polar pole of r")
-            << polar("1/cos(φ)", 0, kPi, 100) << qint64(0) << QList<double>{1.0} << 1e-9 << QList<double>{};
+            << function("sin(x)*x^3", -30, 30, 777) << qint64(0) << QList<double>{} << 0.0 << QList<double>{}
+            << qint64(0);
+        QTest::newRow("polar pole of r") << polar("1/cos(φ)", 0, kPi, 100) << qint64(0) << QList<double>{1.0}
+                                         << 1e-9 << QList<double>{} << qint64(1);
     }
     void leftOutAndBreaks() {
         QFETCH(CurveRecipe, recipe);
@@ -272,10 +314,12 @@ private slots:
         QFETCH(QList<double>, breaksNear);
         QFETCH(double, tolerance);
         QFETCH(QList<double>, poles);
+        QFETCH(qint64, poleCount);
         const auto r = buildCurve(recipe);
         QVERIFY(std::holds_alternative<Curve>(r));
         const Curve& c = std::get<Curve>(r);
         QCOMPARE(c.leftOut, leftOut);
+        QCOMPARE(c.poles, poleCount);
         QList<double> breaks;
         for (const QPointF& p : c.points) {
             QVERIFY(std::isfinite(p.x()));

@@ -190,6 +190,18 @@ private slots:
         QTest::newRow("an involute build replacing the list") << none << Action([](DocumentHistory& h) {
             h.replacePoints(GraphSlot::Formula, involute(), DocumentHistory::Build::Involute);
         }) << "построение эвольвенты";
+        QTest::newRow("a curve taking the place of a loaded graph 1")
+            << none << Action([=](DocumentHistory& h) {
+                   h.replaceShared(GraphSlot::Formula, formula, texts("к", "y=x"),
+                                   DocumentHistory::Build::Expression);
+               })
+            << "построение по своей формуле";
+        QTest::newRow("a curve in its own order taking the place of graph 2, its point selected")
+            << Action(pickPoint(GraphSlot::Graph2, 1)) << Action([=](DocumentHistory& h) {
+                   h.replaceShared(GraphSlot::Graph2, formula, texts("к"), DocumentHistory::Build::Expression,
+                                   0);
+               })
+            << "построение по своей формуле";
         QTest::newRow("a new X takes a point of graph 2 past the selected one")
             << none << Action([](DocumentHistory& h) { h.setPoint(GraphSlot::Graph2, 0, 25.0, 5.0); })
             << "изменение точки";

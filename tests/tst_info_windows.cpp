@@ -124,7 +124,7 @@ private slots:
         QTest::newRow("line 4") << 3 << QString();
         QTest::newRow("line 5") << 4
                                 << QStringLiteral(
-                                       "Пожалуйста обращайтесь по замечаниям, недостаткам, пожеланиям.");
+                                       "Пожалуйста, обращайтесь по замечаниям, недостаткам, пожеланиям.");
     }
 
     void aboutText() {

@@ -3,8 +3,10 @@
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -144,11 +146,12 @@ private slots:
         QVERIFY(f.List_Grafiki_1.isEmpty());
     }
 
-    // A parametric curve goes after the points already there, a function among them by x.
+    // Merging, a parametric curve goes after the points already there, a function among them by x.
     void placeAmongPointsThere() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
+        f.ЗаменитьТочки->setChecked(false);
         fill(f, 0, QStringLiteral("x"), {}, QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("3"));
         build(f);
         fill(f, 0, QStringLiteral("-x"), {}, QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("2"));
@@ -158,6 +161,210 @@ private slots:
              QStringLiteral("3"));
         build(f);
         QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{0, 1, 5, 9, 10, 3, 2, 1}));
+    }
+
+    // By default a build takes the place of the graph's points, so a curve is never joined onto
+    // the one before it; one step, whose undo brings the old points back.
+    void aBuildReplacesTheGraphsPoints_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<std::vector<double>>("xs");
+        QTest::newRow("y = f(x)") << 0 << "x" << std::vector<double>{0, 5, 10};
+        QTest::newRow("a parametric curve") << 1 << "10-t" << std::vector<double>{10, 5, 0};
+    }
+    void aBuildReplacesTheGraphsPoints() {
+        QFETCH(int, kind);
+        QFETCH(QString, formula);
+        QFETCH(std::vector<double>, xs);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        QVERIFY(f.ЗаменитьТочки->isChecked());
+        fill(f, 0, QStringLiteral("-x"), {}, QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("2"));
+        build(f);
+        fill(f, kind, formula, QStringLiteral("t"), QStringLiteral("0"), QStringLiteral("10"),
+             QStringLiteral("3"));
+        const int steps = f.history().stack().count();
+        build(f);
+        QCOMPARE(listed(f.List_Grafiki_1).xs, xs);
+        verifySeriesMatchLists(f);
+        QCOMPARE(f.history().stack().count(), steps + 1);
+        f.Отменить->trigger();
+        QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{1, 9}));
+        verifySeriesMatchLists(f);
+        f.Повторить->trigger();
+        QCOMPARE(listed(f.List_Grafiki_1).xs, xs);
+    }
+
+    // Into graph 2: its points give way to the curve, named and described by graph 2's own edit
+    // and memo, coloured by the page's picker; graph 1 is left alone, and undo brings graph 2's
+    // points back.
+    void aBuildIntoGraph2ReplacesItsPoints() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        f.document().insertPoint(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
+        f.НазвГраф1->setText(QStringLiteral("Первый"));
+        f.НазвГраф2->setText(QStringLiteral("Второй"));
+        f.ПояснениеГраф2->setPlainText(QStringLiteral("Описание второго"));
+        for (const double x : {1.0, 2.0, 3.0}) {
+            f.NE_X2->setValue(x);
+            f.NE_Y2->setValue(10 + x);
+            QTest::mouseClick(f.SpeedButton10, Qt::LeftButton);
+        }
+        QVERIFY(f.ColorComboBox2->setColorName(QStringLiteral("red")));
+        f.ЦельПостроения->setCurrentIndex(1);
+        fill(f, 0, QStringLiteral("x^2"), {}, QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("5"));
+        build(f);
+        QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join(u'\n')));
+        const Listed two = listed(f.List_Grafiki_2);
+        QCOMPARE(two.xs, (std::vector<double>{0, 0.5, 1, 1.5, 2}));
+        QCOMPARE(two.ys, (std::vector<double>{0, 0.25, 1, 2.25, 4}));
+        const TPointG first = f.List_Grafiki_2.value(0);
+        QCOMPARE(first.Name_Grafika, QStringLiteral("Второй"));
+        QCOMPARE(first.Opisanie, QStringLiteral("Описание второго"));
+        QCOMPARE(first.Cvet, f.ColorComboBox2->color());
+        QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{4}));
+        verifySeriesMatchLists(f);
+
+        QCOMPARE(f.history().stack().undoText(), QStringLiteral("построение по своей формуле"));
+        f.Отменить->trigger();
+        QCOMPARE(listed(f.List_Grafiki_2).xs, (std::vector<double>{1, 2, 3}));
+        QCOMPARE(listed(f.List_Grafiki_2).ys, (std::vector<double>{11, 12, 13}));
+        QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{4}));
+        verifySeriesMatchLists(f);
+    }
+
+    // Unchecked, the curve joins graph 2's points by x, as it joins graph 1's.
+    void aBuildIntoGraph2CanMerge() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        f.НазвГраф2->setText(QStringLiteral("Второй"));
+        f.NE_X2->setValue(1.5);
+        f.NE_Y2->setValue(7);
+        QTest::mouseClick(f.SpeedButton10, Qt::LeftButton);
+        f.ЦельПостроения->setCurrentIndex(1);
+        f.ЗаменитьТочки->setChecked(false);
+        fill(f, 0, QStringLiteral("x"), {}, QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"));
+        build(f);
+        QCOMPARE(listed(f.List_Grafiki_2).xs, (std::vector<double>{0, 1, 1.5, 2}));
+        QVERIFY(f.List_Grafiki_1.isEmpty());
+    }
+
+    // The ends of the range take constant expressions, read by the formula's own reader.
+    void rangeEndsTakeConstantExpressions_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("last");
+        QTest::newRow("2*pi") << "0"
+                              << "2*pi" << 0.0 << 6.283185307179586;
+        QTest::newRow("sqrt(2), decimal comma") << "0,5"
+                                                << "sqrt(2)" << 0.5 << std::sqrt(2.0);
+        QTest::newRow("1e3 and -pi/2") << "-pi/2"
+                                       << "1e3" << -1.5707963267948966 << 1000.0;
+        QTest::newRow("minus sign and spaces") << "−1 000"
+                                               << "2 * pi" << -1000.0 << 6.283185307179586;
+    }
+    void rangeEndsTakeConstantExpressions() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(double, first);
+        QFETCH(double, last);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        fill(f, 0, QStringLiteral("x"), {}, from, to, QStringLiteral("11"));
+        build(f);
+        QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join(u'\n')));
+        const Listed l = listed(f.List_Grafiki_1);
+        QCOMPARE(int(l.xs.size()), 11);
+        QCOMPARE(l.xs.front(), first);
+        QCOMPARE(l.xs.back(), last);
+    }
+
+    // A name left as it came is a question: Yes builds with it, No builds nothing and goes back to
+    // the name.
+    void anUntouchedNameIsAQuestion_data() {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("graph 1, yes") << 0 << true;
+        QTest::newRow("graph 1, no") << 0 << false;
+        QTest::newRow("graph 2, yes") << 1 << true;
+        QTest::newRow("graph 2, no") << 1 << false;
+    }
+    void anUntouchedNameIsAQuestion() {
+        QFETCH(int, target);
+        QFETCH(bool, yes);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.ЦельПостроения->setCurrentIndex(target);
+        QLineEdit* name = target == 1 ? f.НазвГраф2 : f.EditНазГрафФор;
+        name->setText(QStringLiteral("Название графика:"));
+        fx.seams->answers = {yes};
+        fill(f, 0, QStringLiteral("x"), {}, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"));
+        build(f);
+        QCOMPARE(fx.seams->questions, QStringList{QStringLiteral("Точно название графика такое ?")});
+        QVERIFY(fx.seams->messages.isEmpty());
+        const PointList& list = target == 1 ? f.List_Grafiki_2 : f.List_Grafiki_1;
+        QCOMPARE(list.count(), yes ? 3 : 0);
+        if (yes)
+            QCOMPARE(list.value(0).Name_Grafika, QStringLiteral("Название графика:"));
+        else
+            QCOMPARE(QApplication::focusWidget(), name);
+    }
+
+    // tg(x) shows its shape: the automatic view leaves out the runs off to its poles, and "show
+    // all" brings every value into view. A curve without poles is shown whole from the start.
+    void polesAreLeftOutOfTheView_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("poles");
+        QTest::addColumn<double>("within"); // the view's bound when poles are left out
+        QTest::newRow("tg(x) on -3…3") << "tg(x)"
+                                       << "-3"
+                                       << "3" << true << 50.0;
+        QTest::newRow("1/x with 0 sampled") << "1/x"
+                                            << "-1"
+                                            << "1" << true << 100.0;
+        QTest::newRow("exp(x) has no pole") << "exp(x)"
+                                            << "0"
+                                            << "10" << false << 0.0;
+    }
+    void polesAreLeftOutOfTheView() {
+        QFETCH(QString, formula);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, poles);
+        QFETCH(double, within);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        fill(f, 0, formula, {}, from, to, QStringLiteral("1001"));
+        build(f);
+        double lowest = INFINITY, highest = -INFINITY;
+        for (double y : listed(f.List_Grafiki_1).ys)
+            if (std::isfinite(y)) lowest = std::min(lowest, y), highest = std::max(highest, y);
+        const auto shown = [&] { return f.Chart1->yAxis->range(); };
+        const auto showsAll = [&] { return shown().lower <= lowest && shown().upper >= highest; };
+        if (poles) {
+            QVERIFY2(shown().lower >= -within && shown().upper <= within && shown().size() > 2,
+                     qPrintable(QStringLiteral("%1…%2").arg(shown().lower).arg(shown().upper)));
+            QVERIFY(!showsAll());
+        } else {
+            QVERIFY(showsAll());
+        }
+        f.ПоказатьВсё->trigger();
+        QVERIFY2(showsAll(), qPrintable(QStringLiteral("%1…%2 of %3…%4")
+                                            .arg(shown().lower)
+                                            .arg(shown().upper)
+                                            .arg(lowest)
+                                            .arg(highest)));
     }
 
     // Where the formula is undefined the curve stops: one break per gap, none joined across a
@@ -272,6 +479,20 @@ private slots:
                                          << "ЧислоТочек"
                                          << ""
                                          << "";
+        QTest::newRow("a variable in the range") << 0 << "x"
+                                                 << "0"
+                                                 << "2*x"
+                                                 << "10"
+                                                 << "КонецДиапазона"
+                                                 << "x"
+                                                 << "Позиция 3";
+        QTest::newRow("range expression cut short") << 0 << "x"
+                                                    << "sqrt(2"
+                                                    << "1"
+                                                    << "10"
+                                                    << "НачалоДиапазона"
+                                                    << "("
+                                                    << "Позиция 5";
         QTest::newRow("undefined everywhere") << 0 << "1/0"
                                               << "0"
                                               << "1"

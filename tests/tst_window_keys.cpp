@@ -10,8 +10,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -245,6 +248,59 @@ private slots:
         QTest::keyClick(f.MenuItem_DB, Qt::Key_Return);
         QTRY_VERIFY(!f.MenuItem_DB->isVisible());
         QTRY_VERIFY(f.database().isOpen());
+    }
+
+    // The wheel over a box the user is not working in scrolls the panel and leaves the box as it
+    // was; once the box has the focus, the wheel is the box's again.
+    void theWheelScrollsThePanelPastAnUnfocusedBox_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("colour of the arbitrary graphs") << 0 << QStringLiteral("ColorComboBox1");
+        QTest::newRow("list of formulas") << 1 << QStringLiteral("ComboBoxFun");
+        QTest::newRow("number box") << 0 << QStringLiteral("NE_Y2");
+        QTest::newRow("colour of the formula graph") << 1 << QStringLiteral("ColorComboBox2");
+    }
+    void theWheelScrollsThePanelPastAnUnfocusedBox() {
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        ActiveWindow fx;
+        TForm_Glavn& f = *fx.form;
+        f.setWindowState(Qt::WindowNoState);
+        f.resize(1024, 600);
+        f.Закладки->setCurrentIndex(page);
+        QScrollBar* bar = f.ПрокруткаПанели->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        auto* w = f.findChild<QWidget*>(box);
+        QVERIFY(w);
+        auto* combo = qobject_cast<QComboBox*>(w);
+        auto* number = qobject_cast<NumberBox*>(w);
+        if (combo) {
+            combo->setCurrentIndex(1);
+        } else {
+            number->setValue(50);
+        }
+        const auto state = [&] { return combo ? QString::number(combo->currentIndex()) : number->text(); };
+        const QString before = state();
+        bar->setValue(0);
+        const auto turn = [&] {
+            const QPointF at = QRectF(w->rect()).center();
+            QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &down);
+        };
+        f.Chart1->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!w->hasFocus());
+        turn();
+        QCOMPARE(state(), before);
+        QVERIFY(bar->value() > 0);
+        QVERIFY(!w->hasFocus());
+
+        const int scrolled = bar->value();
+        w->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(w->hasFocus());
+        turn();
+        QVERIFY2(state() != before, qPrintable(state()));
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void tabFollowsReadingOrder_data() {

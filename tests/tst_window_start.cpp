@@ -98,7 +98,7 @@ private slots:
         row("GroupBox6", "title", QStringLiteral("Добавление точек графика:"));
         row("НазвГраф1", "text", QStringLiteral("Название графика:"));
         row("ПояснениеГраф1", "plainText", QStringLiteral("Пояснения под графиком:"));
-        row("Label9", "text", QStringLiteral("Толщина лиии графика:"));
+        row("Label9", "text", QStringLiteral("Толщина линии графика:"));
         row("Label6", "text", QStringLiteral("Отображение 2D/3D:"));
         row("ОсьХ", "text", QStringLiteral("Ось Х"));
         row("ОсьY", "text", QStringLiteral("Ось Y"));
@@ -121,7 +121,7 @@ private slots:
         row("Label8", "text", QStringLiteral("Цвет графика и точек при вводе:"));
         row("EditНазГрафФор", "text", QStringLiteral("Название графика:"));
         row("ПояснКГрафФор", "plainText", QStringLiteral("Пояснения под графиком:"));
-        row("Label11", "text", QStringLiteral("Толщина лиии графика:"));
+        row("Label11", "text", QStringLiteral("Толщина линии графика:"));
         row("Label12", "text", QStringLiteral("Отображение 2D/3D:"));
         row("Button1", "text", QStringLiteral("Загрузить картинку за графиком"));
         row("Label15", "text", QStringLiteral("Выберите сохранённый график:"));

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -131,6 +132,68 @@ private slots:
         QVERIFY(dock->isHidden());
     }
 
+    // Open behind another tab of its dock area, the table comes to the front on the key instead of
+    // going; in front, the key hides it.
+    void theKeyBringsATabbedTableForward() {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        auto* dock = f.findChild<QDockWidget*>(QStringLiteral("ТаблицаТочек"));
+        auto* action = f.findChild<QAction*>(QStringLiteral("ТаблицаТочек"));
+        QTRY_VERIFY(dock->isVisible());
+        auto* other = new QDockWidget(QStringLiteral("Другая панель"), &f);
+        other->setWidget(new QLabel(QStringLiteral("другая"), other));
+        f.addDockWidget(Qt::RightDockWidgetArea, other);
+        f.tabifyDockWidget(dock, other);
+        // The new tab is laid out before it can be brought to the front.
+        QApplication::processEvents();
+        other->raise();
+        // A dock behind another tab stays shown, off the window, with nothing of it to be seen.
+        const auto inFront = [](QWidget* w) { return w->isVisible() && !w->visibleRegion().isEmpty(); };
+        QTRY_VERIFY(inFront(other) && !inFront(dock));
+        QVERIFY(action->isChecked());
+
+        QTest::keyClick(&f, Qt::Key_F4);
+        QTRY_VERIFY(inFront(dock));
+        QVERIFY(!inFront(other));
+        QVERIFY(action->isChecked());
+        QCOMPARE(f.tabifiedDockWidgets(dock), QList<QDockWidget*>{other});
+
+        QTest::keyClick(&f, Qt::Key_F4);
+        QVERIFY(dock->isHidden());
+        QVERIFY(!action->isChecked());
+        QTest::keyClick(&f, Qt::Key_F4);
+        QTRY_VERIFY(inFront(dock));
+        QVERIFY(action->isChecked());
+    }
+
+    // Floating, the table goes on the key, pressed in the table's own window too, and comes back
+    // floating.
+    void theKeyHidesAndShowsAFloatingTable() {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        auto* dock = f.findChild<QDockWidget*>(QStringLiteral("ТаблицаТочек"));
+        auto* action = f.findChild<QAction*>(QStringLiteral("ТаблицаТочек"));
+        QTRY_VERIFY(dock->isVisible());
+        dock->setFloating(true);
+        QTRY_VERIFY(dock->isVisible());
+        dock->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dock));
+        QTableView* v = fx.view("ТаблицаТочекГр1");
+        v->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(v, Qt::Key_F4);
+        QTRY_VERIFY(dock->isHidden());
+        QVERIFY(!action->isChecked());
+
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QTRY_VERIFY(dock->isVisible());
+        QVERIFY(dock->isFloating());
+        QVERIFY(action->isChecked());
+        QTest::keyClick(&f, Qt::Key_F4);
+        QTRY_VERIFY(dock->isHidden());
+    }
+
     void theChartFitsBesideTheDock_data() {
         QTest::addColumn<bool>("panelFolded");
         QTest::newRow("panel shown") << false;
@@ -202,8 +265,17 @@ private slots:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, Scene::cell(v, row, 0));
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(row));
         const QStringList before = snapshot(f);
+        // Each whole-list change rebuilds the series and resets the table: a point that changes
+        // places makes one, a point that keeps its place none.
+        int rebuilds = 0;
+        QObject counting;
+        connect(&f.document(), &GraphDocument::changed, &counting,
+                [&rebuilds](GraphSlot, GraphDocument::Changes what) {
+                    rebuilds += bool(what & GraphDocument::Points);
+                });
 
         Scene::type(v, row, column, typed, byF2);
+        QCOMPARE(rebuilds, landsAt != row ? 1 : 0);
         QCOMPARE(listXs(f.List_Grafiki_1), xs);
         QCOMPARE(::ys(f.List_Grafiki_1), ys);
         const TPointG moved = f.List_Grafiki_1.value(landsAt);

@@ -13,13 +13,35 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
-NumberBox::NumberBox(QWidget* parent, float minimum, float maximum, int decimals, float value)
+namespace {
+// The value as a box shows it: rounded to the digits a box keeps, so that the value held and the
+// text shown read back as each other.
+double keptDigits(double value) {
+    char buf[40];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
+                                         NumberBox::kSignificantDigits);
+    if (ec != std::errc()) return value;
+    double kept = value;
+    std::from_chars(buf, end, kept);
+    return kept == 0.0 ? 0.0 : kept; // no "-0"
+}
+
+// A number for the user: the decimal mark and minus sign of the locale.
+QString localised(QString text, const QLocale& locale) {
+    text.replace(u'.', locale.decimalPoint());
+    text.replace(u'-', locale.negativeSign());
+    return text;
+}
+} // namespace
+
+NumberBox::NumberBox(QWidget* parent, double minimum, double maximum, int decimals, double value)
     : QAbstractSpinBox(parent), m_min(minimum), m_max(maximum), m_decimals(decimals) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setAccelerated(true);
-    m_value = std::clamp(value, m_min, m_max);
+    m_value = keptDigits(std::clamp(value, m_min, m_max));
     lineEdit()->setText(textFor(m_value));
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { takeTypedText(); });
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { showRefusal(); });
@@ -30,15 +52,36 @@ NumberBox::NumberBox(QWidget* parent, float minimum, float maximum, int decimals
     });
 }
 
-QString NumberBox::textFor(float value) const {
+QString NumberBox::textFor(double value) const {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(static_cast<double>(value), 'f', m_decimals);
+    if (m_decimals == 0) return locale.toString(value, 'f', 0);
+    char buf[40];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, kSignificantDigits);
+    if (ec != std::errc()) return locale.toString(value, 'f', m_decimals);
+    QString text = QString::fromLatin1(buf, int(end - buf));
+    if (!text.contains(u'e')) {
+        // At least the decimals the box always showed: 1 reads "1,00", 0,0628 stays itself.
+        const qsizetype point = text.indexOf(u'.');
+        const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+        if (point < 0) text += u'.';
+        text += QString(std::max<qsizetype>(0, m_decimals - decimals), u'0');
+    }
+    return localised(text, locale);
 }
 
-void NumberBox::setValue(float value) {
+double NumberBox::fromSingle(float value) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    double shortest = value;
+    if (ec == std::errc()) std::from_chars(buf, end, shortest);
+    return static_cast<float>(shortest) == value ? shortest : static_cast<double>(value);
+}
+
+void NumberBox::setValue(double value) {
     if (std::isnan(value)) return;
-    value = std::clamp(value, m_min, m_max);
+    value = keptDigits(std::clamp(value, m_min, m_max));
     const bool changed = value != m_value;
     m_value = value;
     lineEdit()->setText(textFor(m_value));
@@ -48,6 +91,7 @@ void NumberBox::setValue(float value) {
 bool NumberBox::parseExact(const QString& text, double* out) const {
     QString t = text.trimmed();
     t.replace(u',', u'.');
+    t.replace(QChar(0x2212), u'-');
     t.remove(u' ');
     t.remove(QChar(0x00A0));
     if (t.isEmpty()) return false;
@@ -55,14 +99,14 @@ bool NumberBox::parseExact(const QString& text, double* out) const {
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v)) return false;
     if (m_decimals == 0 && v != std::trunc(v)) return false;
-    *out = v;
+    *out = keptDigits(v);
     return true;
 }
 
-bool NumberBox::parse(const QString& text, float* out) const {
+bool NumberBox::parse(const QString& text, double* out) const {
     double v;
     if (!parseExact(text, &v)) return false;
-    *out = static_cast<float>(std::clamp(v, static_cast<double>(m_min), static_cast<double>(m_max)));
+    *out = std::clamp(v, m_min, m_max);
     return true;
 }
 
@@ -70,14 +114,14 @@ void NumberBox::takeTypedText() {
     // A refused text leaves the value alone: the commands refuse it rather than use a limit.
     double v;
     if (!parseExact(lineEdit()->text(), &v) || !inRange(v)) return;
-    if (static_cast<float>(v) != m_value) {
-        m_value = static_cast<float>(v);
+    if (v != m_value) {
+        m_value = v;
         emit valueChanged(m_value);
     }
 }
 
 void NumberBox::commitTypedText() {
-    float v;
+    double v;
     if (parse(lineEdit()->text(), &v) && v != m_value) {
         m_value = v;
         emit valueChanged(m_value);
@@ -87,14 +131,14 @@ void NumberBox::commitTypedText() {
 QString NumberBox::allowedText() const {
     QLocale russian(QLocale::Russian, QLocale::Russia);
     russian.setNumberOptions(QLocale::OmitGroupSeparator);
-    const auto number = [&](float v) {
-        return russian.toString(static_cast<double>(v), 'f', QLocale::FloatingPointShortest);
+    const auto number = [&](double v) {
+        // A limit of 16 digits reads better as a power of ten, which can be typed so too.
+        if (std::abs(v) >= 1e7) return localised(QString::number(v, 'g', kSignificantDigits), russian);
+        return russian.toString(v, 'f', QLocale::FloatingPointShortest);
     };
-    QString text = QStringLiteral("%1 от %2 до %3")
-                       .arg(m_decimals == 0 ? QStringLiteral("целое число") : QStringLiteral("число"),
-                            number(m_min), number(m_max));
-    if (m_decimals > 0) text += QStringLiteral(", не более %1 знаков после запятой").arg(m_decimals);
-    return text;
+    return QStringLiteral("%1 от %2 до %3")
+        .arg(m_decimals == 0 ? QStringLiteral("целое число") : QStringLiteral("число"), number(m_min),
+             number(m_max));
 }
 
 void NumberBox::showRefusal() {
@@ -112,8 +156,7 @@ void NumberBox::showRefusal() {
 }
 
 void NumberBox::stepBy(int steps) {
-    const float step = m_decimals == 0 ? 1.0f : 0.1f;
-    setValue(static_cast<float>(static_cast<double>(m_value) + steps * static_cast<double>(step)));
+    setValue(m_value + steps * (m_decimals == 0 ? 1.0 : 0.1));
 }
 
 QAbstractSpinBox::StepEnabled NumberBox::stepEnabled() const {
@@ -126,14 +169,20 @@ QAbstractSpinBox::StepEnabled NumberBox::stepEnabled() const {
 QValidator::State NumberBox::validate(QString& input, int&) const {
     if (input.isEmpty() || input == u"-") return QValidator::Intermediate;
     bool seenSeparator = false;
-    for (int i = 0; i < input.size(); ++i) {
+    qsizetype exponent = -1;
+    for (qsizetype i = 0; i < input.size(); ++i) {
         const QChar c = input.at(i);
         if (c.isDigit()) continue;
         // A minus sign is let in even where no negative number is: it is then refused visibly
         // rather than dropped unseen.
-        if (c == u'-' && i == 0) continue;
-        if ((c == u'.' || c == u',') && m_decimals > 0 && !seenSeparator) {
+        if ((c == u'-' || c == QChar(0x2212)) && (i == 0 || i == exponent + 1)) continue;
+        if (c == u'+' && exponent >= 0 && i == exponent + 1) continue;
+        if ((c == u'.' || c == u',') && m_decimals > 0 && !seenSeparator && exponent < 0) {
             seenSeparator = true;
+            continue;
+        }
+        if ((c == u'e' || c == u'E') && m_decimals > 0 && exponent < 0 && i > 0) {
+            exponent = i;
             continue;
         }
         return QValidator::Invalid;
@@ -167,7 +216,7 @@ void NumberBox::focusOutEvent(QFocusEvent* event) {
 void NumberBox::fixup(QString& input) const {
     if (m_keepTyped) return;
     // Leaving the box commits as Enter does: a number beyond the range becomes its limit.
-    float v;
+    double v;
     input = textFor(parse(input, &v) ? v : m_value);
 }
 
@@ -185,7 +234,12 @@ void NumberBox::paintEvent(QPaintEvent* event) {
 
 QSize NumberBox::sizeHint() const {
     QSize s = QAbstractSpinBox::sizeHint();
-    s.setWidth(std::max(s.width(), fontMetrics().horizontalAdvance(textFor(m_max)) + 48));
+    // Room for the widest limit, or for 100000 with its decimals where the limits are
+    // powers of ten.
+    int text = 0;
+    for (double v : {m_min, m_max, std::clamp(100000.0, m_min, m_max)})
+        text = std::max(text, fontMetrics().horizontalAdvance(textFor(v)));
+    s.setWidth(std::max(s.width(), text + 48));
     return s;
 }
 

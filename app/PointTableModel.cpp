@@ -3,11 +3,16 @@
 #include "app/ColourNames.h"
 #include "model/CurveBreak.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColor>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLocale>
+#include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 
 #include <charconv>
 #include <cmath>
@@ -18,6 +23,23 @@ QString pointNumberText(double value, QChar decimal) {
     QString text = QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
     if (decimal != u'.') text.replace(u'.', decimal);
     return text;
+}
+
+QString fitPointNumber(double value, QChar decimal, const QFontMetrics& metrics, int width) {
+    QString text = pointNumberText(value, decimal);
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    // With fewer significant digits the shortest of the fixed and the exponent forms is chosen,
+    // so a large whole number turns into an exponent rather than losing its last digits.
+    for (int digits = 16; digits >= 1; --digits) {
+        char buf[40];
+        const auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+        if (ec != std::errc()) break;
+        text = QString::fromLatin1(buf, int(end - buf));
+        if (decimal != u'.') text.replace(u'.', decimal);
+        if (metrics.horizontalAdvance(text) <= width) return text;
+    }
+    return QStringLiteral("#");
 }
 
 std::optional<double> readPointNumber(const QString& text, bool* tooLarge) {
@@ -41,11 +63,6 @@ std::optional<double> readPointNumber(const QString& text, bool* tooLarge) {
 PointTableModel::PointTableModel(const GraphDocument& document, GraphSlot slot, QObject* parent)
     : QAbstractTableModel(parent), m_document(document), m_slot(slot) {
     connect(&document, &GraphDocument::changed, this, &PointTableModel::follow);
-}
-
-void PointTableModel::setRanges(Range x, Range y) {
-    m_x = x;
-    m_y = y;
 }
 
 void PointTableModel::follow(GraphSlot slot, GraphDocument::Changes what, int index) {
@@ -136,31 +153,61 @@ bool PointTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (role != Qt::EditRole || !index.isValid() || index.row() >= list().count() ||
         (index.column() != X && index.column() != Y))
         return false;
-    const Range range = index.column() == X ? m_x : m_y;
-    QLocale russian(QLocale::Russian, QLocale::Russia);
-    russian.setNumberOptions(QLocale::OmitGroupSeparator);
-    const QString allowed = QStringLiteral("число от %1 до %2")
-                                .arg(russian.toString(range.min, 'f', QLocale::FloatingPointShortest),
-                                     russian.toString(range.max, 'f', QLocale::FloatingPointShortest));
     const QString typed = value.toString().trimmed();
     bool tooLarge = false;
     const std::optional<double> v = readPointNumber(typed, &tooLarge);
-    if (!v && !tooLarge) {
-        emit refused(index, typed.isEmpty()
-                                ? QStringLiteral("Введите %1.").arg(allowed)
-                                : QStringLiteral("«%1» — не число. Введите %2.").arg(typed, allowed));
+    if (tooLarge) {
+        emit refused(index, QStringLiteral("Число вне допустимого: оно слишком велико или слишком близко к "
+                                           "нулю. Введите число."));
         return false;
     }
-    if (!v || *v < range.min || *v > range.max) {
-        emit refused(index, QStringLiteral("Число вне допустимого: введите %1.").arg(allowed));
+    if (!v) {
+        emit refused(index, typed.isEmpty() ? QStringLiteral("Введите число.")
+                                            : QStringLiteral("«%1» — не число. Введите число.").arg(typed));
         return false;
     }
     emit editRequested(index.row(), index.column(), *v);
     return true;
 }
 
+void PointNumberDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->rect.width() <= 0 || !option->features.testFlag(QStyleOptionViewItem::HasDisplay)) return;
+    // A break's word is no number and stays as it is.
+    const std::optional<double> value = readPointNumber(option->text);
+    if (!value) return;
+    const QWidget* widget = option->widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // The style draws the text inside its rectangle less a margin on each side.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int width = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget).width() - 2 * margin;
+    const QString decimal = QLocale().decimalPoint();
+    option->text = fitPointNumber(*value, decimal.front(), option->fontMetrics, width);
+}
+
+QString PointNumberDelegate::shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    return o.text;
+}
+
+bool PointNumberDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.isValid() && !index.data(Qt::ToolTipRole).isValid()) {
+        const QString whole = index.data(Qt::DisplayRole).toString();
+        if (shownText(option, index) != whole) {
+            QToolTip::showText(event->globalPos(), whole, view, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 void setUpPointTableView(QTableView* view, PointTableModel* model) {
     view->setModel(model);
+    auto* numbers = new PointNumberDelegate(view);
+    view->setItemDelegateForColumn(PointTableModel::X, numbers);
+    view->setItemDelegateForColumn(PointTableModel::Y, numbers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);

@@ -8,6 +8,7 @@
 #include "model/GraphDocument.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 #include <optional>
 
@@ -15,6 +16,10 @@ class QTableView;
 
 // The shortest text that reads back as exactly this value, with the given decimal mark.
 QString pointNumberText(double value, QChar decimal);
+// The value's text for a room width pixels wide in the font: whole while it fits, else with as
+// many digits of the mantissa as fit, never without its exponent or its digits before the
+// decimal mark (those go into an exponent first); "#" when not even one digit fits.
+QString fitPointNumber(double value, QChar decimal, const QFontMetrics& metrics, int width);
 // A number typed with a decimal comma or point; none for anything else, infinities and NaN
 // included. tooLarge (when given) tells a number beyond what a double holds (1e400, 1e-400).
 std::optional<double> readPointNumber(const QString& text, bool* tooLarge = nullptr);
@@ -23,24 +28,17 @@ class PointTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Number, X, Y, Colour, ColumnCount };
-    struct Range {
-        double min = 0.0;
-        double max = 0.0;
-    };
 
     PointTableModel(const GraphDocument& document, GraphSlot slot, QObject* parent = nullptr);
 
     GraphSlot slot() const { return m_slot; }
-    // What a typed X and Y may be.
-    void setRanges(Range x, Range y);
-
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Reads the typed text; announces a number within the range through editRequested, anything
-    // else through refused. The list itself changes only when the document does.
+    // Reads the typed text; announces any finite number through editRequested, anything else
+    // through refused. The list itself changes only when the document does.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // The Russian name of a colour the pickers offer, or its #AARRGGBB.
@@ -56,8 +54,22 @@ private:
 
     const GraphDocument& m_document;
     GraphSlot m_slot;
-    Range m_x{0.0, 100000.0};
-    Range m_y{0.0, 100000.0};
+};
+
+// Shows a cell's number fitted to the cell's width by fitPointNumber rather than cut short with
+// an ellipsis, which could make 1,0000019983e-08 read as about 1. A number shortened so shows
+// whole in its tooltip.
+class PointNumberDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The text painted for the cell in the option's rectangle.
+    QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // A view of the table as the window shows it: whole rows picked one at a time, cells edited on a

@@ -24,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace expr {
@@ -103,7 +104,8 @@ public:
     void SpeedButton4Click();
     void SpeedButton17Click();
     void SpeedButton12Click();
-    void Chart1ClickSeries(GraphSeries* series, int valueIndex);
+    // pressPixel is where the button went down; without it, the point's own pixel.
+    void Chart1ClickSeries(GraphSeries* series, int valueIndex, std::optional<QPointF> pressPixel = {});
     void Chart1MouseMove(const QPointF& pixel);
     void Chart1MouseUp();
 
@@ -279,6 +281,12 @@ public:
     bool m_tableFollowing = false;
     // Shown and not behind another tab of its dock area.
     bool m_tableInFront = false;
+    // Where the button went down on the picked point, and the point's coordinates then.
+    struct DragPress {
+        QPointF pixel;
+        double x = 0.0, y = 0.0;
+    };
+    std::optional<DragPress> m_dragPress;
 
     // Vector pictures, the clipboard and printing (Unit_Glavn_vector.cpp).
     void КопироватьГрафикClick();
@@ -425,6 +433,8 @@ public:
     QCheckBox* ВклВыклТочкиПроизв = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QLabel* Label1 = nullptr;
+    // What the four point boxes take, either way of zero.
+    static constexpr double kPointLimit = 1e15;
     NumberBox* NumberBox2 = nullptr;
     QLabel* Label4 = nullptr;
     NumberBox* NumberBox3 = nullptr;
@@ -513,7 +523,7 @@ private:
     void connectHandlers();
     // The texts a point of an arbitrary graph carries, from the graph's own edits and the clock.
     PointTexts arbitraryPointTexts(GraphSlot slot) const;
-    void addPoint(GraphSlot slot, float x, float y);
+    void addPoint(GraphSlot slot, double x, double y);
     void deleteSelectedPoint(GraphSlot slot);
     void clearGraph(GraphSlot slot);
     void connectPointHandlers();

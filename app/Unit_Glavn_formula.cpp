@@ -28,13 +28,17 @@ void TForm_Glavn::SpeedButton1Click() {
     const qint32 colour = ColorComboBox2->color();
     std::vector<StoredPoint> points;
     points.reserve(std::size_t(std::max(n, -1) + 1));
+    // The formulas take x, K and the increment in single precision.
+    const auto single = [](const NumberBox* box) { return static_cast<float>(box->value()); };
     try {
         for (int i = 0; i <= n; ++i) {
-            const float x = NE_X->value();
-            if (index == formulas::kHyperbola && NE_K->value() == 0.0f)
+            const float x = single(NE_X);
+            if (index == formulas::kHyperbola && single(NE_K) == 0.0f)
                 return seams().showMessage(this, QStringLiteral("Коэф. К не может быть =0"));
-            points.push_back({x, formulas::evaluate(index, x, NE_K->value()), colour});
-            NE_X->setValue(formulas::advance(x, NE_Приращение->value(), NE_X->minimum(), NE_X->maximum()));
+            points.push_back({x, formulas::evaluate(index, x, single(NE_K)), colour});
+            NE_X->setValue(NumberBox::fromSingle(formulas::advance(x, single(NE_Приращение),
+                                                                   static_cast<float>(NE_X->minimum()),
+                                                                   static_cast<float>(NE_X->maximum()))));
         }
     } catch (...) {
         // The points made before a failure stay in the graph, as when each went in as it was made.
@@ -54,8 +58,7 @@ void TForm_Glavn::ПостроитьЭвольвентуClick() {
     if (numbersRefused({NE_РадОснОкр, NE_количТочЭв, NE_ШагУгла})) return;
 
     const int n = formulas::parseWholeNumber(NE_количТочЭв->text());
-    const auto curve = formulas::involutePoints(static_cast<double>(NE_РадОснОкр->value()), n,
-                                                static_cast<double>(NE_ШагУгла->value()));
+    const auto curve = formulas::involutePoints(NE_РадОснОкр->value(), n, NE_ШагУгла->value());
     PointTexts texts;
     texts.Dat = nowText();
     texts.Name_Grafika = EditНазГрафФор->text();

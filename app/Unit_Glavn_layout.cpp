@@ -360,18 +360,18 @@ void TForm_Glavn::buildArbitraryTab() {
     GroupBox2 = group(УпрГраф, "GroupBox2", QStringLiteral("Добавление точек графиков:"));
     auto* g2 = new QGridLayout(GroupBox2);
     Label1 = label(GroupBox2, "Label1", QStringLiteral("Точка по Х1:"));
-    NumberBox2 = named(new NumberBox(GroupBox2, 0.0f, 100000.0f, 2), "NumberBox2");
+    NumberBox2 = named(new NumberBox(GroupBox2, -kPointLimit, kPointLimit, 2), "NumberBox2");
     Label4 = label(GroupBox2, "Label4", QStringLiteral("Точка по Y1:"));
-    NumberBox3 = named(new NumberBox(GroupBox2, 0.0f, 100000.0f, 2), "NumberBox3");
+    NumberBox3 = named(new NumberBox(GroupBox2, -kPointLimit, kPointLimit, 2), "NumberBox3");
     SpeedButton3 = speedButton(GroupBox2, "SpeedButton3", QStringLiteral("Добавить точку"), Icon::AddPoint);
     SpeedButton6 =
         speedButton(GroupBox2, "SpeedButton6", QStringLiteral("Удалить выделенную точку"), Icon::DeletePoint);
     SpeedButton4 =
         speedButton(GroupBox2, "SpeedButton4", QStringLiteral("Очистить график"), Icon::ClearGraph);
     Label17 = label(GroupBox2, "Label17", QStringLiteral("Точка по Х2:"));
-    NE_X2 = named(new NumberBox(GroupBox2, 0.0f, 100000.0f, 2), "NE_X2");
+    NE_X2 = named(new NumberBox(GroupBox2, -kPointLimit, kPointLimit, 2), "NE_X2");
     Label18 = label(GroupBox2, "Label18", QStringLiteral("Точка по Y2:"));
-    NE_Y2 = named(new NumberBox(GroupBox2, 0.0f, 100000.0f, 2), "NE_Y2");
+    NE_Y2 = named(new NumberBox(GroupBox2, -kPointLimit, kPointLimit, 2), "NE_Y2");
     SpeedButton10 = speedButton(GroupBox2, "SpeedButton10", QStringLiteral("Добавить точку"), Icon::AddPoint);
     SpeedButton11 = speedButton(GroupBox2, "SpeedButton11", QStringLiteral("Удалить выделенную точку"),
                                 Icon::DeletePoint);
@@ -467,13 +467,13 @@ void TForm_Glavn::buildFormulaTab() {
     Формулы = tabPage(ЗакладкиФормул, "Формулы", QStringLiteral("Формулы"));
     auto* f = new QGridLayout(Формулы);
     LabelНачХ = label(Формулы, "LabelНачХ", QStringLiteral("Начальное значение Х:"));
-    NE_X = named(new NumberBox(Формулы, 0.0f, 100.0f, 2), "NE_X");
+    NE_X = named(new NumberBox(Формулы, 0.0, 100.0, 2), "NE_X");
     LabelКоличТочХ = label(Формулы, "LabelКоличТочХ", QStringLiteral("Количество точек Х:"));
-    NE_Колич = named(new NumberBox(Формулы, 0.0f, 100.0f, 0), "NE_Колич");
+    NE_Колич = named(new NumberBox(Формулы, 0.0, 100.0, 0), "NE_Колич");
     LabelПриращениеХ = label(Формулы, "LabelПриращениеХ", QStringLiteral("Приращение дельта Х:"));
-    NE_Приращение = named(new NumberBox(Формулы, 0.0f, 100.0f, 2), "NE_Приращение");
+    NE_Приращение = named(new NumberBox(Формулы, 0.0, 100.0, 2), "NE_Приращение");
     Label19 = label(Формулы, "Label19", QStringLiteral("Коэф. К:"));
-    NE_K = named(new NumberBox(Формулы, 0.0f, 100.0f, 2), "NE_K");
+    NE_K = named(new NumberBox(Формулы, 0.0, 100.0, 2), "NE_K");
     SpeedButton1 = speedButton(Формулы, "SpeedButton1", QStringLiteral("Построить график"), Icon::BuildGraph);
     SpeedButton8 = speedButton(Формулы, "SpeedButton8", QStringLiteral("Очистить график"), Icon::ClearGraph);
     SpeedButton9 =
@@ -491,11 +491,11 @@ void TForm_Glavn::buildFormulaTab() {
     Эвольвента = tabPage(ЗакладкиФормул, "Эвольвента", QStringLiteral("Эвольвента"));
     auto* e = new QGridLayout(Эвольвента);
     РадОснОкруж = label(Эвольвента, "РадОснОкруж", QStringLiteral("Радиус основной окружности:"));
-    NE_РадОснОкр = named(new NumberBox(Эвольвента, 0.0f, 100.0f, 4, 44.401f), "NE_РадОснОкр");
+    NE_РадОснОкр = named(new NumberBox(Эвольвента, 0.0, 100.0, 4, 44.401), "NE_РадОснОкр");
     КоличТочек = label(Эвольвента, "КоличТочек", QStringLiteral("Количество точек:"));
-    NE_количТочЭв = named(new NumberBox(Эвольвента, 0.0f, 100.0f, 0, 5.0f), "NE_количТочЭв");
+    NE_количТочЭв = named(new NumberBox(Эвольвента, 0.0, 100.0, 0, 5.0), "NE_количТочЭв");
     ШагУгла = label(Эвольвента, "ШагУгла", QStringLiteral("Шаг угла:"));
-    NE_ШагУгла = named(new NumberBox(Эвольвента, 0.0f, 100.0f, 2, 1.0f), "NE_ШагУгла");
+    NE_ШагУгла = named(new NumberBox(Эвольвента, 0.0, 100.0, 2, 1.0), "NE_ШагУгла");
     ПостроитьЭвольвенту = speedButton(Эвольвента, "ПостроитьЭвольвенту",
                                       QStringLiteral("Построить эвольвенту"), Icon::BuildGraph);
     SpeedButton16 = speedButton(Эвольвента, "SpeedButton16", QStringLiteral("Удалить выделенную точку"),

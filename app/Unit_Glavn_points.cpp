@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include <cmath>
+
 int TForm_Glavn::FindInsertIndex1(double x) const {
     return findInsertIndex(List_Grafiki_1, x);
 }
@@ -32,7 +34,7 @@ PointTexts TForm_Glavn::arbitraryPointTexts(GraphSlot slot) const {
     return texts;
 }
 
-void TForm_Glavn::addPoint(GraphSlot slot, float x, float y) {
+void TForm_Glavn::addPoint(GraphSlot slot, double x, double y) {
     m_history.addPoint(slot, {x, y, ColorComboBox1->color()}, arbitraryPointTexts(slot));
 }
 
@@ -86,14 +88,26 @@ void TForm_Glavn::SpeedButton12Click() {
     clearGraph(GraphSlot::Graph2);
 }
 
-void TForm_Glavn::Chart1ClickSeries(GraphSeries* series, int valueIndex) {
+void TForm_Glavn::Chart1ClickSeries(GraphSeries* series, int valueIndex, std::optional<QPointF> pressPixel) {
     m_history.pick(Chart1->slotOf(series), valueIndex);
+    m_dragPress.reset();
+    if (!Selected_Point) return;
+    const TPointG p = Selected_Point.value();
+    m_dragPress = DragPress{pressPixel.value_or(series->valueToPixel(p.Koordin_X, p.Koordin_Y)), p.Koordin_X,
+                            p.Koordin_Y};
 }
 
 void TForm_Glavn::Chart1MouseMove(const QPointF& pixel) {
-    if (!Selected_Point || !Drag_Active) return;
-    const QPointF value = Chart1->series(m_document.selectionSlot())->pixelToValue(pixel);
-    m_history.dragTo(value.x(), value.y());
+    if (!Selected_Point || !Drag_Active || !m_dragPress) return;
+    // The point moves by the pointer's way since the press, both ends read on today's axes: a
+    // press off the point's centre moves it no jump, and a straight vertical way leaves X as it
+    // was to the last bit.
+    const GraphSeries* s = Chart1->series(m_document.selectionSlot());
+    const QPointF now = s->pixelToValue(pixel), pressed = s->pixelToValue(m_dragPress->pixel);
+    const double x = m_dragPress->x + (now.x() - pressed.x());
+    // A break has no Y to move from: it takes the pointer's.
+    const double y = std::isfinite(m_dragPress->y) ? m_dragPress->y + (now.y() - pressed.y()) : now.y();
+    m_history.dragTo(x, y);
 }
 
 void TForm_Glavn::Chart1MouseUp() {
@@ -111,8 +125,9 @@ void TForm_Glavn::connectPointHandlers() {
     bind(SpeedButton8, &QToolButton::clicked, &TForm_Glavn::SpeedButton4Click);
     bind(SpeedButton17, &QToolButton::clicked, &TForm_Glavn::SpeedButton17Click);
     bind(SpeedButton12, &QToolButton::clicked, &TForm_Glavn::SpeedButton12Click);
-    connect(Chart1, &GrafikChart::seriesPressed, this,
-            [this](GraphSeries* s, int i) { guarded([&] { Chart1ClickSeries(s, i); }); });
+    connect(Chart1, &GrafikChart::seriesPressed, this, [this](GraphSeries* s, int i, const QPointF& p) {
+        guarded([&] { Chart1ClickSeries(s, i, p); });
+    });
     connect(Chart1, &GrafikChart::pointerMoved, this,
             [this](const QPointF& p) { guarded([&] { Chart1MouseMove(p); }); });
     connect(Chart1, &GrafikChart::mouseReleased, this, [this] { guarded([this] { Chart1MouseUp(); }); });

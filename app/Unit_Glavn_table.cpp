@@ -24,14 +24,9 @@ void TForm_Glavn::connectTableHandlers() {
     // The formula graph's title is shortened so that the three tabs fit the dock's width.
     const std::array<QString, 3> titles{QStringLiteral("График 1"), QStringLiteral("График 2"),
                                         QStringLiteral("По формуле")};
-    const std::array<std::pair<NumberBox*, NumberBox*>, 3> boxes{
-        std::pair{NumberBox2, NumberBox3}, std::pair{NE_X2, NE_Y2}, std::pair{NumberBox2, NumberBox3}};
     for (std::size_t k = 0; k < kGraphSlots.size(); ++k) {
         const GraphSlot slot = kGraphSlots[k];
         auto* model = new PointTableModel(m_document, slot, this);
-        // A typed point goes where the panel's boxes would take it.
-        const auto [bx, by] = boxes[k];
-        model->setRanges({bx->minimum(), bx->maximum()}, {by->minimum(), by->maximum()});
         auto* view = new QTableView;
         view->setObjectName(QString::fromUtf8(viewNames[k]));
         setUpPointTableView(view, model);

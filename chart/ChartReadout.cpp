@@ -17,9 +17,9 @@ QString coordinate(const QCPAxis* axis, double value) {
     return QLocale().toString(value, 'f', decimals);
 }
 
-// A point's own value, as entered: floats carry about seven significant digits.
+// A point's own value, as entered: with the digits a number box keeps.
 QString pointValue(double value) {
-    return QLocale().toString(value, 'g', 7);
+    return QLocale().toString(value, 'g', 15);
 }
 } // namespace
 

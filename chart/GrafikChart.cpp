@@ -448,7 +448,7 @@ void GrafikChart::mousePressEvent(QMouseEvent* event) {
         const int index = s->indexAt(event->position());
         if (index >= 0) {
             event->accept();
-            emit seriesPressed(s, index);
+            emit seriesPressed(s, index, event->position());
             return;
         }
     }

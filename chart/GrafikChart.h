@@ -68,8 +68,9 @@ public:
     void refreshValues(GraphSeries* series);
 
 signals:
-    // A press on a point or on the line of a series; the chart neither zooms nor pans for it.
-    void seriesPressed(GraphSeries* series, int valueIndex);
+    // A press at pixel on a point or on the line of a series; the chart neither zooms nor pans
+    // for it.
+    void seriesPressed(GraphSeries* series, int valueIndex, const QPointF& pixel);
     void pointerMoved(const QPointF& pixel);
     void pointerLeft();
     void mouseReleased();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -646,8 +647,26 @@ void GraphSeries::paintPart(QCPPainter* painter) {
 
 QString GraphSeries::markText(double y) {
     if (isBreakY(y)) return breakText();
-    QString text = QLocale().toString(y, 'f', 3);
-    const QChar point = QLocale().decimalPoint().at(0);
+    const QLocale locale;
+    const double size = std::abs(y);
+    if (size != 0.0 && (size < kSmallestFixedMark || size >= kLargestFixedMark)) {
+        // Three decimals would show 1,2e-08 as 0 and 1e15 as sixteen digits: such values keep
+        // their size in an exponent, with up to four significant digits.
+        char buf[32];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::scientific, 3);
+        QString text = QString::fromLatin1(buf, ec == std::errc() ? int(end - buf) : 0);
+        const qsizetype e = text.indexOf(u'e');
+        qsizetype last = e - 1;
+        while (last > 0 && text.at(last) == u'0')
+            --last;
+        if (text.at(last) == u'.') --last;
+        text.remove(last + 1, e - last - 1);
+        text.replace(u'.', locale.decimalPoint());
+        text.replace(u'-', locale.negativeSign());
+        return text;
+    }
+    QString text = locale.toString(y, 'f', 3);
+    const QChar point = locale.decimalPoint().at(0);
     if (text.contains(point)) {
         while (text.endsWith(u'0'))
             text.chop(1);

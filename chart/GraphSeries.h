@@ -87,8 +87,11 @@ public:
     // every point of the series on each press and wheel turn.
     double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
 
-    // The text a value mark shows for a Y value.
+    // The text a value mark shows for a Y value: up to three decimals, or below the smallest
+    // and from the largest of these sizes a mantissa and an exponent (1,2e-08).
     static QString markText(double y);
+    static constexpr double kSmallestFixedMark = 0.01;
+    static constexpr double kLargestFixedMark = 1e7;
 
 signals:
     void changed();

@@ -1,6 +1,8 @@
 // Chart captions and appearance following their controls on both tabs.
+#include "chart/ChartPicture.h"
 #include "support/WindowFixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtEndian>
@@ -203,6 +208,46 @@ private slots:
         QTest::mouseClick(check, Qt::LeftButton);
         for (GraphSeries* s : {f.Chart1->series1(), f.Chart1->series2()})
             QVERIFY(!s->pointerVisible() && !s->marksVisible());
+    }
+
+    // Values far from 1 keep their size in the list of values and in the marks: 1,2e-08, not 0.
+    void smallAndLargeValuesKeepTheirSize() {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        fx.revealPanel();
+        f.resize(1366, 768);
+        f.SpeedButton2Click();
+        // Neighbours at different heights, so that no mark hides the next.
+        for (const auto& [x, y] :
+             {std::pair{"1", "1,2e-8"}, std::pair{"2", "-2,5e9"}, std::pair{"3", "0,0001234"},
+              std::pair{"4", "-1e9"}, std::pair{"5", "0,25"}}) {
+            typeAndFinish(f.NumberBox2, QString::fromLatin1(x));
+            typeAndFinish(f.NumberBox3, QString::fromLatin1(y));
+            QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+        }
+        QCOMPARE(f.List_Grafiki_1.count(), 5);
+        // The text the chart draws, read from its picture as an SVG keeps it.
+        const auto drawn = [&](const QString& text) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QSvgGenerator svg;
+            svg.setOutputDevice(&buffer);
+            svg.setSize(f.Chart1->size());
+            paintChart(*f.Chart1, svg, QRectF(QPointF(0, 0), f.Chart1->size()));
+            return int(QString::fromUtf8(buffer.data())
+                           .count(QRegularExpression(
+                               QStringLiteral(">\\s*%1\\s*</text>").arg(QRegularExpression::escape(text)))));
+        };
+        const QStringList texts{QStringLiteral("1,2e-08"), QStringLiteral("-2,5e+09"), QStringLiteral("0,25"),
+                                QStringLiteral("1,234e-04")};
+        for (const QString& t : texts)
+            QVERIFY2(drawn(t) == 1, qPrintable(t)); // in the list of values
+        QTest::mouseClick(f.ВклВыклТочкиПроизв, Qt::LeftButton);
+        for (const QString& t : texts)
+            QVERIFY2(drawn(t) == 2, qPrintable(t)); // and in its mark
     }
 
     void seriesColour() {

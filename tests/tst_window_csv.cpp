@@ -82,6 +82,39 @@ private slots:
                                        filter == 0 ? kCsvRussian : kCsvInternational));
     }
 
+    // Numbers typed into the point boxes are written as typed, negative ones included.
+    void typedNumbersAreExportedAsTyped_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("graph 1") << 1;
+        QTest::newRow("graph 2") << 2;
+    }
+    void typedNumbersAreExportedAsTyped() {
+        QFETCH(int, kind);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        NumberBox* x = kind == 1 ? f.NumberBox2 : f.NE_X2;
+        NumberBox* y = kind == 1 ? f.NumberBox3 : f.NE_Y2;
+        for (const auto& [tx, ty] : {std::pair{"0,1", "-3,5"}, std::pair{"-3.5", "0.0628"}}) {
+            for (auto [box, text] : {std::pair{x, tx}, std::pair{y, ty}}) {
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, QString::fromLatin1(text));
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            QTest::mouseClick(kind == 1 ? f.SpeedButton3 : f.SpeedButton10, Qt::LeftButton);
+        }
+        const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("typed.csv"));
+        fx.seams->saveFiles << path;
+        fx.seams->saveFilterChoices << 0;
+        exportCommand(f, kind)->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        const QList<QByteArray> rows = readAll(path).split('\n');
+        QCOMPARE(rows.size(), 4);
+        QVERIFY2(rows[1].startsWith("-3,5;0,0628;"), rows[1].constData());
+        QVERIFY2(rows[2].startsWith("0,1;-3,5;"), rows[2].constData());
+    }
+
     void exportRefusals() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

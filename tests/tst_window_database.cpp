@@ -67,6 +67,36 @@ bool disconnectedState(const TForm_Glavn& f) {
            !f.MenuItem_Save->menuAction()->isEnabled() && !f.Соединить->isChecked() &&
            f.Соединить->text() == QStringLiteral("Соединить");
 }
+
+// Types the text into the box as the user does and leaves the box with Enter.
+void typeNumber(NumberBox* box, const QString& text) {
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The stored points of the graph last saved into a point table, in stored order.
+QList<QPointF> storedPoints(const QString& table) {
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false));
+    QList<QPointF> out;
+    if (!q.exec(QStringLiteral("SELECT Koordin_X, Koordin_Y FROM %1 WHERE IDD = (SELECT MAX(IDD) FROM %1) "
+                               "ORDER BY ID")
+                    .arg(table)))
+        return out;
+    while (q.next())
+        out << QPointF(q.value(0).toDouble(), q.value(1).toDouble());
+    return out;
+}
+
+// Bit for bit: QPointF and QCOMPARE of doubles would forgive a float's widening.
+QString exactly(const QList<QPointF>& points) {
+    QStringList out;
+    for (const QPointF& p : points)
+        out << QString::number(p.x(), 'g', 17) + u' ' + QString::number(p.y(), 'g', 17);
+    return out.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QPointF>)
@@ -424,6 +454,43 @@ private slots:
         fx.seams->answers << true;
         f.SpeedButton7->click();
         QVERIFY(!f.СохранитьИзменения1->isEnabled());
+    }
+
+    // Numbers typed into the point boxes are saved and loaded back as typed: 0,1 is 0.1 in the
+    // file, not a float's 0.100000001490116, and negative numbers are taken.
+    void typedNumbersAreStoredAsTyped_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("graph 1") << 1;
+        QTest::newRow("graph 2") << 2;
+    }
+    void typedNumbersAreStoredAsTyped() {
+        QFETCH(int, kind);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        NumberBox* x = kind == 1 ? f.NumberBox2 : f.NE_X2;
+        NumberBox* y = kind == 1 ? f.NumberBox3 : f.NE_Y2;
+        QToolButton* plus = kind == 1 ? f.SpeedButton3 : f.SpeedButton10;
+        for (const auto& [tx, ty] :
+             {std::pair{"0,1", "-3,5"}, std::pair{"-3,5", "0,0628"}, std::pair{"123456,789", "1e-8"}}) {
+            typeNumber(x, QString::fromLatin1(tx));
+            typeNumber(y, QString::fromLatin1(ty));
+            QVERIFY(!x->isRefused() && !y->isRefused());
+            QTest::mouseClick(plus, Qt::LeftButton);
+        }
+        const QList<QPointF> typed = {{-3.5, 0.0628}, {0.1, -3.5}, {123456.789, 1e-8}};
+        const PointList& list = sourceList(f, kind);
+        QCOMPARE(exactly(points(list)), exactly(typed));
+
+        saveCommand(f, kind)->trigger();
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        QCOMPARE(fx.seams->messages, QStringList{kSaved});
+        QCOMPARE(exactly(storedPoints(QStringLiteral("Tab_DB_Grafiki_%1").arg(kind))), exactly(typed));
+
+        f.document().clear(slotOfKind(kind));
+        nameList(f, kind)->setCurrentIndex(0);
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        QCOMPARE(exactly(points(list)), exactly(typed));
     }
 
     void loadLeavesTheOtherArbitraryGraph() {

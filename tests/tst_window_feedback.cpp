@@ -152,12 +152,14 @@ private slots:
         QTest::addColumn<QString>("range");
         QTest::addColumn<QString>("corrected");
         QTest::addColumn<QString>("field");
-        QTest::newRow("negative X of graph 1")
-            << QStringLiteral("NumberBox2") << QStringLiteral("-5") << QStringLiteral("SpeedButton3")
-            << QStringLiteral("от 0 до 100000") << QStringLiteral("5") << QStringLiteral("«Точка по Х1»");
+        QTest::newRow("X of graph 1 beyond -1e15")
+            << QStringLiteral("NumberBox2") << QStringLiteral("-2e15") << QStringLiteral("SpeedButton3")
+            << QStringLiteral("от -1e+15 до 1e+15") << QStringLiteral("-5")
+            << QStringLiteral("«Точка по Х1»");
         QTest::newRow("empty Y of graph 2")
             << QStringLiteral("NE_Y2") << QString() << QStringLiteral("SpeedButton10")
-            << QStringLiteral("от 0 до 100000") << QStringLiteral("2,5") << QStringLiteral("«Точка по Y2»");
+            << QStringLiteral("от -1e+15 до 1e+15") << QStringLiteral("2,5")
+            << QStringLiteral("«Точка по Y2»");
         QTest::newRow("too many formula points")
             << QStringLiteral("NE_Колич") << QStringLiteral("150") << QStringLiteral("SpeedButton1")
             << QStringLiteral("целое число от 0 до 100") << QStringLiteral("3")
@@ -168,9 +170,8 @@ private slots:
             << QStringLiteral("«Приращение дельта Х»");
         QTest::newRow("involute radius above 100")
             << QStringLiteral("NE_РадОснОкр") << QStringLiteral("100,5")
-            << QStringLiteral("ПостроитьЭвольвенту")
-            << QStringLiteral("от 0 до 100, не более 4 знаков после запятой") << QStringLiteral("10")
-            << QStringLiteral("«Радиус основной окружности»");
+            << QStringLiteral("ПостроитьЭвольвенту") << QStringLiteral("число от 0 до 100")
+            << QStringLiteral("10") << QStringLiteral("«Радиус основной окружности»");
     }
     void refusedNumber() {
         QFETCH(QString, box);
@@ -236,7 +237,7 @@ private slots:
         f.NE_X2->setValue(4);
         f.NE_X2->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f.NE_X2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f.NE_X2, QStringLiteral("-5"));
+        QTest::keyClicks(f.NE_X2, QStringLiteral("-5e15"));
         QTest::keyClick(f.NE_X2, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(f.List_Grafiki_2.count(), 0);
         QCOMPARE(fx.seams->messages.size(), 1);
@@ -245,7 +246,7 @@ private slots:
         // Enter commits as it always did: to the nearest allowed value.
         QTest::keyClick(f.NE_X2, Qt::Key_Return);
         QVERIFY(!f.NE_X2->isRefused());
-        QCOMPARE(f.NE_X2->value(), 0.0f);
+        QVERIFY(f.NE_X2->value() == -1e15);
         QCOMPARE(f.List_Grafiki_2.count(), 0);
     }
 
@@ -257,21 +258,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f));
         f.NumberBox2->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f.NumberBox2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f.NumberBox2, QStringLiteral("-5"));
+        QTest::keyClicks(f.NumberBox2, QStringLiteral("1e16"));
 
         // Another window comes to the front (a message box does), then the user comes back.
         QWidget other;
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(f.NumberBox2->text(), QStringLiteral("-5"));
+        QCOMPARE(f.NumberBox2->text(), QStringLiteral("1e16"));
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
 
         // The edit menu opens over the box, and its command adds the point.
         f.MenuItem_Pravka->popup(f.mapToGlobal(QPoint(10, 10)));
         QTRY_VERIFY(f.MenuItem_Pravka->isVisible());
-        QCOMPARE(f.NumberBox2->text(), QStringLiteral("-5"));
+        QCOMPARE(f.NumberBox2->text(), QStringLiteral("1e16"));
         QVERIFY(f.NumberBox2->isRefused());
         f.MenuItem_Pravka->close();
         f.ДобавитьТочку1->trigger();
@@ -280,7 +281,7 @@ private slots:
 
         // Leaving the box for another control commits it, as before: to the nearest allowed value.
         f.NumberBox3->setFocus(Qt::TabFocusReason);
-        QCOMPARE(f.NumberBox2->text(), f.NumberBox2->textFor(0));
+        QCOMPARE(f.NumberBox2->text(), f.NumberBox2->textFor(1e15));
         QVERIFY(!f.NumberBox2->isRefused());
     }
 

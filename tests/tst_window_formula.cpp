@@ -205,23 +205,41 @@ private slots:
     void numberBoxesHoldTheirRange_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<float>("value");
+        QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("clamped at 100")
-            << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0f << QStringLiteral("100.00");
+            << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0 << QStringLiteral("100.00");
         QTest::newRow("comma accepted")
-            << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25f << QStringLiteral("0.25");
-        QTest::newRow("single precision")
-            << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1f << QStringLiteral("0.10");
+            << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25 << QStringLiteral("0.25");
+        QTest::newRow("a tenth as written")
+            << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1 << QStringLiteral("0.10");
+        QTest::newRow("a step of four decimals keeps them")
+            << QStringLiteral("NE_Приращение") << QStringLiteral("0,0628") << 0.0628
+            << QStringLiteral("0.0628");
+        QTest::newRow("fifteen digits kept") << QStringLiteral("NE_X") << QStringLiteral("12,3456789012345")
+                                             << 12.3456789012345 << QStringLiteral("12.3456789012345");
+        QTest::newRow("past fifteen digits rounded")
+            << QStringLiteral("NE_X") << QStringLiteral("1,23456789012345678") << 1.23456789012346
+            << QStringLiteral("1.23456789012346");
         QTest::newRow("whole numbers only")
-            << QStringLiteral("NE_Колич") << QStringLiteral("7.5") << 75.0f << QStringLiteral("75");
-        QTest::newRow("big box clamps at 100000") << QStringLiteral("NumberBox2") << QStringLiteral("250000")
-                                                  << 100000.0f << QStringLiteral("100000.00");
+            << QStringLiteral("NE_Колич") << QStringLiteral("7.5") << 75.0 << QStringLiteral("75");
+        QTest::newRow("a point box takes a negative number")
+            << QStringLiteral("NE_Y2") << QStringLiteral("-3,5") << -3.5 << QStringLiteral("-3.50");
+        QTest::newRow("a point box takes an exponent")
+            << QStringLiteral("NumberBox3") << QStringLiteral("1,25e-7") << 1.25e-7
+            << QStringLiteral("1.25e-07");
+        QTest::newRow("a point box clamps at 1e15")
+            << QStringLiteral("NumberBox2") << QStringLiteral("25e14") << 1e15 << QStringLiteral("1e+15");
+        QTest::newRow("and at -1e15")
+            << QStringLiteral("NE_X2") << QStringLiteral("-1e16") << -1e15 << QStringLiteral("-1e+15");
+        QTest::newRow("below 1e15 every digit")
+            << QStringLiteral("NE_X2") << QStringLiteral("-999999999999999") << -999999999999999.0
+            << QStringLiteral("-999999999999999.00");
     }
     void numberBoxesHoldTheirRange() {
         QFETCH(QString, box);
         QFETCH(QString, typed);
-        QFETCH(float, value);
+        QFETCH(double, value);
         QFETCH(QString, shown);
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
@@ -235,14 +253,23 @@ private slots:
         QTest::keyClick(nb, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(nb, typed);
         QTest::keyClick(nb, Qt::Key_Return);
-        QCOMPARE(nb->value(), value);
+        // Bit for bit: QCOMPARE of doubles would forgive a float's widening.
+        QVERIFY2(nb->value() == value, qPrintable(QString::number(nb->value(), 'g', 17)));
         QCOMPARE(nb->text(), shown);
+        QVERIFY(!nb->isRefused());
     }
 
-    void typedTenthWidensFromSingle() {
-        WindowFixture fx;
-        fx.form->NumberBox2->setValue(0.1f);
-        QCOMPARE(static_cast<double>(fx.form->NumberBox2->value()), 0.100000001490116119384765625);
+    // The formula list computes in single precision; the x it writes back into the start box
+    // reads as the user would type it and gives the same single-precision x again.
+    void theStartWrittenBackReadsAsTyped() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx, 0, 0.0f, 3, 0.1f);
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(f.List_Grafiki_1.count(), 4);
+        QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_X, double(0.1f));
+        QCOMPARE(f.NE_X->text(), QStringLiteral("0.40"));
+        QVERIFY(float(f.NE_X->value()) == 0.1f + 0.1f + 0.1f + 0.1f);
     }
 
     void involuteCases_data() {
@@ -298,10 +325,11 @@ private slots:
         f.EditНазГрафФор->setText(QStringLiteral("Шестерня"));
         QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), 5);
-        QCOMPARE(f.List_Grafiki_1.at(0)->Koordin_X, 44.4010009765625);
+        // The radius as written, not widened from a float.
+        QVERIFY(f.List_Grafiki_1.at(0)->Koordin_X == 44.401);
         QCOMPARE(f.List_Grafiki_1.at(0)->Формула, QStringLiteral("Эвольвента"));
-        QCOMPARE(f.NE_РадОснОкр->value(), 44.401f); // inputs stay as they were
-        QCOMPARE(f.NE_количТочЭв->value(), 5.0f);
+        QVERIFY(f.NE_РадОснОкр->value() == 44.401); // inputs stay as they were
+        QCOMPARE(f.NE_количТочЭв->value(), 5.0);
         verifySeriesMatchLists(f);
     }
 };

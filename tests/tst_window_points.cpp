@@ -8,7 +8,7 @@
 #include <QtTest>
 
 namespace {
-void add(TForm_Glavn& f, int graph, float x, float y) {
+void add(TForm_Glavn& f, int graph, double x, double y) {
     if (graph == 1) {
         f.NumberBox2->setValue(x);
         f.NumberBox3->setValue(y);
@@ -64,11 +64,11 @@ private slots:
         f.ОсьХ->setText(QStringLiteral("t, ч"));
         f.ОсьY->setText(QStringLiteral("P, кПа"));
         f.ColorComboBox1->setColorName(QStringLiteral("navy"));
-        add(f, 2, 0.1f, 3);
+        add(f, 2, 0.1, 3);
         QCOMPARE(f.List_Grafiki_1.count(), 1);
         QCOMPARE(f.Chart1->series1()->count(), 1);
         const PointRef p = f.List_Grafiki_2.at(0);
-        QCOMPARE(p->Koordin_X, 0.100000001490116119384765625);
+        QVERIFY(p->Koordin_X == 0.1);
         QCOMPARE(p->Name_Grafika, QStringLiteral("Давление"));
         QCOMPARE(p->Opisanie, QStringLiteral("утро\nвечер"));
         QCOMPARE(p->X, QStringLiteral("t, ч"));
@@ -185,7 +185,9 @@ private slots:
         QVERIFY(!f.Drag_Active);
         QCOMPARE(f.Selected_Point, record); // the selection stays for a later delete
 
-        const QPointF expected = s->pixelToValue(target);
+        // moved by the pointer's way, not to the pointer's pixel
+        const QPointF expected =
+            QPointF(3, graph == 1 ? 3 : 13) + (s->pixelToValue(target) - s->pixelToValue(start));
         QCOMPARE(record->Koordin_X, expected.x());
         QCOMPARE(record->Koordin_Y, expected.y());
         QVERIFY(record->Koordin_Y < 0);
@@ -218,9 +220,59 @@ private slots:
         const QPoint target = start + QPoint(15, -20);
         QTest::mouseMove(f.Chart1, target);
         QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
-        QCOMPARE(record->Koordin_X, s->pixelToValue(target).x());
+        QCOMPARE(record->Koordin_X, 3 + (s->pixelToValue(target).x() - s->pixelToValue(start).x()));
         QCOMPARE(s->xValue(3), record->Koordin_X);
         QCOMPARE(s->xValue(2), 2.0); // the point now at its old place stays put
+        verifySeriesMatchLists(f);
+    }
+
+    // A drag moves the point by the pointer's way since the press: a straight vertical way keeps
+    // X to the last bit and a horizontal one Y, wherever on the point the press fell.
+    void aStraightDragKeepsTheOtherCoordinate_data() {
+        QTest::addColumn<int>("graph");
+        QTest::addColumn<QPoint>("way");
+        QTest::addColumn<QPoint>("offCentre");
+        QTest::newRow("graph 1 down") << 1 << QPoint(0, 37) << QPoint(0, 0);
+        QTest::newRow("graph 1 up, pressed off the centre") << 1 << QPoint(0, -53) << QPoint(2, -1);
+        QTest::newRow("graph 2 down, pressed off the centre") << 2 << QPoint(0, 41) << QPoint(-2, 2);
+        QTest::newRow("graph 1 right") << 1 << QPoint(61, 0) << QPoint(1, 2);
+        QTest::newRow("graph 2 left") << 2 << QPoint(-45, 0) << QPoint(0, 0);
+    }
+    void aStraightDragKeepsTheOtherCoordinate() {
+        QFETCH(int, graph);
+        QFETCH(QPoint, way);
+        QFETCH(QPoint, offCentre);
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
+        // A value that falls between pixels, as a typed one does.
+        f.document().movePoint(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2, 3, 4.0001,
+                               3.7 + 10 * (graph - 1));
+        f.Chart1->replot();
+        const PointRef record = list.at(3);
+        const double x = record->Koordin_X, y = record->Koordin_Y;
+        const QPoint start = fx.pixelOf(s, 3) + offCentre;
+        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
+        QCOMPARE(f.Selected_Point, record);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(f.Chart1, start + way * step / 4);
+        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, start + way);
+        const double expected = way.x() == 0
+                                    ? y + (s->pixelToValue(start + way).y() - s->pixelToValue(start).y())
+                                    : x + (s->pixelToValue(start + way).x() - s->pixelToValue(start).x());
+        if (way.x() == 0) {
+            QVERIFY2(record->Koordin_X == x, qPrintable(QString::number(record->Koordin_X, 'g', 17)));
+            QVERIFY(record->Koordin_Y != y);
+            QCOMPARE(record->Koordin_Y, expected);
+        } else {
+            QVERIFY2(record->Koordin_Y == y, qPrintable(QString::number(record->Koordin_Y, 'g', 17)));
+            QVERIFY(record->Koordin_X != x);
+            QCOMPARE(record->Koordin_X, expected);
+        }
+        // One step takes it back to the bit.
+        f.history().undo();
+        QVERIFY(record->Koordin_X == x && record->Koordin_Y == y);
         verifySeriesMatchLists(f);
     }
 

@@ -178,10 +178,11 @@ private slots:
         QCOMPARE(f.ComboBoxFun->currentIndex(), -1);
         QCOMPARE(f.ColorComboBox1->color(), static_cast<qint32>(0xFFDC143C));
         QCOMPARE(f.ColorComboBox2->color(), static_cast<qint32>(0xFF00FFFF));
-        QCOMPARE(f.NE_РадОснОкр->value(), 44.401f);
-        QCOMPARE(static_cast<double>(f.NE_РадОснОкр->value()), 44.4010009765625);
-        QCOMPARE(f.NumberBox2->maximum(), 100000.0f);
-        QCOMPARE(f.NE_X->maximum(), 100.0f);
+        // The default as written, to the last bit (QCOMPARE of doubles would forgive a float).
+        QVERIFY(f.NE_РадОснОкр->value() == 44.401);
+        for (const NumberBox* point : {f.NumberBox2, f.NumberBox3, f.NE_X2, f.NE_Y2})
+            QVERIFY(point->minimum() == -1e15 && point->maximum() == 1e15);
+        QVERIFY(f.NE_X->minimum() == 0.0 && f.NE_X->maximum() == 100.0);
         QVERIFY(f.ComboBoxГр1->count() == 0 && f.ComboBoxГр2->count() == 0 &&
                 f.ComboBoxГрафФормул->count() == 0);
         QVERIFY(!f.ВклВыклТочкиПроизв->isChecked() && !f.ВклВыклТочкиФормулы->isChecked());

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -247,6 +248,14 @@ private slots:
         QTest::newRow("Y of many digits reads back exactly")
             << false << 2 << 2 << "0,1" << 2 << QList<double>{1, 2, 3, 4}
             << QList<double>{1.5, 2.5, 0.1, 4.5};
+        QTest::newRow("a negative Y") << true << 1 << 2 << "-3,5" << 1 << QList<double>{1, 2, 3, 4}
+                                      << QList<double>{1.5, -3.5, 3.5, 4.5};
+        QTest::newRow("a negative X goes to the front")
+            << false << 2 << 1 << "-0,5" << 0 << QList<double>{-0.5, 1, 2, 4}
+            << QList<double>{3.5, 1.5, 2.5, 4.5};
+        QTest::newRow("an X far beyond what the boxes take")
+            << false << 0 << 1 << "2,5e+20" << 3 << QList<double>{2, 3, 4, 2.5e20}
+            << QList<double>{2.5, 3.5, 4.5, 1.5};
     }
     void typedXAndYMoveThePointAsOneStep() {
         QFETCH(bool, byF2);
@@ -300,6 +309,55 @@ private slots:
         QVERIFY(fx.seams->errors.isEmpty());
     }
 
+    // A number too long for its cell loses digits of its mantissa, never its exponent or the
+    // digits before its decimal comma: 1,0000019983e-08 cut to "1,00000199…" would read as 1.
+    void aLongNumberKeepsItsSizeInANarrowCell_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("small, narrow") << "1,0000019983e-08" << 70 << "e-08" << false;
+        QTest::newRow("small, narrower") << "1,0000019983e-08" << 48 << "e-08" << false;
+        QTest::newRow("small, wide enough") << "1,0000019983e-08" << 400 << "e-08" << true;
+        QTest::newRow("large, narrow") << "-123456789012,25" << 70 << "e+11" << false;
+        QTest::newRow("large exponent, wider") << "-9,87654321e+123" << 90 << "e+123" << false;
+        // One digit left rounds it up into the next power: still about as large.
+        QTest::newRow("large exponent, narrow") << "-9,87654321e+123" << 64 << "e+124" << false;
+        QTest::newRow("fractional, narrow") << "98765,4321" << 56 << "" << false;
+    }
+    void aLongNumberKeepsItsSizeInANarrowCell() {
+        QFETCH(QString, typed);
+        QFETCH(int, width);
+        QFETCH(QString, tail);
+        QFETCH(bool, whole);
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        QTableView* v = fx.view("ТаблицаТочекГр1");
+        Scene::type(v, 1, 2, typed, true);
+        const double value = f.List_Grafiki_1.y(1);
+        QVERIFY(value == *readPointNumber(typed));
+        v->horizontalHeader()->resizeSection(2, width);
+        const QModelIndex cell = v->model()->index(1, 2);
+        QCOMPARE(cell.data().toString(), typed); // the model holds every digit
+        auto* numbers = qobject_cast<PointNumberDelegate*>(v->itemDelegateForIndex(cell));
+        QVERIFY2(numbers, "the view paints the cell with another delegate");
+        QStyleOptionViewItem option;
+        option.initFrom(v->viewport());
+        option.rect = v->visualRect(cell);
+        option.widget = v;
+        const QString shown = numbers->shownText(option, cell);
+        QVERIFY2(shown.endsWith(tail), qPrintable(shown));
+        QVERIFY2(option.fontMetrics.horizontalAdvance(shown) < option.rect.width(), qPrintable(shown));
+        if (whole) {
+            QCOMPARE(shown, typed);
+        } else {
+            QVERIFY(shown != typed);
+            // Fewer digits of the same number: about as large, of the same sign.
+            const std::optional<double> read = readPointNumber(shown);
+            QVERIFY2(read && std::abs(*read - value) <= std::abs(value) * 0.05, qPrintable(shown));
+        }
+    }
+
     void refusedTextChangesNothing_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
@@ -316,10 +374,6 @@ private slots:
                                       << "не число";
         QTest::newRow("two commas") << 1 << "1,2,3"
                                     << "не число";
-        QTest::newRow("above the boxes' range") << 2 << "100000,5"
-                                                << "вне допустимого";
-        QTest::newRow("below the boxes' range") << 1 << "-0,5"
-                                                << "вне допустимого";
     }
     void refusedTextChangesNothing() {
         QFETCH(int, column);
@@ -337,8 +391,7 @@ private slots:
         verifySeriesMatchLists(f);
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY2(QToolTip::text().contains(says), qPrintable(QToolTip::text()));
-        QVERIFY2(QToolTip::text().contains(QStringLiteral("число от 0 до 100000")),
-                 qPrintable(QToolTip::text()));
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("Введите число")), qPrintable(QToolTip::text()));
         QVERIFY(fx.seams->errors.isEmpty());
     }
 

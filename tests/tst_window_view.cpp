@@ -371,7 +371,11 @@ private slots:
         QTest::mouseMove(f.Chart1, target);
         QCoreApplication::processEvents();
         QImage shot = f.Chart1->grab().toImage();
-        QCOMPARE(ringPixels(shot, target), 8);
+        // The point moved by the pointer's way from the press, so it stands where the pointer
+        // is less the press's fraction of a pixel off its centre.
+        const QPointF moved = fx.exactPixelOf(s, 1);
+        QVERIFY((moved - picked - QPointF(60, 45)).manhattanLength() < 0.01);
+        QCOMPARE(ringPixels(shot, moved), 8);
         QCOMPARE(ringPixels(shot, picked), 0);
         QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
 
@@ -404,7 +408,8 @@ private slots:
         QTest::mouseMove(f.Chart1, target);
         QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
         fx.settle();
-        const QPointF expected = s->pixelToValue(target);
+        // by the pointer's way, read on the zoomed axes
+        const QPointF expected = QPointF(3, 3) + (s->pixelToValue(target) - s->pixelToValue(start));
         QCOMPARE(record->Koordin_X, expected.x());
         QCOMPARE(record->Koordin_Y, expected.y());
         QCOMPARE(fx.xRange(), x);

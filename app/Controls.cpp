@@ -1,6 +1,7 @@
 #include "app/Controls.h"
 
 #include "app/ColourNames.h"
+#include "model/RussianLocale.h"
 
 #include <QFocusEvent>
 #include <QIconEngine>
@@ -31,7 +32,7 @@ NumberBox::NumberBox(QWidget* parent, float minimum, float maximum, int decimals
 }
 
 QString NumberBox::textFor(float value) const {
-    QLocale locale;
+    QLocale locale = russianLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(static_cast<double>(value), 'f', m_decimals);
 }

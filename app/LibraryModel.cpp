@@ -1,6 +1,7 @@
 #include "app/LibraryModel.h"
 
 #include "model/GrafikiError.h"
+#include "model/RussianLocale.h"
 
 #include <QLocale>
 #include <QPixmap>
@@ -137,7 +138,7 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     case Description:
         return e.firstLine;
     case Points:
-        return QLocale().toString(e.points);
+        return russianLocale().toString(e.points);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "app/ColourNames.h"
 #include "model/CurveBreak.h"
+#include "model/RussianLocale.h"
 
 #include <QColor>
 #include <QHash>
@@ -100,7 +101,7 @@ QVariant PointTableModel::data(const QModelIndex& index, int role) const {
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return pointNumberText(index.column() == X ? l.x(row) : l.y(row),
-                                   QLocale().decimalPoint().front());
+                                   russianLocale().decimalPoint().front());
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case Colour:

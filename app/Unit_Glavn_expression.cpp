@@ -1,6 +1,7 @@
 #include "app/Unit_Glavn.h"
 
 #include "generators/TypedCurve.h"
+#include "model/RussianLocale.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,7 +32,7 @@ double typedNumber(const QString& text) {
 }
 
 QString numberText(double v) {
-    return QLocale().toString(v, 'g', QLocale::FloatingPointShortest);
+    return russianLocale().toString(v, 'g', QLocale::FloatingPointShortest);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/PointTableModel.h"
+#include "app/ScreenFit.h"
 #include "app/Unit_Glavn.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ void TForm_Glavn::connectTableHandlers() {
         resizeDocks({ТаблицаТочек}, {std::min(370, width() / 3)}, Qt::Horizontal);
     });
     addDockWidget(Qt::RightDockWidgetArea, ТаблицаТочек);
+    keepOnScreen(ТаблицаТочек);
     ТаблицаТочек->hide();
 
     ПоказатьТаблицуТочек = ТаблицаТочек->toggleViewAction();

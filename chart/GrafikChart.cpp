@@ -2,6 +2,7 @@
 
 #include "chart/SelectionRing.h"
 #include "chart/TextFit.h"
+#include "model/RussianLocale.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
@@ -14,6 +15,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     setObjectName(QStringLiteral("Chart1"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true); // every movement of the pointer is reported, as a drag needs
+    // The axes label their ticks by the widget's locale.
+    setLocale(russianLocale());
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     QRadialGradient panel(QPointF(-0.2, 0.5), 1.6);
     panel.setCoordinateMode(QGradient::ObjectMode);

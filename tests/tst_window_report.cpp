@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(fx.seams->documents.size(), 1);
         const QStringList read = rtfParagraphs(readAll(fx.seams->documents.first()));
         QVERIFY(read.size() > 2);
-        QVERIFY(read.contains(QStringLiteral("X= 1.5 ;   Y= 2")));
+        QVERIFY(read.contains(QStringLiteral("X= 1,5 ;   Y= 2")));
         // The template's whole text follows the report.
         QCOMPARE(read.last().size(), body);
         QVERIFY(read.last() == QString(body, u'a'));

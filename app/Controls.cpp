@@ -1,6 +1,7 @@
 #include "app/Controls.h"
 
 #include "app/ColourNames.h"
+#include "model/RussianLocale.h"
 
 #include <QFocusEvent>
 #include <QIconEngine>
@@ -53,7 +54,7 @@ NumberBox::NumberBox(QWidget* parent, double minimum, double maximum, int decima
 }
 
 QString NumberBox::textFor(double value) const {
-    QLocale locale;
+    QLocale locale = russianLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     if (m_decimals == 0) return locale.toString(value, 'f', 0);
     char buf[40];

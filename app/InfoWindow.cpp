@@ -1,5 +1,7 @@
 #include "app/InfoWindow.h"
 
+#include "app/ScreenFit.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -7,8 +9,9 @@
 #include <QVBoxLayout>
 
 InfoWindow::InfoWindow(QWidget* parent, artwork::InfoBackground background)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_background(background) {
-    setFixedSize(640, 595);
+    // A dialog of the main window: window managers keep it above its parent, not behind it.
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_background(background) {
+    setFixedSize(kSize);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -29,6 +32,14 @@ InfoWindow::InfoWindow(QWidget* parent, artwork::InfoBackground background)
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+    fitToScreen();
+}
+
+void InfoWindow::fitToScreen() {
+    // Shrunk where the screen is smaller; the text then scrolls.
+    setMinimumSize(0, 0);
+    fitIntoScreen(this);
+    setFixedSize(size());
 }
 
 void InfoWindow::paintEvent(QPaintEvent*) {

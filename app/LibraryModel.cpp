@@ -1,6 +1,7 @@
 #include "app/LibraryModel.h"
 
 #include "model/GrafikiError.h"
+#include "model/RussianLocale.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -138,7 +139,7 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     case Description:
         return e.firstLine;
     case Points:
-        return QLocale().toString(e.points);
+        return russianLocale().toString(e.points);
     case Changed:
         return changedText(e.changed);
     }

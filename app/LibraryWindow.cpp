@@ -3,7 +3,9 @@
 #include "app/CachedGrooveStyle.h"
 #include "app/LibraryModel.h"
 #include "app/LibraryRowDelegate.h"
+#include "app/ScreenFit.h"
 #include "app/ThumbnailMaker.h"
+#include "app/WrapLayout.h"
 #include "db/GraphStore.h"
 
 #include <QComboBox>
@@ -52,6 +54,7 @@ LibraryWindow::LibraryWindow(GraphStore& store, QWidget* parent)
     setWindowTitle(QStringLiteral("Библиотека графиков"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(900, 560);
+    keepOnScreen(this);
 
     ПоискГрафиков = named(new QLineEdit(this), "ПоискГрафиков");
     ПоискГрафиков->setPlaceholderText(QStringLiteral("Поиск по названию и описанию"));
@@ -151,14 +154,14 @@ LibraryWindow::LibraryWindow(GraphStore& store, QWidget* parent)
     top->addWidget(ПоискГрафиков, 1);
     top->addWidget(ВидГрафиков);
     top->addWidget(ВидБиблиотеки);
-    auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {ОткрытьВГрафик1, ОткрытьВГрафик2, ОткрытьВФормулу})
-        commands->addWidget(b);
-    commands->addSpacing(16);
-    for (QPushButton* b : {ПереименоватьГрафик, ИзменитьОписание, ДублироватьГрафик, УдалитьИзБиблиотеки})
-        commands->addWidget(b);
-    commands->addStretch(1);
-    commands->addWidget(ЧислоГрафиков);
+    // The commands go on in a second line on a narrow window rather than widening it past the
+    // screen (a small screen at a large scale).
+    auto* commands = new WrapLayout;
+    for (QWidget* w : {static_cast<QWidget*>(ОткрытьВГрафик1), static_cast<QWidget*>(ОткрытьВГрафик2),
+                       static_cast<QWidget*>(ОткрытьВФормулу), static_cast<QWidget*>(ПереименоватьГрафик),
+                       static_cast<QWidget*>(ИзменитьОписание), static_cast<QWidget*>(ДублироватьГрафик),
+                       static_cast<QWidget*>(УдалитьИзБиблиотеки), static_cast<QWidget*>(ЧислоГрафиков)})
+        commands->addWidget(w);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_views, 1);

@@ -2,6 +2,7 @@
 
 #include "app/ColourNames.h"
 #include "model/CurveBreak.h"
+#include "model/RussianLocale.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -117,7 +118,7 @@ QVariant PointTableModel::data(const QModelIndex& index, int role) const {
         }
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return pointNumberText(index.column() == X ? l.x(row) : l.y(row),
-                                   QLocale().decimalPoint().front());
+                                   russianLocale().decimalPoint().front());
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case Colour:
@@ -181,7 +182,7 @@ void PointNumberDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
     // The style draws the text inside its rectangle less a margin on each side.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const int width = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget).width() - 2 * margin;
-    const QString decimal = QLocale().decimalPoint();
+    const QString decimal = russianLocale().decimalPoint();
     option->text = fitPointNumber(*value, decimal.front(), option->fontMetrics, width);
 }
 

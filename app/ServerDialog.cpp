@@ -1,5 +1,6 @@
 #include "app/ServerDialog.h"
 
+#include "app/ScreenFit.h"
 #include "db/PostgresStore.h"
 
 #include <QComboBox>
@@ -23,7 +24,10 @@ template <class W> W* named(W* w, const char* name) {
 ServerDialog::ServerDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ДиалогСервера"));
     setWindowTitle(QStringLiteral("Соединение с сервером"));
+    keepOnScreen(this);
     auto* form = new QFormLayout;
+    // On a narrow screen a long label stands above its box instead of widening the dialog.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     СерверАдрес = named(new QLineEdit(this), "СерверАдрес");
     СерверАдрес->setPlaceholderText(QStringLiteral("localhost"));
     СерверПорт = named(new QSpinBox(this), "СерверПорт");

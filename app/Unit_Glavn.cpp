@@ -3,6 +3,7 @@
 #include "app/PointTableModel.h"
 
 #include "model/GrafikiError.h"
+#include "model/RussianLocale.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -132,7 +133,7 @@ void TForm_Glavn::reportError(const std::exception& e) {
 }
 
 QString TForm_Glavn::nowText() {
-    const QLocale locale;
+    const QLocale locale = russianLocale();
     const QDateTime now = QDateTime::currentDateTime();
     // The long time format of some locales ends in a time zone, which a point's date never carried.
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);

@@ -1,6 +1,7 @@
 #include "app/Unit_Glavn.h"
 
 #include "generators/TypedCurve.h"
+#include "model/RussianLocale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,7 @@ const QString kUntouchedName = QStringLiteral("Название графика:"
 const QString kNameUnchanged = QStringLiteral("Точно название графика такое ?");
 
 QString numberText(double v) {
-    return QLocale().toString(v, 'g', QLocale::FloatingPointShortest);
+    return russianLocale().toString(v, 'g', QLocale::FloatingPointShortest);
 }
 } // namespace
 

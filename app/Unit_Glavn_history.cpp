@@ -3,6 +3,7 @@
 #include "app/Unit_Glavn.h"
 
 #include "app/Artwork.h"
+#include "app/ScreenFit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -82,6 +83,7 @@ void TForm_Glavn::ПоказатьИсториюClick() {
         ИсторияДействий->resize(320, 400);
         const QRect frame = frameGeometry();
         ИсторияДействий->move(frame.right() - 340, frame.top() + 80);
+        keepOnScreen(ИсторияДействий);
     }
     ИсторияДействий->show();
     ИсторияДействий->raise();

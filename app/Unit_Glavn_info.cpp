@@ -7,7 +7,9 @@
 #include <QTimer>
 
 namespace {
-void startSlide(const UiSeams& seams, QWidget* window, QTimer* timer) {
+void startSlide(const UiSeams& seams, InfoWindow* window, QTimer* timer) {
+    // Framed by now (the main window is): it may need to be smaller than it was made.
+    window->fitToScreen();
     // Placed before it appears, so it never flashes where it last stood.
     window->move(seams.screenWidth(window) - 10, window->y());
     window->show();

@@ -104,6 +104,14 @@ QWidget* tabPage(QTabWidget* tabs, const char* name, const QString& title) {
     return page;
 }
 
+// The width buttons' strip asks the status bar for no more than its buttons: the texts beside it
+// (the library's source, the pointer's readout) are served first, and its spacings take the rest.
+class WidthButtonStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 QString picturesFolder() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return QDir(pictures).exists() ? pictures : QDir::homePath();
@@ -281,7 +289,7 @@ void TForm_Glavn::buildStatusBar() {
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setFixedHeight(45);
 
-    auto* strip = new QWidget(StatusBar1);
+    auto* strip = new WidthButtonStrip(StatusBar1);
     auto* l = new QHBoxLayout(strip);
     l->setContentsMargins(0, 2, 0, 2);
     l->setSpacing(4);

@@ -6,6 +6,7 @@
 
 #include "export/ChartReport.h"
 #include "model/GrafikiError.h"
+#include "model/RussianLocale.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,8 +151,8 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
         const std::size_t n = input.graphs[i].points.size();
         if (std::size_t(chartReportTableRows(n)) < n)
             cut << QStringLiteral("%1 — первые %2 из %3")
-                       .arg(graphOf(shown[i]), QLocale().toString(chartReportTableRows(n)),
-                            QLocale().toString(qulonglong(n)));
+                       .arg(graphOf(shown[i]), russianLocale().toString(chartReportTableRows(n)),
+                            russianLocale().toString(qulonglong(n)));
     }
     if (!cut.isEmpty())
         seams().showMessage(this, QStringLiteral("В таблицу отчёта вошли не все точки (%1): таблица длиннее "

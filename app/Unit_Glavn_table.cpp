@@ -1,4 +1,5 @@
 #include "app/PointTableModel.h"
+#include "app/ScreenFit.h"
 #include "app/Unit_Glavn.h"
 
 #include <QAction>
@@ -59,6 +60,7 @@ void TForm_Glavn::connectTableHandlers() {
         resizeDocks({ТаблицаТочек}, {std::min(370, width() / 3)}, Qt::Horizontal);
     });
     addDockWidget(Qt::RightDockWidgetArea, ТаблицаТочек);
+    keepOnScreen(ТаблицаТочек);
     ТаблицаТочек->hide();
 
     // The dock's own action would hide a table open behind another tab of its area, where the

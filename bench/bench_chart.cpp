@@ -1,6 +1,7 @@
 // The chart figures: rebuilding a series from its list, replotting a million points into an
-// image, one drag, zoom and pan step, the memory a loaded point takes, the bitmap export beside
-// gnuplot, and a graph of ten million points loaded, drawn, zoomed and panned.
+// image, a 3D replot with a point far off the view, one drag, zoom and pan step, the memory a
+// loaded point takes, the bitmap export beside gnuplot, and a graph of ten million points loaded,
+// drawn, zoomed and panned.
 #include "BenchScene.h"
 #include "db/GraphDatabase.h"
 #include "support/ScriptedSeams.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -107,6 +109,43 @@ void BM_ReplotDrawPolyline(benchmark::State& state) {
         painter.setPen(QColor(0xDC, 0x14, 0x3C));
         painter.drawPolyline(pixels.data(), int(pixels.size()));
     }
+}
+
+// A 3D chart of a wave of 400 points with 4 px lines, its axes fixed on the wave; point 200 lies
+// inside the view or, as after a drag far out, a million axis heights above it.
+struct FarPointScene {
+    explicit FarPointScene(bool far) {
+        std::vector<QPointF> wave;
+        for (int i = 0; i < 400; ++i)
+            wave.emplace_back(i * 0.025, std::sin(i * 0.05));
+        wave[200].setY(far ? 1e6 * 3.0 : 1.4);
+        fillList(list, wave);
+        chart.setView3D(true);
+        chart.series1()->setLineWidth(4);
+        chart.series1()->setPoints(list);
+        chart.xAxis->setRange(0, 10);
+        chart.yAxis->setRange(-1.5, 1.5);
+        replot();
+    }
+    void replot() {
+        QCPPainter painter(&image);
+        chart.toPainter(&painter, kImage.width(), kImage.height());
+    }
+    GrafikChart chart;
+    PointList list;
+    QImage image{kImage, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_Replot3DFarPoint(benchmark::State& state) {
+    FarPointScene s(true);
+    for (auto _ : state)
+        s.replot();
+}
+
+void BM_Replot3DNearPoint(benchmark::State& state) {
+    FarPointScene s(false);
+    for (auto _ : state)
+        s.replot();
 }
 
 WindowScene& dragScene() {
@@ -399,6 +438,8 @@ BENCHMARK(BM_RedrawSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPlainVector)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplotChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplotDrawPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replot3DFarPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replot3DNearPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFullRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRedrawMillion)->Unit(benchmark::kMillisecond);

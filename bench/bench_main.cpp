@@ -68,6 +68,8 @@ const Row kRows[] = {
     {"replot of the chart, 1 000 000 points with circles, into a 1280×1024 image", "BM_ReplotChart",
      "QPainter::drawPolyline of the same points in pixels, same image", "BM_ReplotDrawPolyline", 1.5,
      "≤ 1.5"},
+    {"3D replot, 400 points with 4 px lines, one point a million axis heights above the view",
+     "BM_Replot3DFarPoint", "the same with that point inside the view", "BM_Replot3DNearPoint", 1.5, "≤ 1.5"},
     {"one drag step on a 100 000-point graph", "BM_DragStep", "a full redraw and replot of the same graph",
      "BM_DragFullRedraw", 0.2, "≤ 0.2"},
     {"one drag step on a 1 000 000-point graph", "BM_DragStepMillion",

@@ -2,6 +2,7 @@
 
 #include "chart/ChartPicture.h"
 #include "chart/GrafikChart.h"
+#include "model/RussianLocale.h"
 
 #include <QLocale>
 
@@ -95,7 +96,7 @@ QFont valueFont() {
 ValuesLegend::Shown ValuesLegend::shown() const {
     Shown s;
     s.size = rect().size();
-    s.locale = QLocale().name();
+    s.locale = russianLocale().name();
     s.total = m_chart->series1()->count() + m_chart->series2()->count();
     // No more rows than the panel could ever hold.
     const int rows = int(rect().height() / QFontMetricsF(valueFont()).height()) + 1;

@@ -1,6 +1,7 @@
 #include "chart/ChartReadout.h"
 
 #include "chart/GrafikChart.h"
+#include "model/RussianLocale.h"
 
 #include <QLocale>
 
@@ -14,12 +15,12 @@ QString coordinate(const QCPAxis* axis, double value) {
     const double step = axis->range().size() / std::max(1, pixels);
     // A step of exactly 0.01 must give two decimals, whatever its last bit.
     const int decimals = step > 0 ? std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 15) : 2;
-    return QLocale().toString(value, 'f', decimals);
+    return russianLocale().toString(value, 'f', decimals);
 }
 
 // A point's own value, as entered: with the digits a number box keeps.
 QString pointValue(double value) {
-    return QLocale().toString(value, 'g', 15);
+    return russianLocale().toString(value, 'g', 15);
 }
 } // namespace
 

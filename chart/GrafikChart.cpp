@@ -3,6 +3,7 @@
 #include "chart/SelectionRing.h"
 #include "chart/TextFit.h"
 #include "model/CurveBreak.h"
+#include "model/RussianLocale.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
@@ -19,6 +20,8 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     setObjectName(QStringLiteral("Chart1"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true); // every movement of the pointer is reported, as a drag needs
+    // The axes label their ticks by the widget's locale.
+    setLocale(russianLocale());
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     QRadialGradient panel(QPointF(-0.2, 0.5), 1.6);
     panel.setCoordinateMode(QGradient::ObjectMode);

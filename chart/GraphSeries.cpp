@@ -2,6 +2,7 @@
 
 #include "chart/ChartPicture.h"
 #include "model/CurveBreak.h"
+#include "model/RussianLocale.h"
 
 #include <QLocale>
 
@@ -92,6 +93,30 @@ struct Box {
         return dx * dx + dy * dy;
     }
 };
+
+// Cuts the segment from a to b to its part inside r (Liang and Barsky); false when none is.
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+    const QPointF from = a, d = b - a;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+    const double q[4] = {from.x() - r.left(), r.right() - from.x(), from.y() - r.top(),
+                         r.bottom() - from.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    if (t0 > 0) a = from + t0 * d;
+    if (t1 < 1) b = from + t1 * d;
+    return true;
+}
 } // namespace
 
 // One pass over the blocks of values, from the top, that gathers what a paint draws: the lines as
@@ -119,6 +144,7 @@ private:
     void feed(const QPointF& p, QRgb color);
     // A break: the line stops here and starts again at the next point.
     void cut();
+    void clipRuns();
     void add(const QPointF& p);
     void closeColumn();
     void circle(const QPointF& p, QRgb color);
@@ -208,6 +234,36 @@ void GraphSeries::Walk::run() {
     block(s.m_blocks.levelCount() - 1, 0);
     closeColumn();
     if (rasterCircles) flushColumn();
+    clipRuns();
+}
+
+void GraphSeries::Walk::clipRuns() {
+    // A segment to a point far off the plot runs up to kPixelLimit pixels out, and the raster
+    // engine strokes a wide line and fills a ribbon's band to its very end: one such point made
+    // every replot in 3D take seconds. Each run is cut to the area it can be seen from, and a run
+    // that leaves the area and comes back becomes two.
+    const auto inside = [this](const QPointF& p) { return area.contains(p); };
+    std::vector<Run> out;
+    out.reserve(runs.size());
+    for (Run& run : runs) {
+        if (std::all_of(run.points.cbegin(), run.points.cend(), inside)) {
+            out.push_back(std::move(run));
+            continue;
+        }
+        bool open = false;
+        for (qsizetype i = 1; i < run.points.size(); ++i) {
+            QPointF a = run.points[i - 1], b = run.points[i];
+            if (!clipSegment(a, b, area)) {
+                open = false;
+                continue;
+            }
+            if (!open || out.back().points.last() != a) out.push_back(Run{run.color, QPolygonF{a}});
+            out.back().points << b;
+            open = b == run.points[i];
+        }
+    }
+    runs = std::move(out);
+    current = nullptr;
 }
 
 void GraphSeries::Walk::block(int level, int index) {
@@ -647,7 +703,7 @@ void GraphSeries::paintPart(QCPPainter* painter) {
 
 QString GraphSeries::markText(double y) {
     if (isBreakY(y)) return breakText();
-    const QLocale locale;
+    const QLocale locale = russianLocale();
     const double size = std::abs(y);
     if (size != 0.0 && (size < kSmallestFixedMark || size >= kLargestFixedMark)) {
         // Three decimals would show 1,2e-08 as 0 and 1e15 as sixteen digits: such values keep

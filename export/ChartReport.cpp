@@ -92,8 +92,12 @@ std::unique_ptr<QTextDocument> buildChartReport(const ChartReportInput& input, c
         c.setBlockFormat(block);
         c.insertText(QStringLiteral("Отчёт о графиках"), bold(18));
     }
-    paragraph(c, QStringLiteral("Составлен %1").arg(locale.toString(input.made, QLocale::ShortFormat)), {},
-              Qt::AlignCenter);
+    // The month by name: a document is read later and elsewhere, where 05.06 may mean either.
+    paragraph(c,
+              QStringLiteral("Составлен %1, %2")
+                  .arg(locale.toString(input.made.date(), QStringLiteral("d MMMM yyyy 'г.'")),
+                       locale.toString(input.made.time(), QStringLiteral("HH:mm"))),
+              {}, Qt::AlignCenter);
 
     if (!input.chart.isNull()) {
         doc->addResource(QTextDocument::ImageResource, QUrl(kPictureName), input.chart);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RussianLocale.h"
 #include "model/StoredGraph.h"
 
 #include <QByteArray>
@@ -56,9 +57,9 @@ inline int chartReportTableRows(std::size_t n, int limit = kChartReportTableRows
 
 // The report as a text document; numbers have the locale's decimal mark.
 std::unique_ptr<QTextDocument> buildChartReport(const ChartReportInput& input,
-                                                const QLocale& locale = QLocale());
+                                                const QLocale& locale = russianLocale());
 // The document as OpenDocument text (ODF) bytes.
-QByteArray chartReportOdf(const ChartReportInput& input, const QLocale& locale = QLocale());
+QByteArray chartReportOdf(const ChartReportInput& input, const QLocale& locale = russianLocale());
 // Writes the bytes whole or not at all: an existing file stays as it was on a failure.
 void saveChartReport(const QByteArray& odf, const QString& path);
 // The name a report made at that moment is written under in the temporary folder.

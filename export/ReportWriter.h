@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RussianLocale.h"
 #include "model/StoredGraph.h"
 
 #include <QByteArray>
@@ -27,12 +28,12 @@ struct ReportInput {
 
 // A coordinate as the report writes it: general format, up to 15 significant digits, the
 // locale's decimal separator and no digit grouping; a break (a NaN Y) is «разрыв».
-QString reportNumber(double v, const QLocale& locale = QLocale());
+QString reportNumber(double v, const QLocale& locale = russianLocale());
 
 // The report's paragraphs from the top: an empty one, the name, each line of the description,
 // the date, "Координаты:", the axis captions (arbitrary report), then the point lines of each
 // block from its last point to its first, graph 1 (or the formula graph) above graph 2.
-QStringList reportParagraphs(const ReportInput& input, const QLocale& locale = QLocale());
+QStringList reportParagraphs(const ReportInput& input, const QLocale& locale = russianLocale());
 
 // One paragraph's text as RTF: braces and backslashes escaped, tabs as \tab, line breaks as
 // \line, everything beyond ASCII as \uN?.

@@ -51,9 +51,10 @@ bool bluish(QRgb c) {
 // picture painted anew (the report's and the printer's), and an SVG file, read back by Qt's own renderer.
 enum class Picture { Screen, Painted, Svg };
 
-QImage picture(GrafikChart& chart, Picture kind) {
+// fit: the axes fitted to the points, else left as they are.
+QImage picture(GrafikChart& chart, Picture kind, bool fit = true) {
     chart.resize(kSize);
-    chart.fitAxesToData();
+    if (fit) chart.fitAxesToData();
     chart.replot(QCustomPlot::rpImmediateRefresh);
     switch (kind) {
     case Picture::Screen:
@@ -273,6 +274,66 @@ private slots:
                          qPrintable(QStringLiteral("nothing drawn at %1,%2").arg(at.x()).arg(at.y())));
             }
         }
+    }
+
+    // A point dragged a million axis heights above the view: the segments to it are drawn, line
+    // and ribbon, as far as they are seen, and the rest of the picture is the one without it.
+    void farPointLeavesTheViewAsItWas_data() {
+        QTest::addColumn<bool>("view3D");
+        QTest::addColumn<Picture>("kind");
+        for (Picture kind : {Picture::Screen, Picture::Painted, Picture::Svg})
+            for (bool view3D : {true, false})
+                QTest::addRow("%s, %s",
+                              kind == Picture::Screen    ? "screen"
+                              : kind == Picture::Painted ? "painted"
+                                                         : "SVG",
+                              view3D ? "3D" : "2D")
+                    << view3D << kind;
+    }
+    void farPointLeavesTheViewAsItWas() {
+        QFETCH(bool, view3D);
+        QFETCH(Picture, kind);
+        const double far = 10 + 1e6 * 10;
+        auto draw = [&](bool withFar, GrafikChart& chart) {
+            PointList list;
+            fill(list, {{0, 5}, {2, 5}, {4, 5}});
+            if (withFar) fill(list, {{5, far}});
+            fill(list, {{6, 5}, {8, 5}, {10, 5}});
+            chart.setView3D(view3D);
+            chart.series1()->setLineWidth(4);
+            chart.series1()->setPoints(list);
+            chart.resize(kSize);
+            chart.xAxis->setRange(-1, 11);
+            chart.yAxis->setRange(0, 10);
+            return picture(chart, kind, false);
+        };
+        GrafikChart with, without;
+        const QImage image = draw(true, with);
+        const QImage plain = draw(false, without);
+        GraphSeries* s = with.series1();
+        // The steep segments where they cross the upper half of the plot, and the level ones.
+        const double rise = 3 / (far - 5);
+        const QPointF depth = view3D ? GrafikChart::kDepth / 4 : QPointF();
+        for (const QPointF& shift : {QPointF(), depth})
+            for (const QPointF& at :
+                 {QPointF(4 + rise, 8), QPointF(6 - rise, 8), QPointF(1, 5), QPointF(9, 5)}) {
+                const QPointF px = s->valueToPixel(at.x(), at.y()) + shift;
+                QVERIFY2(reddishAround(image, px),
+                         qPrintable(QStringLiteral("nothing drawn at %1,%2").arg(px.x()).arg(px.y())));
+            }
+        // Over the plot (the list of values beside it shows the far value), left of the steep
+        // segments and right of the level one that stands in for them with its ribbon, the two
+        // pictures are one.
+        const QRect plot =
+            with.axisRect()->rect().united(with.axisRect()->rect().translated(GrafikChart::kDepth.toPoint()));
+        const int left = int(s->valueToPixel(4, 5).x()) - 6;
+        const int right = int(s->valueToPixel(6, 5).x() + GrafikChart::kDepth.x()) + 6;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                if (x >= left && x <= right) continue;
+                if (image.pixel(x, y) != plain.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("the pictures differ at %1,%2").arg(x).arg(y)));
+            }
     }
 
     // The axes fit to the points as if the breaks were not there, whatever their X; a list of

@@ -54,7 +54,7 @@ std::vector<Case> cases() {
         g2.name = QStringLiteral("Второй");
         c.input.graphs = {g1, g2};
         c.runs = {
-            {QStringLiteral("Отчёт о графиках"), QStringLiteral("Составлен 16.12.2026 14:05")},
+            {QStringLiteral("Отчёт о графиках"), QStringLiteral("Составлен 16 декабря 2026 г., 14:05")},
             {QStringLiteral("1-й график"), QStringLiteral("Название: Опыт «первый»"),
              QStringLiteral("Дата: 03.04.2024 05:06:07"), QStringLiteral("Описание: строка 1"),
              QStringLiteral("строка 2"), QStringLiteral("Ось X: Время, с"), QStringLiteral("Точек: 3")},

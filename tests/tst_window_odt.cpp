@@ -174,6 +174,32 @@ private slots:
         QCOMPARE(tempFiles().size(), 2);
     }
 
+    void russianWhateverTheSystemLocale() {
+        // Under the C locale too: the month by its Russian name, the decimal comma.
+        QLocale::setDefault(QLocale::c());
+        const auto restore =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); });
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        makeGraph(f, 1, QStringLiteral("Первый"), {{1.5, 2}, {0.1, -3}});
+
+        chooseReport(f);
+
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+        QCOMPARE(fx.seams->documents.size(), 1);
+        const QStringList lines = paragraphs(fx.seams->documents.first());
+        const QRegularExpression made(QStringLiteral(
+            "^Составлен \\d{1,2} (января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|"
+            "декабря) \\d{4} г\\., \\d\\d:\\d\\d$"));
+        QVERIFY2(lines.indexOf(made) >= 0, qPrintable(lines.mid(0, 6).join('\n')));
+        // The date the points were made on, as the program wrote it.
+        QVERIFY2(lines.indexOf(QRegularExpression(QStringLiteral("^Дата: \\d\\d\\.\\d\\d\\.\\d{4} "
+                                                                 "\\d\\d:\\d\\d:\\d\\d$"))) >= 0,
+                 qPrintable(lines.mid(0, 10).join('\n')));
+        verifyRuns(lines, {{"№", "X", "Y", "1", "1,5", "2", "2", "0,1", "-3"}});
+    }
+
     void nothingToReport_data() {
         QTest::addColumn<bool>("graph2");
         QTest::newRow("no points at all") << false;

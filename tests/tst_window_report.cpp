@@ -103,15 +103,18 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("points");
         QTest::addColumn<QString>("date");
+        // The decimal comma whatever the system's locale: the report is Russian.
         QTest::newRow("graph 1 only")
-            << true << false << "C" << QStringList{"X= 3 ;   Y= 4", "X= 1.5 ;   Y= 2"} << kDate1;
+            << true << false << "C" << QStringList{"X= 3 ;   Y= 4", "X= 1,5 ;   Y= 2"} << kDate1;
         QTest::newRow("both graphs, graph 2 loaded last")
-            << true << true << "C" << QStringList{"X= 3 ;   Y= 4", "X= 1.5 ;   Y= 2", "X= 5 ;  Y= 6"}
+            << true << true << "C" << QStringList{"X= 3 ;   Y= 4", "X= 1,5 ;   Y= 2", "X= 5 ;  Y= 6"}
             << kDate2;
         QTest::newRow("graph 2 only") << false << true << "C" << QStringList{"X= 5 ;  Y= 6"} << kDate2;
         QTest::newRow("nothing selected") << false << false << "C" << QStringList{} << QString();
-        QTest::newRow("decimal comma")
+        QTest::newRow("Russian locale")
             << true << false << "ru_RU" << QStringList{"X= 3 ;   Y= 4", "X= 1,5 ;   Y= 2"} << kDate1;
+        QTest::newRow("English locale")
+            << true << false << "en_US" << QStringList{"X= 3 ;   Y= 4", "X= 1,5 ;   Y= 2"} << kDate1;
     }
     void arbitraryReport() {
         QFETCH(bool, graph1);
@@ -162,7 +165,7 @@ private slots:
         QCOMPARE(fx.seams->messages, QStringList{});
         QCOMPARE(openedReport(fx),
                  (QStringList{"", "Синус «малый»", "sin(x)", "Дата: " + kDate2,
-                              "Координаты:", "X= 0.5 ;  Y= 0.479425538604203", "X= 0 ;  Y= 0"}));
+                              "Координаты:", "X= 0,5 ;  Y= 0,479425538604203", "X= 0 ;  Y= 0"}));
         QCOMPARE(readAll(fx.dir.filePath(QStringLiteral("Data/Source.doc"))), templateBefore);
 
         // A second report is a new document; the first stays as it was.
@@ -339,7 +342,7 @@ private slots:
         QCOMPARE(fx.seams->documents.size(), 1);
         const QStringList read = rtfParagraphs(readAll(fx.seams->documents.first()));
         QVERIFY(read.size() > 2);
-        QVERIFY(read.contains(QStringLiteral("X= 1.5 ;   Y= 2")));
+        QVERIFY(read.contains(QStringLiteral("X= 1,5 ;   Y= 2")));
         // The template's whole text follows the report.
         QCOMPARE(read.last().size(), body);
         QVERIFY(read.last() == QString(body, u'a'));

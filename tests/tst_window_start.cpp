@@ -142,11 +142,12 @@ private slots:
         row("ПостроитьЭвольвенту", "toolTip", QStringLiteral("Построить эвольвенту"));
         row("SpeedButton16", "toolTip", QStringLiteral("Удалить выделенную точку"));
         row("SpeedButton17", "toolTip", QStringLiteral("Очистить график"));
-        row("NE_X", "text", QStringLiteral("0.00"));
+        // The decimal comma, though the test runs under the C locale.
+        row("NE_X", "text", QStringLiteral("0,00"));
         row("NE_Колич", "text", QStringLiteral("0"));
-        row("NE_РадОснОкр", "text", QStringLiteral("44.4010"));
+        row("NE_РадОснОкр", "text", QStringLiteral("44,4010"));
         row("NE_количТочЭв", "text", QStringLiteral("5"));
-        row("NE_ШагУгла", "text", QStringLiteral("1.00"));
+        row("NE_ШагУгла", "text", QStringLiteral("1,00"));
         row("Text1", "text", QStringLiteral("Построение графиков"));
     }
     void controls() {

@@ -340,6 +340,38 @@ private slots:
         QVERIFY(f.КоординатыКурсора->text().isEmpty());
     }
 
+    void russianNumbersWhateverTheSystemLocale() {
+        // Made under the C locale, the chart still writes the decimal comma: on its axes, in the
+        // readout, in the value marks and in the number boxes.
+        QLocale::setDefault(QLocale::c());
+        const auto restore =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); });
+        WindowFixture fx(true);
+        fx.revealPanel();
+        TForm_Glavn& f = *fx.form;
+        f.Timer1Timer();
+        f.SpeedButton2Click();
+        f.resize(1200, 900);
+        add(f, 1, 0.25f, 0.5f);
+        add(f, 1, 0.75f, 0.5f);
+        QCOMPARE(f.NumberBox2->text(), QStringLiteral("0,75"));
+        QCoreApplication::processEvents();
+        f.Chart1->xAxis->setRange(0, 1);
+        f.Chart1->yAxis->setRange(0, 1);
+        f.Chart1->replot();
+        const QList<QString> ticks = f.Chart1->xAxis->tickVectorLabels();
+        QVERIFY2(ticks.contains(QStringLiteral("0,2")) || ticks.contains(QStringLiteral("0,5")),
+                 qPrintable(QStringList(ticks).join(u' ')));
+        for (const QString& t : ticks)
+            QVERIFY2(!t.contains(u'.'), qPrintable(t));
+        QCPAxisRect* plot = f.Chart1->axisRect();
+        QTest::mouseMove(f.Chart1,
+                         QPoint(plot->left() + plot->width() / 2, plot->top() + plot->height() / 4));
+        const QString text = f.КоординатыКурсора->text();
+        QVERIFY2(text.startsWith(u"X = 0,5") && text.contains(u"Y = 0,7"), qPrintable(text));
+        QCOMPARE(GraphSeries::markText(1.25), QStringLiteral("1,25"));
+    }
+
     // The ring stands around the picked point, in either graph, however it was picked; it goes
     // with the point while dragged and goes away with the selection.
     void ringAroundThePickedPoint_data() {

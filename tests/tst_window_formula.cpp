@@ -208,15 +208,15 @@ private slots:
         QTest::addColumn<float>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("clamped at 100")
-            << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0f << QStringLiteral("100.00");
+            << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0f << QStringLiteral("100,00");
         QTest::newRow("comma accepted")
-            << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25f << QStringLiteral("0.25");
+            << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25f << QStringLiteral("0,25");
         QTest::newRow("single precision")
-            << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1f << QStringLiteral("0.10");
+            << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1f << QStringLiteral("0,10");
         QTest::newRow("whole numbers only")
             << QStringLiteral("NE_Колич") << QStringLiteral("7.5") << 75.0f << QStringLiteral("75");
         QTest::newRow("big box clamps at 100000") << QStringLiteral("NumberBox2") << QStringLiteral("250000")
-                                                  << 100000.0f << QStringLiteral("100000.00");
+                                                  << 100000.0f << QStringLiteral("100000,00");
     }
     void numberBoxesHoldTheirRange() {
         QFETCH(QString, box);

@@ -208,33 +208,33 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("clamped at 100")
-            << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0 << QStringLiteral("100.00");
+            << QStringLiteral("NE_X") << QStringLiteral("150") << 100.0 << QStringLiteral("100,00");
         QTest::newRow("comma accepted")
-            << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25 << QStringLiteral("0.25");
+            << QStringLiteral("NE_Приращение") << QStringLiteral("0,25") << 0.25 << QStringLiteral("0,25");
         QTest::newRow("a tenth as written")
-            << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1 << QStringLiteral("0.10");
+            << QStringLiteral("NE_K") << QStringLiteral("0.1") << 0.1 << QStringLiteral("0,10");
         QTest::newRow("a step of four decimals keeps them")
             << QStringLiteral("NE_Приращение") << QStringLiteral("0,0628") << 0.0628
-            << QStringLiteral("0.0628");
+            << QStringLiteral("0,0628");
         QTest::newRow("fifteen digits kept") << QStringLiteral("NE_X") << QStringLiteral("12,3456789012345")
-                                             << 12.3456789012345 << QStringLiteral("12.3456789012345");
+                                             << 12.3456789012345 << QStringLiteral("12,3456789012345");
         QTest::newRow("past fifteen digits rounded")
             << QStringLiteral("NE_X") << QStringLiteral("1,23456789012345678") << 1.23456789012346
-            << QStringLiteral("1.23456789012346");
+            << QStringLiteral("1,23456789012346");
         QTest::newRow("whole numbers only")
             << QStringLiteral("NE_Колич") << QStringLiteral("7.5") << 75.0 << QStringLiteral("75");
         QTest::newRow("a point box takes a negative number")
-            << QStringLiteral("NE_Y2") << QStringLiteral("-3,5") << -3.5 << QStringLiteral("-3.50");
+            << QStringLiteral("NE_Y2") << QStringLiteral("-3,5") << -3.5 << QStringLiteral("-3,50");
         QTest::newRow("a point box takes an exponent")
             << QStringLiteral("NumberBox3") << QStringLiteral("1,25e-7") << 1.25e-7
-            << QStringLiteral("1.25e-07");
+            << QStringLiteral("1,25e-07");
         QTest::newRow("a point box clamps at 1e15")
             << QStringLiteral("NumberBox2") << QStringLiteral("25e14") << 1e15 << QStringLiteral("1e+15");
         QTest::newRow("and at -1e15")
             << QStringLiteral("NE_X2") << QStringLiteral("-1e16") << -1e15 << QStringLiteral("-1e+15");
         QTest::newRow("below 1e15 every digit")
             << QStringLiteral("NE_X2") << QStringLiteral("-999999999999999") << -999999999999999.0
-            << QStringLiteral("-999999999999999.00");
+            << QStringLiteral("-999999999999999,00");
     }
     void numberBoxesHoldTheirRange() {
         QFETCH(QString, box);

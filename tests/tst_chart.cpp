@@ -211,6 +211,9 @@ private slots:
         const PointRef record = list.at(dragged);
         const QImage before = f.Chart1->grab().toImage();
         QPoint at = s->valueToPixel(s->xValue(dragged), s->yValue(dragged)).toPoint();
+        // The point moves with the pointer from where it was pressed, not to the pointer's pixel.
+        const double pressedY = record->Koordin_Y;
+        const double pressedAt = s->pixelToValue(at).y();
         QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
         QCOMPARE(f.Selected_Point, record);
         QCoreApplication::processEvents();
@@ -220,9 +223,9 @@ private slots:
             QTest::mouseMove(f.Chart1, at);
             QCoreApplication::processEvents();
         }
-        const QPointF value = s->pixelToValue(at);
-        QCOMPARE(record->Koordin_Y, value.y());
-        QCOMPARE(s->yValue(dragged), value.y());
+        const double y = pressedY + (s->pixelToValue(at).y() - pressedAt);
+        QCOMPARE(record->Koordin_Y, y);
+        QCOMPARE(s->yValue(dragged), y);
         const QImage dragging = f.Chart1->grab().toImage();
         QVERIFY(dragging != before);
         f.Chart1->replot(QCustomPlot::rpImmediateRefresh);

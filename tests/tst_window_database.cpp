@@ -708,6 +708,8 @@ private slots:
         texts.Name_Grafika = QStringLiteral("большой");
         f.document().clear(slotOfKind(kind));
         f.document().insertPoints(slotOfKind(kind), many, texts);
+        QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+        names[kind - 1]->setText(texts.Name_Grafika);
         fx.seams->cancelProgressAt = cancelAt;
 
         saveCommand(f, kind)->trigger();

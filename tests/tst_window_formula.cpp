@@ -268,7 +268,7 @@ private slots:
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), 4);
         QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_X, double(0.1f));
-        QCOMPARE(f.NE_X->text(), QStringLiteral("0.40"));
+        QCOMPARE(f.NE_X->text(), QStringLiteral("0,40"));
         QVERIFY(float(f.NE_X->value()) == 0.1f + 0.1f + 0.1f + 0.1f);
     }
 

@@ -54,13 +54,16 @@ private slots:
         verifySeriesMatchLists(f);
     }
 
-    void graph2TakesTheSharedControls() {
+    // Graph 2 takes its own name and description, and the shared axis captions and colour.
+    void graph2TakesItsOwnTextsAndTheSharedControls() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
         add(f, 1, 5, 5);
-        f.НазвГраф1->setText(QStringLiteral("Давление"));
-        f.ПояснениеГраф1->setPlainText(QStringLiteral("утро\nвечер"));
+        f.НазвГраф1->setText(QStringLiteral("Температура"));
+        f.ПояснениеГраф1->setPlainText(QStringLiteral("ночь"));
+        f.НазвГраф2->setText(QStringLiteral("Давление"));
+        f.ПояснениеГраф2->setPlainText(QStringLiteral("утро\nвечер"));
         f.ОсьХ->setText(QStringLiteral("t, ч"));
         f.ОсьY->setText(QStringLiteral("P, кПа"));
         f.ColorComboBox1->setColorName(QStringLiteral("navy"));

@@ -41,6 +41,11 @@ void save(WindowFixture& fx, int kind, const QString& name, const QString& date,
         points.push_back(p);
     }
     f.document().replacePoints(slotOfKind(kind), points);
+    // A save writes what the graph's own edits show.
+    QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+    QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+    names[kind - 1]->setText(name);
+    memos[kind - 1]->setPlainText(QStringLiteral("сохранённое описание"));
     (kind == 1   ? f.MenuItem_save_1_v_bd
      : kind == 2 ? f.MenuItem_save_2_v_bd
                  : f.MenuItem_save_formula_v_bd)
@@ -129,6 +134,8 @@ private slots:
         if (graph2) f.ComboBoxГр2->setCurrentIndex(0);
         f.НазвГраф1->setText(QStringLiteral("Отчёт {1} \\ C:\\путь"));
         f.ПояснениеГраф1->setPlainText(QStringLiteral("строка 1\n\tстрока 2"));
+        f.НазвГраф2->setText(QStringLiteral("Второй {2}"));
+        f.ПояснениеГраф2->setPlainText(QStringLiteral("строка 3"));
         f.ОсьХ->setText(QStringLiteral("Время, с"));
         f.ОсьY->setText(QStringLiteral("Путь, м"));
         QLocale::setDefault(QLocale(locale));
@@ -138,11 +145,12 @@ private slots:
 
         QCOMPARE(fx.seams->messages, QStringList{});
         QCOMPARE(fx.seams->errors, QStringList{});
-        const QStringList expected = QStringList{"",
-                                                 "Отчёт {1} \\ C:\\путь",
-                                                 "строка 1",
-                                                 "\tстрока 2",
-                                                 "Дата: " + date,
+        // The graph whose date heads the report gives its name and description.
+        const bool headedBy2 = graph2 && date == kDate2;
+        const QStringList expected = QStringList{""} +
+                                     (headedBy2 ? QStringList{"Второй {2}", "строка 3"}
+                                                : QStringList{"Отчёт {1} \\ C:\\путь", "строка 1", "\tстрока 2"}) +
+                                     QStringList{"Дата: " + date,
                                                  "Координаты:",
                                                  "Ось Х: Время, с ; Ось Y: Путь, м ; "} +
                                      points;
@@ -247,8 +255,8 @@ private slots:
         QCOMPARE(read.mid(read.size() - m_templateText.size()), m_templateText);
         QVERIFY2(read.contains(formula ? QStringLiteral("Синус") : QStringLiteral("Первый")),
                  qPrintable(read.join('|')));
-        QVERIFY2(read.contains(formula ? QStringLiteral("X= 0.5 ;  Y= 0.479425538604203")
-                                       : QStringLiteral("X= 1.5 ;   Y= 2")),
+        QVERIFY2(read.contains(formula ? QStringLiteral("X= 0,5 ;  Y= 0,479425538604203")
+                                       : QStringLiteral("X= 1,5 ;   Y= 2")),
                  qPrintable(read.join('|')));
     }
 

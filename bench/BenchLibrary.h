@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LibraryModel.h"
+#include "app/library/LibraryModel.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,5 @@
 #include "BenchScene.h"
+#include "support/WindowDriver.h"
 
 #include <QCoreApplication>
 #include <QTabWidget>
@@ -36,8 +37,8 @@ void fillGraph1(TForm_Glavn& form, const std::vector<QPointF>& points, qint32 co
 
 void showAtFullSize(TForm_Glavn& form) {
     form.resize(1280, 1024);
-    form.Закладки->show();
-    form.Chart1->show();
+    ui::find<QTabWidget>(form, "Закладки")->show();
+    ui::find<GrafikChart>(form, "Chart1")->show();
     form.show();
     settle();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Unit_Glavn.h"
+#include "app/window/Unit_Glavn.h"
 
 #include <QEvent>
 #include <QObject>

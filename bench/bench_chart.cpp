@@ -5,6 +5,7 @@
 #include "BenchScene.h"
 #include "db/GraphDatabase.h"
 #include "support/ScriptedSeams.h"
+#include "support/WindowDriver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,7 +39,7 @@ struct WindowScene {
         // the graph is drawn again after that, as a load would draw it.
         form->RedrawGrafik1();
         settle();
-        form->Chart1->installEventFilter(&counter);
+        ui::find<GrafikChart>(*form, "Chart1")->installEventFilter(&counter);
     }
     QTemporaryDir dir;
     std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
@@ -207,11 +208,11 @@ struct LoadScene {
         form = std::make_unique<TForm_Glavn>(seams);
         form->СоединитьClick();
         showAtFullSize(*form);
-        form->Chart1->installEventFilter(&counter);
+        ui::find<GrafikChart>(*form, "Chart1")->installEventFilter(&counter);
     }
     void load() {
-        const QSignalBlocker blocker(form->ComboBoxГр1);
-        form->ComboBoxГр1->setCurrentIndex(0);
+        const QSignalBlocker blocker(ui::find<QComboBox>(*form, "ComboBoxГр1"));
+        ui::choose(*form, "ComboBoxГр1", 0);
         form->ComboBoxГр1Change();
         settle();
     }
@@ -257,7 +258,7 @@ void BM_ExportGnuplot(benchmark::State& state) {
     if (gnuplot.isEmpty()) return state.SkipWithError("gnuplot is not installed");
     if (!g_load) g_load = std::make_unique<LoadScene>();
     LoadScene& s = *g_load;
-    const QSize size = s.form->Chart1->size();
+    const QSize size = ui::find<GrafikChart>(*s.form, "Chart1")->size();
     // The points as raw doubles, which is gnuplot's fastest way in; its png terminal (libgd) is
     // much faster than pngcairo on a million points.
     const QString data = QDir(s.dir.path()).filePath(QStringLiteral("points.bin"));
@@ -290,7 +291,7 @@ void BM_ExportGnuplot(benchmark::State& state) {
 }
 // The centre of the plot of a window's chart.
 QPoint plotCentre(const TForm_Glavn& form) {
-    return form.Chart1->axisRect()->rect().center();
+    return ui::find<GrafikChart>(form, "Chart1")->axisRect()->rect().center();
 }
 
 // Back to the fitted view, painted, so each figure starts where the user starts.
@@ -316,7 +317,7 @@ void mouse(GrafikChart* chart, QEvent::Type type, Qt::MouseButton button, QPoint
 // One wheel step in and one out, about the centre of the plot, each painted.
 template <class Scene> void zoomSteps(benchmark::State& state, Scene& s) {
     showAll(*s.form);
-    GrafikChart* chart = s.form->Chart1;
+    GrafikChart* chart = ui::find<GrafikChart>(*s.form, "Chart1");
     const QPoint at = plotCentre(*s.form);
     const int before = s.counter.paints;
     int i = 0;
@@ -326,14 +327,14 @@ template <class Scene> void zoomSteps(benchmark::State& state, Scene& s) {
     }
     if (s.counter.paints - before < state.iterations())
         state.SkipWithError("the chart was not repainted every step");
-    if (s.form->Chart1->navigation()->fitsData()) state.SkipWithError("the wheel did not zoom");
+    if (ui::find<GrafikChart>(*s.form, "Chart1")->navigation()->fitsData()) state.SkipWithError("the wheel did not zoom");
     showAll(*s.form);
 }
 
 // A drag with the middle button, 20 pixels one way and back, each step painted.
 template <class Scene> void panSteps(benchmark::State& state, Scene& s) {
     showAll(*s.form);
-    GrafikChart* chart = s.form->Chart1;
+    GrafikChart* chart = ui::find<GrafikChart>(*s.form, "Chart1");
     const QPoint at = plotCentre(*s.form);
     mouse(chart, QEvent::MouseButtonPress, Qt::MiddleButton, at);
     const int before = s.counter.paints;
@@ -345,7 +346,7 @@ template <class Scene> void panSteps(benchmark::State& state, Scene& s) {
     mouse(chart, QEvent::MouseButtonRelease, Qt::MiddleButton, at);
     if (s.counter.paints - before < state.iterations())
         state.SkipWithError("the chart was not repainted every step");
-    if (s.form->Chart1->navigation()->fitsData()) state.SkipWithError("the drag did not pan");
+    if (ui::find<GrafikChart>(*s.form, "Chart1")->navigation()->fitsData()) state.SkipWithError("the drag did not pan");
     showAll(*s.form);
 }
 
@@ -375,7 +376,7 @@ void BM_PanStepMillion(benchmark::State& state) {
 void BM_DragStepMillion(benchmark::State& state) {
     WindowScene& s = millionScene();
     showAll(*s.form);
-    s.form->Chart1ClickSeries(s.form->Chart1->series1(), kMillion / 2);
+    s.form->Chart1ClickSeries(ui::find<GrafikChart>(*s.form, "Chart1")->series1(), kMillion / 2);
     const QPointF a(300, 300), b(320, 280);
     settle();
     const int before = s.counter.paints;

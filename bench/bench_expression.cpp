@@ -5,6 +5,7 @@
 #include "generators/Expression.h"
 #include "generators/TypedCurve.h"
 #include "support/ScriptedSeams.h"
+#include "support/WindowDriver.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -58,7 +59,7 @@ struct CurveScene {
         showAtFullSize(*form);
         form->RedrawGrafik1();
         settle();
-        form->Chart1->installEventFilter(&counter);
+        ui::find<GrafikChart>(*form, "Chart1")->installEventFilter(&counter);
     }
     QTemporaryDir dir;
     std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
@@ -74,12 +75,12 @@ CurveScene& scene() {
 
 // The tab as a user fills it for the curve.
 void fillTab(TForm_Glavn& form) {
-    form.EditНазГрафФор->setText(QStringLiteral("Кривая"));
-    form.ВидКривой->setCurrentIndex(0);
-    form.ВыражениеY->setText(kFormula);
-    form.НачалоДиапазона->setText(QStringLiteral("0"));
-    form.КонецДиапазона->setText(QStringLiteral("100"));
-    form.ЧислоТочек->setText(QString::number(kMillion));
+    ui::find<QLineEdit>(form, "EditНазГрафФор")->setText(QStringLiteral("Кривая"));
+    ui::choose(form, "ВидКривой", 0);
+    ui::find<QLineEdit>(form, "ВыражениеY")->setText(kFormula);
+    ui::find<QLineEdit>(form, "НачалоДиапазона")->setText(QStringLiteral("0"));
+    ui::find<QLineEdit>(form, "КонецДиапазона")->setText(QStringLiteral("100"));
+    ui::find<QLineEdit>(form, "ЧислоТочек")->setText(QString::number(kMillion));
 }
 
 // What the build button does, timed as the user waits for it: evaluate, insert, draw. The build
@@ -89,12 +90,12 @@ void BM_BuildCurveMillion(benchmark::State& state) {
     fillTab(*s.form);
     const int before = s.counter.paints;
     for (auto _ : state) {
-        s.form->ПостроитьВыражение->click();
+        ui::click(*s.form, "ПостроитьВыражение");
         settle();
         state.PauseTiming();
         if (s.form->List_Grafiki_1.count() != kMillion)
             state.SkipWithError("graph 1 does not hold the curve");
-        s.form->Отменить->trigger();
+        ui::click(*s.form, "Отменить");
         settle();
         state.ResumeTiming();
     }
@@ -115,7 +116,7 @@ void BM_ShowCurveMillion(benchmark::State& state) {
                                        DocumentHistory::Build::Expression);
         settle();
         state.PauseTiming();
-        s.form->Отменить->trigger();
+        ui::click(*s.form, "Отменить");
         settle();
         state.ResumeTiming();
     }

@@ -4,6 +4,7 @@
 #include "BenchScene.h"
 #include "model/DocumentHistory.h"
 #include "support/ScriptedSeams.h"
+#include "support/WindowDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ struct UndoScene {
         form = std::make_unique<TForm_Glavn>(seams);
         fillGraph1(*form, recordedPoints(kMillion));
         showAtFullSize(*form);
-        form->Chart1->installEventFilter(&counter);
+        ui::find<GrafikChart>(*form, "Chart1")->installEventFilter(&counter);
         history = std::make_unique<DocumentHistory>(form->document());
         history->clear(GraphSlot::Graph1);
         history->undo();

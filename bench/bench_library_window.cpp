@@ -2,11 +2,12 @@
 // the list reads only the rows it paints, so the two should differ little.
 #include "bench/BenchLibrary.h"
 
-#include "app/LibraryModel.h"
-#include "app/LibraryWindow.h"
-#include "app/ThumbnailMaker.h"
+#include "app/library/LibraryModel.h"
+#include "app/library/LibraryWindow.h"
+#include "app/library/ThumbnailMaker.h"
 #include "bench/BenchScene.h"
 #include "db/GraphDatabase.h"
+#include "support/WindowDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,8 +123,8 @@ static void BM_ReplotEmptyChart(benchmark::State& state) {
     TForm_Glavn form;
     showAtFullSize(form);
     for (auto _ : state) {
-        form.Chart1->replot(QCustomPlot::rpImmediateRefresh);
-        benchmark::DoNotOptimize(form.Chart1);
+        ui::find<GrafikChart>(form, "Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+        benchmark::DoNotOptimize(ui::find<GrafikChart>(form, "Chart1"));
     }
 }
 

@@ -2,7 +2,7 @@
 // thousand points. The view is the window's own set-up over the document, shown and painted at
 // every step; a table that did per-row work would fall behind with the million.
 #include "BenchScene.h"
-#include "app/PointTableModel.h"
+#include "app/table/PointTableModel.h"
 
 #include <QScrollBar>
 #include <QTableView>

@@ -2,6 +2,7 @@
 // (BM_ExportBitmap in bench_chart.cpp) in the same run.
 #include "BenchScene.h"
 #include "support/ScriptedSeams.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,12 +46,12 @@ void exportPicture(benchmark::State& state, QAction* (*command)(TForm_Glavn&), c
 
 void BM_ExportSvgMillion(benchmark::State& state) {
     exportPicture(
-        state, [](TForm_Glavn& f) { return f.СохрВSVG; }, "chart.svg");
+        state, [](TForm_Glavn& f) { return ui::find<QAction>(f, "СохрВSVG"); }, "chart.svg");
 }
 
 void BM_ExportPdfMillion(benchmark::State& state) {
     exportPicture(
-        state, [](TForm_Glavn& f) { return f.СохрВPDF; }, "chart.pdf");
+        state, [](TForm_Glavn& f) { return ui::find<QAction>(f, "СохрВPDF"); }, "chart.pdf");
 }
 } // namespace
 

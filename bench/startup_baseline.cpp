@@ -1,7 +1,7 @@
 // The start-up baseline: the smallest Qt program that shows what the main window shows at
-// start, an empty main window holding one empty chart, set up and shown as app/main.cpp and
+// start, an empty main window holding one empty chart, set up and shown as app/startup/main.cpp and
 // the main window do it.
-#include "app/QuitAfterFirstPaint.h"
+#include "app/startup/QuitAfterFirstPaint.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -68,6 +68,13 @@ public:
     // and its run of texts; a selection of it follows it there. Nothing changes for equal values.
     void setPoint(GraphSlot slot, int index, double x, double y);
 
+    // The graphs' texts and looks, the 3D view and the picture: settings of what is shown, which
+    // the history passes on without a step of their own.
+    void setHeader(GraphSlot slot, const GraphHeader& header) { m_document.setHeader(slot, header); }
+    void setLook(GraphSlot slot, const GraphLook& look) { m_document.setLook(slot, look); }
+    void setView3D(bool on) { m_document.setView3D(on); }
+    void setPicture(const QString& path, const QImage& picture) { m_document.setPicture(path, picture); }
+
     // A drag from press to release is one step, however many moves it has.
     void pick(GraphSlot slot, int valueIndex);
     bool dragTo(double x, double y);

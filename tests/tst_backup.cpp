@@ -2,6 +2,7 @@
 #include "export/BackupCopy.h"
 #include "model/GrafikiError.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,13 +45,13 @@ QStringList entries(const QString& folder) {
 }
 // During a copy the menu, the panel and the chart take no input; the bar is not greyed.
 bool commandsIdle(const TForm_Glavn& f) {
-    return f.ProgressBar1->isVisible() && f.ProgressBar1->isEnabled() && !f.MainMenu1->isEnabled() &&
-           !f.Закладки->isEnabled() && !f.Chart1->isEnabled() && !f.StatusBar1->isEnabled();
+    return ui::find<QProgressBar>(f, "ProgressBar1")->isVisible() && ui::find<QProgressBar>(f, "ProgressBar1")->isEnabled() && !ui::find<QMenuBar>(f, "MainMenu1")->isEnabled() &&
+           !ui::find<QTabWidget>(f, "Закладки")->isEnabled() && !ui::find<GrafikChart>(f, "Chart1")->isEnabled() && !ui::find<QStatusBar>(f, "StatusBar1")->isEnabled();
 }
 
 bool commandsAvailable(const TForm_Glavn& f) {
-    return f.MainMenu1->isEnabled() && f.Закладки->isEnabled() && f.Chart1->isEnabled() &&
-           f.StatusBar1->isEnabled();
+    return ui::find<QMenuBar>(f, "MainMenu1")->isEnabled() && ui::find<QTabWidget>(f, "Закладки")->isEnabled() && ui::find<GrafikChart>(f, "Chart1")->isEnabled() &&
+           ui::find<QStatusBar>(f, "StatusBar1")->isEnabled();
 }
 } // namespace
 
@@ -192,13 +193,13 @@ private slots:
         WindowFixture fx(true);
         // A folder that does not exist yet with its parents: the backup folder still appears.
         fx.form->App_Dir = fx.dir.filePath(QStringLiteral("нет/и этой"));
-        fx.form->СохрКопиюБазы->trigger();
+        ui::click(*fx.form, "СохрКопиюБазы");
         QCOMPARE(fx.seams->messages, QStringList{kNoFile});
         QVERIFY(fx.seams->errors.isEmpty());
         const QString folder = fx.dir.filePath(QStringLiteral("нет/и этой/Backup copies"));
         QVERIFY(QFileInfo(folder).isDir());
         QVERIFY(entries(folder).isEmpty());
-        QVERIFY(!fx.form->ProgressBar1->isVisible());
+        QVERIFY(!ui::find<QProgressBar>(*fx.form, "ProgressBar1")->isVisible());
     }
 
     // A database file that is not connected, so that the test may cut it short mid-copy.
@@ -207,19 +208,19 @@ private slots:
         const QString source = fx.dir.filePath("DB_Grafiki.mdb");
         QVERIFY(writeFile(source, pattern(6 * 8194, 1)));
         const QString backup = fx.dir.filePath("Backup copies/DB_Grafiki.mdb");
-        fx.form->СохрКопиюБазы->trigger();
+        ui::click(*fx.form, "СохрКопиюБазы");
         QCOMPARE(fx.seams->messages, QStringList{kCopied});
         QCOMPARE(readFile(backup), pattern(6 * 8194, 1));
 
         fx.seams->messages.clear();
         QVERIFY(writeFile(source, pattern(6 * 8194, 7)));
         bool sawIdle = false;
-        connect(fx.form->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+        connect(ui::find<QProgressBar>(*fx.form, "ProgressBar1"), &QProgressBar::valueChanged, this, [&](int value) {
             if (value != 8194) return;
             sawIdle = commandsIdle(*fx.form);
             QFile::resize(source, 8194);
         });
-        fx.form->СохрКопиюБазы->trigger();
+        ui::click(*fx.form, "СохрКопиюБазы");
         QVERIFY(sawIdle);
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(fx.seams->errors.size(), 1);
@@ -227,7 +228,7 @@ private slots:
                  qPrintable(fx.seams->errors[0]));
         QCOMPARE(readFile(backup), pattern(6 * 8194, 1));
         QCOMPARE(entries(fx.dir.filePath("Backup copies")), QStringList{"DB_Grafiki.mdb"});
-        QVERIFY(!fx.form->ProgressBar1->isVisible());
+        QVERIFY(!ui::find<QProgressBar>(*fx.form, "ProgressBar1")->isVisible());
         QVERIFY(commandsAvailable(*fx.form));
     }
 
@@ -236,20 +237,20 @@ private slots:
         WindowFixture fx(true);
         QVERIFY(writeFile(fx.dir.filePath("DB_Grafiki.mdb"), pattern(100, 1)));
         QVERIFY(writeFile(fx.dir.filePath("Backup copies"), "not a folder"));
-        fx.form->СохрКопиюБазы->trigger();
+        ui::click(*fx.form, "СохрКопиюБазы");
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors[0].contains(QStringLiteral("Backup copies")),
                  qPrintable(fx.seams->errors[0]));
         QCOMPARE(readFile(fx.dir.filePath("Backup copies")), QByteArray("not a folder"));
-        QVERIFY(!fx.form->ProgressBar1->isVisible());
+        QVERIFY(!ui::find<QProgressBar>(*fx.form, "ProgressBar1")->isVisible());
     }
 
     // The connected database is copied whole; no write of another connection commits mid-copy.
     void copyOfTheOpenDatabase() {
         WindowFixture fx(true);
         fx.seams->answers << true;
-        fx.form->Соединить->trigger();
+        ui::click(*fx.form, "Соединить");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         fx.seams->messages.clear();
         const QString source = fx.dir.filePath("DB_Grafiki.mdb");
@@ -272,23 +273,23 @@ private slots:
 
         QString midCopyWrite = QStringLiteral("not tried");
         bool sawIdle = false;
-        connect(fx.form->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+        connect(ui::find<QProgressBar>(*fx.form, "ProgressBar1"), &QProgressBar::valueChanged, this, [&](int value) {
             if (value != 8194) return;
             sawIdle = commandsIdle(*fx.form);
             QSqlQuery q(QSqlDatabase::database("other"));
             midCopyWrite = q.exec("INSERT INTO filler VALUES (x'00')") ? QStringLiteral("committed")
                                                                        : q.lastError().text();
         });
-        fx.form->СохрКопиюБазы->trigger();
+        ui::click(*fx.form, "СохрКопиюБазы");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(fx.seams->messages, QStringList{kCopied});
         QVERIFY2(midCopyWrite.contains(QStringLiteral("locked")), qPrintable(midCopyWrite));
         const QString backup = fx.dir.filePath("Backup copies/DB_Grafiki.mdb");
         QCOMPARE(readFile(backup), readFile(source));
-        QCOMPARE(fx.form->ProgressBar1->maximum(), int(size));
-        QCOMPARE(fx.form->ProgressBar1->value(), int(size));
+        QCOMPARE(ui::find<QProgressBar>(*fx.form, "ProgressBar1")->maximum(), int(size));
+        QCOMPARE(ui::find<QProgressBar>(*fx.form, "ProgressBar1")->value(), int(size));
         QVERIFY(sawIdle);
-        QVERIFY(!fx.form->ProgressBar1->isVisible());
+        QVERIFY(!ui::find<QProgressBar>(*fx.form, "ProgressBar1")->isVisible());
         QVERIFY(commandsAvailable(*fx.form));
 
         // The read lock is gone: writes commit again, and the window's own connection still reads.

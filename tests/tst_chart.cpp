@@ -5,6 +5,7 @@
 #include "chart/TextFit.h"
 #include "support/PointRecords.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QSet>
 #include <QtTest>
@@ -203,41 +204,41 @@ private slots:
         doc.setView3D(view3D);
         f.RedrawGrafik1();
         f.RedrawGrafik2();
-        f.Chart1->replot(); // lays the axes out, so values map to pixels
+        ui::find<GrafikChart>(f, "Chart1")->replot(); // lays the axes out, so values map to pixels
         QCoreApplication::processEvents();
 
-        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        GraphSeries* s = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         const PointRef record = list.at(dragged);
-        const QImage before = f.Chart1->grab().toImage();
+        const QImage before = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
         QPoint at = s->valueToPixel(s->xValue(dragged), s->yValue(dragged)).toPoint();
         // The point moves with the pointer from where it was pressed, not to the pointer's pixel.
         const double pressedY = record->Koordin_Y;
         const double pressedAt = s->pixelToValue(at).y();
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         QCOMPARE(f.Selected_Point, record);
         QCoreApplication::processEvents();
         // Down into the graphs, across the other one and back up a little.
         for (const QPoint step : {QPoint(12, 60), QPoint(-40, 90), QPoint(25, 30), QPoint(3, -45)}) {
             at += step;
-            QTest::mouseMove(f.Chart1, at);
+            QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), at);
             QCoreApplication::processEvents();
         }
         const double y = pressedY + (s->pixelToValue(at).y() - pressedAt);
         QCOMPARE(record->Koordin_Y, y);
         QCOMPARE(s->yValue(dragged), y);
-        const QImage dragging = f.Chart1->grab().toImage();
+        const QImage dragging = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
         QVERIFY(dragging != before);
-        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
-        const QImage replotted = f.Chart1->grab().toImage();
+        ui::find<GrafikChart>(f, "Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage replotted = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
         QVERIFY2(dragging == replotted, qPrintable(difference(dragging, replotted)));
 
         // And once the button is up.
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
-        const QImage released = f.Chart1->grab().toImage();
-        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
-        const QImage replottedAfter = f.Chart1->grab().toImage();
+        const QImage released = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
+        ui::find<GrafikChart>(f, "Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage replottedAfter = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
         QVERIFY2(released == replottedAfter, qPrintable(difference(released, replottedAfter)));
     }
 

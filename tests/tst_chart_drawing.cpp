@@ -7,6 +7,7 @@
 #include "export/VectorExport.h"
 #include "model/CurveBreak.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QSvgRenderer>
 #include <QtTest>
@@ -205,15 +206,15 @@ private slots:
         f.document().replacePoints(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2,
                                    records({QPointF(0, 0), QPointF(5, 5), QPointF(10, 0)}));
         graph == 1 ? f.RedrawGrafik1() : f.RedrawGrafik2();
-        GraphSeries* series = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        GraphSeries* series = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
         f.Chart1ClickSeries(series, 1);
         QCoreApplication::processEvents(); // nothing queued from before may repaint the step
         // Down to the level of the outer points, where no line ran before the step.
         const QPointF target = series->valueToPixel(5, 0);
-        QVERIFY(!reddish(f.Chart1->grab().toImage().pixel(target.toPoint())));
+        QVERIFY(!reddish(ui::find<GrafikChart>(f, "Chart1")->grab().toImage().pixel(target.toPoint())));
         f.Chart1MouseMove(target);
         QCoreApplication::processEvents();
-        QVERIFY(reddish(f.Chart1->grab().toImage().pixel(target.toPoint())));
+        QVERIFY(reddish(ui::find<GrafikChart>(f, "Chart1")->grab().toImage().pixel(target.toPoint())));
         QCOMPARE(list.at(1)->Koordin_Y, series->yValue(1));
         QVERIFY(qAbs(list.at(1)->Koordin_Y) < 0.2);
         verifySeriesMatchLists(f);
@@ -396,16 +397,16 @@ private slots:
             GraphSlot::Graph1,
             records({QPointF(0, 0), QPointF(1, 1), QPointF(2, kBreakY), QPointF(3, 1), QPointF(4, 0)}));
         f.RedrawGrafik1();
-        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
-        const QPoint at = f.Chart1->series1()->valueToPixel(pressAt.x(), pressAt.y()).toPoint();
-        const QString readout = chartReadout(*f.Chart1, at);
+        ui::find<GrafikChart>(f, "Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+        const QPoint at = ui::find<GrafikChart>(f, "Chart1")->series1()->valueToPixel(pressAt.x(), pressAt.y()).toPoint();
+        const QString readout = chartReadout(*ui::find<GrafikChart>(f, "Chart1"), at);
         QVERIFY2(!readout.contains(QStringLiteral("точка 3")), qPrintable(readout));
         QVERIFY2(readout.contains(QStringLiteral("точка")) == onPoint, qPrintable(readout));
         if (onPoint)
             QVERIFY2(readout.contains(QStringLiteral("точка %1").arg(picked + 1)), qPrintable(readout));
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         QCOMPARE(f.document().selectedPoint().index(), picked);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         QVERIFY(isBreakY(f.List_Grafiki_1.y(2)));
         QVERIFY(fx.seams->errors.isEmpty());
     }
@@ -420,21 +421,21 @@ private slots:
             GraphSlot::Graph1,
             records({QPointF(0, 0), QPointF(1, 1), QPointF(2, kBreakY), QPointF(3, 1), QPointF(4, 0)}));
         f.RedrawGrafik1();
-        f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
-        GraphSeries* s = f.Chart1->series1();
+        ui::find<GrafikChart>(f, "Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
         const QPoint from = s->valueToPixel(1, 1).toPoint();
         const QPoint to = s->valueToPixel(2.5, 1).toPoint();
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, from);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, from);
         QCOMPARE(f.document().selectedPoint().index(), 1);
-        QTest::mouseMove(f.Chart1, (from + to) / 2);
-        QTest::mouseMove(f.Chart1, to);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, to);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), (from + to) / 2);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), to);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, to);
         QCOMPARE(listXs(f.List_Grafiki_1).size(), 5);
         QVERIFY(qAbs(f.List_Grafiki_1.x(1) - 2.5) < 0.1);
         QVERIFY(isBreakY(f.List_Grafiki_1.y(2)));
         verifySeriesMatchLists(f);
         QCoreApplication::processEvents();
-        const QImage shown = f.Chart1->grab().toImage();
+        const QImage shown = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
         QVERIFY(reddishAround(shown, s->valueToPixel(1.25, (0 + f.List_Grafiki_1.y(1)) / 2)));
         QVERIFY(!reddishAround(shown, s->valueToPixel(2.75, 1)));
         QCOMPARE(f.history().undoText(), QStringLiteral("перетаскивание точки"));

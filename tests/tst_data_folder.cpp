@@ -1,6 +1,8 @@
 // The command line read before Qt starts, and the data folder the menu entry starts the program in.
-#include "app/DataFolder.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/DataFolder.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDir>
@@ -184,7 +186,7 @@ private slots:
             TForm_Glavn form(windowSeams);
             QCOMPARE(form.App_Dir, folder);
             windowSeams->answers << true;
-            form.Соединить->trigger();
+            ui::click(form, "Соединить");
             QCOMPARE(windowSeams->errors, QStringList());
         }
         QVERIFY(QFile::exists(folder + "/DB_Grafiki.mdb"));

@@ -1,5 +1,6 @@
 // The chart saved as a bitmap through the window's command.
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,7 +27,7 @@ void drawSomething(TForm_Glavn& f) {
     f.document().replacePoints(GraphSlot::Graph2, two);
     f.RedrawGrafik1();
     f.RedrawGrafik2();
-    f.Chart1->setTitleLines({QStringLiteral("Проверка")});
+    ui::find<GrafikChart>(f, "Chart1")->setTitleLines({QStringLiteral("Проверка")});
 }
 } // namespace
 
@@ -36,7 +37,7 @@ private slots:
     void cancelWritesNothing() {
         WindowFixture fx(true);
         fx.revealPanel();
-        fx.form->СохрВBMP->trigger();
+        ui::click(*fx.form, "СохрВBMP");
         QCOMPARE(fx.seams->saveRequests.size(), 1);
         QCOMPARE(fx.seams->saveRequests[0].fileName, QStringLiteral("График"));
         QVERIFY(fx.seams->saveRequests[0].filter.contains(QStringLiteral("*.bmp")));
@@ -65,7 +66,7 @@ private slots:
         drawSomething(*fx.form);
         const QString path = fx.dir.filePath(written);
         fx.seams->saveFiles << fx.dir.filePath(typed);
-        fx.form->СохрВBMP->trigger();
+        ui::click(*fx.form, "СохрВBMP");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(fx.seams->messages,
                  QStringList{QStringLiteral("Файл: \"%1\" сохранён.").arg(QDir::toNativeSeparators(path))});
@@ -75,10 +76,10 @@ private slots:
         QCOMPARE(reader.format(), QByteArray("bmp"));
         const QImage image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
-        const qreal ratio = fx.form->Chart1->devicePixelRatioF();
-        QCOMPARE(image.size(), fx.form->Chart1->size() * ratio);
+        const qreal ratio = ui::find<GrafikChart>(*fx.form, "Chart1")->devicePixelRatioF();
+        QCOMPARE(image.size(), ui::find<GrafikChart>(*fx.form, "Chart1")->size() * ratio);
         // The picture is the chart as it stands on the screen: border, title, both series.
-        const QImage shown = fx.form->Chart1->grab().toImage().convertToFormat(image.format());
+        const QImage shown = ui::find<GrafikChart>(*fx.form, "Chart1")->grab().toImage().convertToFormat(image.format());
         QCOMPARE(image, shown);
     }
 
@@ -92,10 +93,10 @@ private slots:
             old.write("old contents");
         }
         fx.seams->saveFiles << path;
-        fx.form->СохрВBMP->trigger();
+        ui::click(*fx.form, "СохрВBMP");
         QVERIFY(fx.seams->errors.isEmpty());
         QCOMPARE(QImageReader(path).read().size(),
-                 fx.form->Chart1->size() * fx.form->Chart1->devicePixelRatioF());
+                 ui::find<GrafikChart>(*fx.form, "Chart1")->size() * ui::find<GrafikChart>(*fx.form, "Chart1")->devicePixelRatioF());
     }
 
     // Root may write anywhere, so the target is made impossible: a folder that is missing, or a
@@ -114,7 +115,7 @@ private slots:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         fx.seams->saveFiles << fx.dir.filePath(typed);
-        fx.form->СохрВBMP->trigger();
+        ui::click(*fx.form, "СохрВBMP");
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors[0].startsWith(QStringLiteral("Не удалось сохранить файл")),

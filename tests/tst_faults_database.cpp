@@ -3,6 +3,7 @@
 // list entry was lost or half-written.
 #include "support/DatabaseScenes.h"
 #include "support/ReadOnlyMount.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -165,7 +166,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.ComboBoxГр1->setCurrentIndex(1); // the large graph is on the chart
+        ui::choose(f, "ComboBoxГр1", 1); // the large graph is on the chart
         const QStringList before = savedGraphs(dbFile(fx));
         {
             QSqlDatabase other = otherProgram(dbFile(fx));
@@ -173,10 +174,10 @@ private slots:
             QVERIFY2(q.exec(lock), qPrintable(q.lastError().text()));
             if (deleting) {
                 fx.seams->answers << true;
-                f.SpeedButton7->click();
+                ui::click(f, "SpeedButton7");
             } else {
                 makeGraph(f, 2, QStringLiteral("новый"), ramp(50));
-                f.MenuItem_save_2_v_bd->trigger();
+                ui::click(f, "MenuItem_save_2_v_bd");
             }
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
         }
@@ -199,9 +200,9 @@ private slots:
         fx.seams->errors.clear();
         if (deleting) {
             fx.seams->answers << true;
-            f.SpeedButton7->click();
+            ui::click(f, "SpeedButton7");
         } else {
-            f.MenuItem_save_2_v_bd->trigger();
+            ui::click(f, "MenuItem_save_2_v_bd");
         }
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(fx.seams->messages, QStringList{deleting ? kDeleted : kSaved});
@@ -234,12 +235,12 @@ private slots:
         const bool locked = stage == 1;
         stage = 2;
         makeGraph(f, 2, QStringLiteral("дождался"), ramp(20));
-        f.MenuItem_save_2_v_bd->trigger();
+        ui::click(f, "MenuItem_save_2_v_bd");
         other.join();
         QVERIFY(locked);
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(fx.seams->messages, QStringList{kSaved});
-        QCOMPARE(items(f.ComboBoxГр2), (QStringList{"второй", "дождался"}));
+        QCOMPARE(items(ui::find<QComboBox>(f, "ComboBoxГр2")), (QStringList{"второй", "дождался"}));
         verifyListsMatchFile(f, savedGraphs(dbFile(fx)));
     }
 
@@ -267,21 +268,21 @@ private slots:
         }
         fx.form = std::make_unique<TForm_Glavn>(fx.seams);
         TForm_Glavn& f = *fx.form;
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         if (!mount)
             QVERIFY(QSqlQuery(QSqlDatabase::database(kConnection, false))
                         .exec(QStringLiteral("PRAGMA query_only = ON")));
         fx.seams->messages.clear();
-        f.ComboBoxГр1->setCurrentIndex(0); // reading still works
+        ui::choose(f, "ComboBoxГр1", 0); // reading still works
         QCOMPARE(f.List_Grafiki_1.count(), 3);
 
         if (deleting) {
             fx.seams->answers << true;
-            f.SpeedButton7->click();
+            ui::click(f, "SpeedButton7");
         } else {
             makeGraph(f, 1, QStringLiteral("новый"), ramp(40));
-            f.MenuItem_save_1_v_bd->trigger();
+            ui::click(f, "MenuItem_save_1_v_bd");
         }
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(kReadOnly), qPrintable(fx.seams->errors.first()));
@@ -308,7 +309,7 @@ private slots:
         limit.rlim_cur = rlim_t(QFileInfo(dbFile(fx)).size() + 16 * 1024);
         QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
         makeGraph(f, 1, QStringLiteral("не влез"), ramp(20000));
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
 
@@ -324,7 +325,7 @@ private slots:
         QVERIFY(!QFile::exists(dbFile(fx) + QStringLiteral("-journal")));
         verifyListsMatchFile(f, before);
         // The same window saves once there is room again.
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         QCOMPARE(fx.seams->messages, QStringList{kSaved});
     }
 
@@ -349,7 +350,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.ComboBoxГр2->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГр2", 0);
         const QString path = dbFile(fx);
         // The replacement: another database with one graph of its own, renamed over the file.
         const QString other = fx.dir.filePath(QStringLiteral("other.mdb"));
@@ -365,16 +366,16 @@ private slots:
         QVERIFY(QFile::remove(path));
         if (replaced) QVERIFY(QFile::rename(other, path));
         const QByteArray replacement = fileHash(path);
-        const QStringList onScreen = {items(f.ComboBoxГр1).join('|'), items(f.ComboBoxГр2).join('|')};
+        const QStringList onScreen = {items(ui::find<QComboBox>(f, "ComboBoxГр1")).join('|'), items(ui::find<QComboBox>(f, "ComboBoxГр2")).join('|')};
 
         if (command == QStringLiteral("save")) {
             makeGraph(f, 2, QStringLiteral("новый"), ramp(10));
-            f.MenuItem_save_2_v_bd->trigger();
+            ui::click(f, "MenuItem_save_2_v_bd");
         } else if (command == QStringLiteral("delete")) {
             fx.seams->answers << true;
-            f.SpeedButton13->click();
+            ui::click(f, "SpeedButton13");
         } else {
-            f.ComboBoxГр1->setCurrentIndex(0);
+            ui::choose(f, "ComboBoxГр1", 0);
         }
         QCOMPARE(fx.seams->errors.size(), 1);
         const QString error = fx.seams->errors.first();
@@ -384,7 +385,7 @@ private slots:
         // Nothing was written to the file now at the path, and none was made where there is none.
         QCOMPARE(QFile::exists(path), replaced);
         if (replaced) QCOMPARE(fileHash(path), replacement);
-        QCOMPARE((QStringList{items(f.ComboBoxГр1).join('|'), items(f.ComboBoxГр2).join('|')}), onScreen);
+        QCOMPARE((QStringList{items(ui::find<QComboBox>(f, "ComboBoxГр1")).join('|'), items(ui::find<QComboBox>(f, "ComboBoxГр2")).join('|')}), onScreen);
         QCOMPARE(f.List_Grafiki_2.count(), command == QStringLiteral("save") ? 10 : 4);
         verifySeriesMatchLists(f);
 
@@ -392,11 +393,11 @@ private slots:
         fx.seams->errors.clear();
         fx.seams->questions.clear();
         fx.seams->answers << false;
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         if (replaced) {
             QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
-            QCOMPARE(items(f.ComboBoxГр1), QStringList{"чужой"});
-            QVERIFY(items(f.ComboBoxГр2).isEmpty());
+            QCOMPARE(items(ui::find<QComboBox>(f, "ComboBoxГр1")), QStringList{"чужой"});
+            QVERIFY(items(ui::find<QComboBox>(f, "ComboBoxГр2")).isEmpty());
         } else {
             QCOMPARE(fx.seams->questions.size(), 1); // offered to create a new one, refused
             QVERIFY(!QFile::exists(path));
@@ -426,12 +427,12 @@ private slots:
 
         fx.form = std::make_unique<TForm_Glavn>(fx.seams);
         TForm_Glavn& f = *fx.form;
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(kCorrupt), qPrintable(fx.seams->errors.first()));
         QVERIFY2(!fx.seams->messages.contains(QStringLiteral("Соединение установлено.")),
                  qPrintable(fx.seams->messages.join('\n')));
-        QVERIFY(!f.MenuItem_Save->isEnabled());
+        QVERIFY(!ui::find<QMenu>(f, "MenuItem_Save")->isEnabled());
         for (int kind = 1; kind <= GraphDatabase::kKinds; ++kind)
             QVERIFY(items(nameList(f, kind)).isEmpty());
         QCOMPARE(fileHash(path), hash);
@@ -449,7 +450,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГр1", 0);
         QCOMPARE(f.List_Grafiki_1.count(), 3);
         const QString path = dbFile(fx);
         if (cut) {
@@ -467,7 +468,7 @@ private slots:
         QVERIFY(bumpChangeCounter(path));
         const QByteArray hash = fileHash(path);
 
-        f.ComboBoxГр1->setCurrentIndex(1); // the large graph
+        ui::choose(f, "ComboBoxГр1", 1); // the large graph
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().startsWith(QStringLiteral("График не загружен")) &&
                      fx.seams->errors.first().contains(kCorrupt),
@@ -477,7 +478,7 @@ private slots:
 
         fx.seams->errors.clear();
         makeGraph(f, 1, QStringLiteral("в плохой файл"), ramp(100));
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().startsWith(QStringLiteral("График не сохранён")) &&
                      fx.seams->errors.first().contains(kCorrupt),
@@ -485,13 +486,13 @@ private slots:
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(fileHash(path), hash);
         QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
-        QCOMPARE(items(f.ComboBoxГр1), (QStringList{"первый", "большой"}));
+        QCOMPARE(items(ui::find<QComboBox>(f, "ComboBoxГр1")), (QStringList{"первый", "большой"}));
         QCOMPARE(f.List_Grafiki_1.count(), 100);
 
         // A graph of another kind, in pages that are still whole, loads as before.
         if (!cut) {
             fx.seams->errors.clear();
-            f.ComboBoxГрафФормул->setCurrentIndex(0);
+            ui::choose(f, "ComboBoxГрафФормул", 0);
             QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
             QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{2, 1, 4, -1, 6}));
         }

@@ -8,6 +8,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ReadOnlyMount.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDir>
@@ -74,7 +75,7 @@ private slots:
         const QString folder = fx.dir.filePath(QStringLiteral("Backup copies"));
         const QString backup = QDir(folder).filePath(QStringLiteral("DB_Grafiki.mdb"));
         QVERIFY(writeFile(source, pattern(3 * kBackupBlockSize, 1)));
-        f.СохрКопиюБазы->trigger();
+        ui::click(f, "СохрКопиюБазы");
         QCOMPARE(fx.seams->messages, QStringList{kCopied});
         QVERIFY(writeFile(source, pattern(6 * kBackupBlockSize, 9)));
         fx.seams->messages.clear();
@@ -94,7 +95,7 @@ private slots:
         }
         const QStringList before = entries(folder);
 
-        f.СохрКопиюБазы->trigger();
+        ui::click(f, "СохрКопиюБазы");
         limit.reset();
 
         QVERIFY(fx.seams->messages.isEmpty());
@@ -108,8 +109,8 @@ private slots:
         else
             QCOMPARE(readFile(backup), pattern(3 * kBackupBlockSize, 1));
         QCOMPARE(readFile(source), pattern(6 * kBackupBlockSize, 9));
-        QVERIFY(!f.ProgressBar1->isVisible());
-        QVERIFY(f.MainMenu1->isEnabled());
+        QVERIFY(!ui::find<QProgressBar>(f, "ProgressBar1")->isVisible());
+        QVERIFY(ui::find<QMenuBar>(f, "MainMenu1")->isEnabled());
     }
 
     // A backup of the connected database that fails part-way gives back the file: the read lock
@@ -118,7 +119,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.seams->answers << true;
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         auto fill = [&](const QString& name, int n) {
             std::vector<TPointG> points(static_cast<std::size_t>(n));
@@ -131,7 +132,7 @@ private slots:
             f.RedrawGrafik1();
         };
         fill(QStringLiteral("до копии"), 3000);
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         const QString source = fx.dir.filePath(QStringLiteral("DB_Grafiki.mdb"));
         QVERIFY(QFileInfo(source).size() > 2 * kBackupBlockSize);
         const QByteArray database = readFile(source);
@@ -140,7 +141,7 @@ private slots:
             // A full disk, as above.
             FileSizeLimit limit(kBackupBlockSize);
             QVERIFY(limit.set());
-            f.СохрКопиюБазы->trigger();
+            ui::click(f, "СохрКопиюБазы");
         }
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("Копия файла базы не сделана")),
@@ -151,7 +152,7 @@ private slots:
 
         fx.seams->errors.clear();
         fill(QStringLiteral("после"), 5);
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Сохранено!")});
         QCOMPARE(f.database().names(1).size(), 2);
@@ -210,12 +211,12 @@ private slots:
         const QString bad = fx.dir.filePath(QStringLiteral("bad.bmp"));
         if (folder) QVERIFY(QDir(fx.dir.path()).mkdir(QStringLiteral("bad.bmp")));
         fx.seams->openFiles = {goodPath, bad};
-        f.Button7->click();
-        f.Button7->click();
+        ui::click(f, "Button7");
+        ui::click(f, "Button7");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")),
                  qPrintable(fx.seams->errors.first()));
-        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(4, 3));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().size(), QSize(4, 3));
     }
 };
 

@@ -1,8 +1,9 @@
 // The about and versions windows: created once, shown from the "?" menu without blocking the
 // main window, sliding from the right edge of the screen to its centre.
-#include "app/Unit_o_prilojenii.h"
-#include "app/Unit_versii.h"
+#include "app/info/Unit_o_prilojenii.h"
+#include "app/info/Unit_versii.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,8 +24,8 @@ struct Slide {
 
 Slide slideOf(TForm_Glavn& f, const QString& which) {
     if (which == QLatin1String("about"))
-        return {f.Form_o_prilojenii, f.MenuItem_o_prilojenii, f.Timer2, &TForm_Glavn::Timer2Timer};
-    return {f.Form_Versii, f.MenuItem_versii, f.Timer3, &TForm_Glavn::Timer3Timer};
+        return {ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii"), ui::find<QAction>(f, "MenuItem_o_prilojenii"), ui::find<QTimer>(f, "Timer2"), &TForm_Glavn::Timer2Timer};
+    return {ui::find<TForm_Versii>(f, "Form_Versii"), ui::find<QAction>(f, "MenuItem_versii"), ui::find<QTimer>(f, "Timer3"), &TForm_Glavn::Timer3Timer};
 }
 
 // Ticks until the timer stops, checking each step; returns the left edges passed through.
@@ -50,17 +51,17 @@ private slots:
         QCOMPARE(f.findChildren<TForm_o_prilojenii*>().size(), 1);
         QCOMPARE(f.findChildren<TForm_Versii*>().size(), 1);
         for (QWidget* w :
-             {static_cast<QWidget*>(f.Form_o_prilojenii), static_cast<QWidget*>(f.Form_Versii)}) {
+             {static_cast<QWidget*>(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")), static_cast<QWidget*>(ui::find<TForm_Versii>(f, "Form_Versii"))}) {
             QVERIFY(w->isWindow());
             QVERIFY(!w->isVisible());
             QCOMPARE(w->size(), QSize(640, 595));
             QCOMPARE(w->minimumSize(), w->maximumSize());
         }
-        QCOMPARE(f.Form_o_prilojenii->objectName(), QStringLiteral("Form_o_prilojenii"));
-        QCOMPARE(f.Form_Versii->objectName(), QStringLiteral("Form_Versii"));
-        QCOMPARE(f.Form_o_prilojenii->windowTitle(), QStringLiteral("Окно о приложении"));
-        QCOMPARE(f.Form_Versii->windowTitle(), QStringLiteral("Окно версий приложения"));
-        QVERIFY(!f.Timer2->isActive() && !f.Timer3->isActive());
+        QCOMPARE(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->objectName(), QStringLiteral("Form_o_prilojenii"));
+        QCOMPARE(ui::find<TForm_Versii>(f, "Form_Versii")->objectName(), QStringLiteral("Form_Versii"));
+        QCOMPARE(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->windowTitle(), QStringLiteral("Окно о приложении"));
+        QCOMPARE(ui::find<TForm_Versii>(f, "Form_Versii")->windowTitle(), QStringLiteral("Окно версий приложения"));
+        QVERIFY(!ui::find<QTimer>(f, "Timer2")->isActive() && !ui::find<QTimer>(f, "Timer3")->isActive());
     }
 
     void memo_data() {
@@ -109,7 +110,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, text);
         WindowFixture fx;
-        const QStringList lines = fx.form->Form_Versii->Memo1->toPlainText().split(u'\n');
+        const QStringList lines = ui::find<TForm_Versii>(*fx.form, "Form_Versii")->Memo1->toPlainText().split(u'\n');
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[line], text);
     }
@@ -131,14 +132,14 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, text);
         WindowFixture fx;
-        const QStringList lines = fx.form->Form_o_prilojenii->Memo1->toPlainText().split(u'\n');
+        const QStringList lines = ui::find<TForm_o_prilojenii>(*fx.form, "Form_o_prilojenii")->Memo1->toPlainText().split(u'\n');
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[line], text);
     }
 
     void aboutTextNamesTheTeamAndAContact() {
         WindowFixture fx;
-        const QString line3 = fx.form->Form_o_prilojenii->Memo1->toPlainText().split(u'\n').value(2);
+        const QString line3 = ui::find<TForm_o_prilojenii>(*fx.form, "Form_o_prilojenii")->Memo1->toPlainText().split(u'\n').value(2);
         QVERIFY2(line3.contains(QStringLiteral("«Графики»")), qPrintable(line3));
         QVERIFY2(line3.contains(u'@'), qPrintable(line3));
     }
@@ -224,24 +225,24 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.seams->screen = 1920;
-        f.Form_o_prilojenii->setFixedSize(660, 595);
-        f.Form_Versii->setFixedSize(700, 595);
+        ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->setFixedSize(660, 595);
+        ui::find<TForm_Versii>(f, "Form_Versii")->setFixedSize(700, 595);
 
-        f.MenuItem_o_prilojenii->trigger();
+        ui::click(f, "MenuItem_o_prilojenii");
         f.Timer2Timer();
-        f.MenuItem_versii->trigger();
+        ui::click(f, "MenuItem_versii");
         // A tick of one timer moves only its own window.
-        QCOMPARE(f.Form_o_prilojenii->x(), 1900);
-        QCOMPARE(f.Form_Versii->x(), 1910);
+        QCOMPARE(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->x(), 1900);
+        QCOMPARE(ui::find<TForm_Versii>(f, "Form_Versii")->x(), 1910);
         f.Timer3Timer();
-        QCOMPARE(f.Form_o_prilojenii->x(), 1900);
-        QCOMPARE(f.Form_Versii->x(), 1900);
+        QCOMPARE(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->x(), 1900);
+        QCOMPARE(ui::find<TForm_Versii>(f, "Form_Versii")->x(), 1900);
 
         // Now the real timers carry both to rest, each at its own centre.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.Timer2->isActive() && !f.Timer3->isActive(), 20000);
-        QCOMPARE(f.Form_o_prilojenii->x(), 630);
-        QCOMPARE(f.Form_Versii->x(), 610);
-        QVERIFY(f.Form_o_prilojenii->isVisible() && f.Form_Versii->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::find<QTimer>(f, "Timer2")->isActive() && !ui::find<QTimer>(f, "Timer3")->isActive(), 20000);
+        QCOMPARE(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->x(), 630);
+        QCOMPARE(ui::find<TForm_Versii>(f, "Form_Versii")->x(), 610);
+        QVERIFY(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->isVisible() && ui::find<TForm_Versii>(f, "Form_Versii")->isVisible());
     }
 
     void mainWindowStaysUsable_data() { memo_data(); }
@@ -259,7 +260,7 @@ private slots:
         // A click on the main window while the other window slides still reaches its handler.
         QVERIFY(s.timer->isActive());
         const float chart = f.chartWidth();
-        QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton15"), Qt::LeftButton);
         QCOMPARE(f.chartWidth(), chart + 5.0f);
     }
 

@@ -7,6 +7,7 @@
 // GRAFIKI_RANDOM_SEED (any number, 0x.. allowed) and GRAFIKI_RANDOM_STEPS choose the run;
 // GRAFIKI_RANDOM_LOG the number of last actions printed on a failure.
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -110,7 +111,7 @@ public:
         f.resize(1400, 900);
         f.SpeedButton2Click();
         m_fx.seams->answers << true; // create the database file
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         if (!m_fx.seams->errors.isEmpty())
             return QStringLiteral("connect failed: ") + m_fx.seams->errors.join('\n');
         QSqlDatabase checker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kChecker);
@@ -171,7 +172,7 @@ public:
             if (m_step % 1000 == 0)
                 qInfo("step %d, %.1f s, description %lld characters", m_step,
                       double(m_clock.elapsed()) / 1000.0,
-                      qlonglong(form().ПояснениеГраф1->toPlainText().size()));
+                      qlonglong(ui::find<QPlainTextEdit>(form(), "ПояснениеГраф1")->toPlainText().size()));
         }
         m_failure = undoAndRedoEverything(start);
         return m_failure.isEmpty() ? QString() : report();
@@ -258,13 +259,13 @@ private:
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         // Small graphs mostly, so the database checks stay cheap; a clear now and then.
         if (list.count() > 60 && chance(3)) return clearGraph();
-        if (chance(5)) pickColour(f.ColorComboBox1);
+        if (chance(5)) pickColour(ui::find<ColorComboBox>(f, "ColorComboBox1"));
         const bool small = !chance(10);
         const float x = number(0, small ? 20 : 100000, 2), y = number(0, small ? 20 : 100000, 2);
-        setNumber(graph == 1 ? f.NumberBox2 : f.NE_X2, x);
-        setNumber(graph == 1 ? f.NumberBox3 : f.NE_Y2, y);
+        setNumber(graph == 1 ? ui::find<NumberBox>(f, "NumberBox2") : ui::find<NumberBox>(f, "NE_X2"), x);
+        setNumber(graph == 1 ? ui::find<NumberBox>(f, "NumberBox3") : ui::find<NumberBox>(f, "NE_Y2"), y);
         const int before = list.count();
-        (graph == 1 ? f.SpeedButton3 : f.SpeedButton10)->click();
+        (graph == 1 ? ui::find<QToolButton>(f, "SpeedButton3") : ui::find<QToolButton>(f, "SpeedButton10"))->click();
         note(QStringLiteral("add to graph %1").arg(graph));
         if (list.count() != before + 1)
             fail(QStringLiteral("adding a point left %1 points of %2").arg(list.count()).arg(before));
@@ -272,34 +273,34 @@ private:
 
     void buildFormula() {
         TForm_Glavn& f = form();
-        f.Закладки->setCurrentIndex(1);
-        f.ComboBoxFun->setCurrentIndex(upTo(10));
-        f.ЗакладкиФормул->setCurrentIndex(0);
-        f.EditНазГрафФор->setText(chance(8) ? kUntouchedName : text(kTexts));
-        if (chance(4)) pickColour(f.ColorComboBox2);
-        setNumber(f.NE_X, chance(4) ? float(upTo(4)) : number(0, 100, 2));
-        setNumber(f.NE_Колич, float(chance(10) ? upTo(100) : upTo(15)));
-        setNumber(f.NE_Приращение, chance(5) ? 0.0f : number(0, 10, 2));
-        setNumber(f.NE_K, chance(5) ? 0.0f : number(0, 100, 2));
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxFun", upTo(10));
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentIndex(0);
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(chance(8) ? kUntouchedName : text(kTexts));
+        if (chance(4)) pickColour(ui::find<ColorComboBox>(f, "ColorComboBox2"));
+        setNumber(ui::find<NumberBox>(f, "NE_X"), chance(4) ? float(upTo(4)) : number(0, 100, 2));
+        setNumber(ui::find<NumberBox>(f, "NE_Колич"), float(chance(10) ? upTo(100) : upTo(15)));
+        setNumber(ui::find<NumberBox>(f, "NE_Приращение"), chance(5) ? 0.0f : number(0, 10, 2));
+        setNumber(ui::find<NumberBox>(f, "NE_K"), chance(5) ? 0.0f : number(0, 100, 2));
         note(QStringLiteral("build %1 named '%2'")
-                 .arg(f.ComboBoxFun->currentText(), f.EditНазГрафФор->text()));
+                 .arg(ui::find<QComboBox>(f, "ComboBoxFun")->currentText(), ui::find<QLineEdit>(f, "EditНазГрафФор")->text()));
         // tan, arcsin, arccos and the like fault for some x: that is reported, not a failure.
         m_mayFail = true;
-        f.SpeedButton1->click();
+        ui::click(f, "SpeedButton1");
         if (!m_fx.seams->errors.isEmpty()) ++faults;
     }
 
     void buildInvolute() {
         TForm_Glavn& f = form();
-        f.Закладки->setCurrentIndex(1);
-        f.ComboBoxFun->setCurrentIndex(chance(3) ? upTo(10) : 11);
-        f.EditНазГрафФор->setText(chance(8) ? kUntouchedName : text(kTexts));
-        setNumber(f.NE_РадОснОкр, number(0, 100, 4));
-        setNumber(f.NE_количТочЭв, float(chance(10) ? upTo(100) : upTo(20)));
-        setNumber(f.NE_ШагУгла, number(0, 100, 2));
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxFun", chance(3) ? upTo(10) : 11);
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(chance(8) ? kUntouchedName : text(kTexts));
+        setNumber(ui::find<NumberBox>(f, "NE_РадОснОкр"), number(0, 100, 4));
+        setNumber(ui::find<NumberBox>(f, "NE_количТочЭв"), float(chance(10) ? upTo(100) : upTo(20)));
+        setNumber(ui::find<NumberBox>(f, "NE_ШагУгла"), number(0, 100, 2));
         note(QStringLiteral("build the involute"));
         m_mayFail = true;
-        f.ПостроитьЭвольвенту->click();
+        ui::click(f, "ПостроитьЭвольвенту");
         if (!m_fx.seams->errors.isEmpty()) ++faults;
     }
 
@@ -309,12 +310,12 @@ private:
         const int graph = f.List_Grafiki_2.isEmpty() || (!f.List_Grafiki_1.isEmpty() && chance(2)) ? 1 : 2;
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         if (list.isEmpty()) return false;
-        *series = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
-        f.Chart1->replot(); // lays the axes out, so values map to pixels
+        *series = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
+        ui::find<GrafikChart>(f, "Chart1")->replot(); // lays the axes out, so values map to pixels
         const int i = upTo(list.count() - 1);
         *pixel = (*series)->valueToPixel((*series)->xValue(i), (*series)->yValue(i)).toPoint();
         // A point dragged or put back beyond the axes cannot be pressed.
-        if (!f.Chart1->rect().contains(*pixel)) return false;
+        if (!ui::find<GrafikChart>(f, "Chart1")->rect().contains(*pixel)) return false;
         note(QStringLiteral("graph %1 point %2 at (%3, %4)")
                  .arg(graph)
                  .arg(i)
@@ -324,7 +325,7 @@ private:
     }
 
     QPoint somePixel() {
-        const QRect r = form().Chart1->rect();
+        const QRect r = ui::find<GrafikChart>(form(), "Chart1")->rect();
         return {upTo(std::max(0, r.width() - 1)), upTo(std::max(0, r.height() - 1))};
     }
 
@@ -333,7 +334,7 @@ private:
         GraphSeries* series = nullptr;
         QPoint at;
         if (!somePoint(&series, &at) || chance(8)) at = somePixel();
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         note(QStringLiteral("press (%1, %2), picked %3")
                  .arg(at.x())
                  .arg(at.y())
@@ -341,10 +342,10 @@ private:
         const int moves = upTo(3);
         for (int i = 0; i < moves; ++i) {
             at = chance(3) ? at + QPoint(upTo(20) - 10, upTo(20) - 10) : somePixel();
-            QTest::mouseMove(f.Chart1, at);
+            QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), at);
             note(QStringLiteral("move (%1, %2)").arg(at.x()).arg(at.y()));
         }
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         ++drags;
     }
 
@@ -353,14 +354,14 @@ private:
         GraphSeries* series = nullptr;
         QPoint at;
         if (!somePoint(&series, &at)) return;
-        QTest::mousePress(form().Chart1, Qt::LeftButton, {}, at);
+        QTest::mousePress(ui::find<GrafikChart>(form(), "Chart1"), Qt::LeftButton, {}, at);
         note(QStringLiteral("press and hold, picked %1")
                  .arg(form().Selected_Point ? form().Selected_Index : -1));
     }
 
     void moveOnly() {
         const QPoint at = somePixel();
-        QTest::mouseMove(form().Chart1, at);
+        QTest::mouseMove(ui::find<GrafikChart>(form(), "Chart1"), at);
         note(QStringLiteral("move to (%1, %2)%3")
                  .arg(at.x())
                  .arg(at.y())
@@ -369,15 +370,15 @@ private:
 
     void releaseOnly() {
         const QPoint at = somePixel();
-        QTest::mouseRelease(form().Chart1, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(ui::find<GrafikChart>(form(), "Chart1"), Qt::LeftButton, {}, at);
         note(QStringLiteral("release at (%1, %2)").arg(at.x()).arg(at.y()));
     }
 
     void undo() {
         TForm_Glavn& f = form();
-        const QString text = f.Отменить->text();
-        const bool could = f.Отменить->isEnabled();
-        f.Отменить->trigger();
+        const QString text = ui::find<QAction>(f, "Отменить")->text();
+        const bool could = ui::find<QAction>(f, "Отменить")->isEnabled();
+        ui::click(f, "Отменить");
         m_movedInHistory = could;
         note(QStringLiteral("%1%2").arg(text, could ? "" : " (nothing to undo)"));
         if (could) ++undos;
@@ -385,9 +386,9 @@ private:
 
     void redo() {
         TForm_Glavn& f = form();
-        const QString text = f.Повторить->text();
-        const bool could = f.Повторить->isEnabled();
-        f.Повторить->trigger();
+        const QString text = ui::find<QAction>(f, "Повторить")->text();
+        const bool could = ui::find<QAction>(f, "Повторить")->isEnabled();
+        ui::click(f, "Повторить");
         m_movedInHistory = could;
         note(QStringLiteral("%1%2").arg(text, could ? "" : " (nothing to redo)"));
     }
@@ -415,14 +416,14 @@ private:
             return QString();
         };
         // The run may have ended with steps taken back: the end is where they all are done.
-        move(f.Повторить, "redoing");
+        move(ui::find<QAction>(f, "Повторить"), "redoing");
         if (!m_failure.isEmpty()) return m_failure;
         const std::vector<StoredPoint> end[2] = {pointsOf(f.List_Grafiki_1), pointsOf(f.List_Grafiki_2)};
-        const int undone = move(f.Отменить, "undoing");
+        const int undone = move(ui::find<QAction>(f, "Отменить"), "undoing");
         if (!m_failure.isEmpty()) return m_failure;
         if (QString why = differs(start); !why.isEmpty())
             return QStringLiteral("after undoing %1 steps, %2").arg(undone).arg(why);
-        const int redone = move(f.Повторить, "redoing");
+        const int redone = move(ui::find<QAction>(f, "Повторить"), "redoing");
         if (!m_failure.isEmpty()) return m_failure;
         if (QString why = differs(end); !why.isEmpty())
             return QStringLiteral("after redoing %1 steps, %2").arg(redone).arg(why);
@@ -460,9 +461,9 @@ private:
 
     void deletePoint() {
         TForm_Glavn& f = form();
-        QToolButton* const buttons[] = {f.SpeedButton6, f.SpeedButton9, f.SpeedButton16, f.SpeedButton11};
+        QToolButton* const buttons[] = {ui::find<QToolButton>(f, "SpeedButton6"), ui::find<QToolButton>(f, "SpeedButton9"), ui::find<QToolButton>(f, "SpeedButton16"), ui::find<QToolButton>(f, "SpeedButton11")};
         QToolButton* b = buttons[upTo(3)];
-        const PointList& list = b == f.SpeedButton11 ? f.List_Grafiki_2 : f.List_Grafiki_1;
+        const PointList& list = b == ui::find<QToolButton>(f, "SpeedButton11") ? f.List_Grafiki_2 : f.List_Grafiki_1;
         const PointRef selected = f.Selected_Point;
         const bool mine = selected && list.indexOf(selected) >= 0;
         const int before = list.count();
@@ -482,23 +483,23 @@ private:
 
     void clearGraph() {
         TForm_Glavn& f = form();
-        QToolButton* const buttons[] = {f.SpeedButton4, f.SpeedButton8, f.SpeedButton17, f.SpeedButton12};
+        QToolButton* const buttons[] = {ui::find<QToolButton>(f, "SpeedButton4"), ui::find<QToolButton>(f, "SpeedButton8"), ui::find<QToolButton>(f, "SpeedButton17"), ui::find<QToolButton>(f, "SpeedButton12")};
         QToolButton* b = buttons[upTo(3)];
         b->click();
         note(QStringLiteral("clear by %1").arg(b->objectName()));
-        if ((b == f.SpeedButton12 ? f.List_Grafiki_2 : f.List_Grafiki_1).count() != 0)
+        if ((b == ui::find<QToolButton>(f, "SpeedButton12") ? f.List_Grafiki_2 : f.List_Grafiki_1).count() != 0)
             fail(QStringLiteral("clear left points"));
     }
 
     QAction* saveCommand(int kind) {
         TForm_Glavn& f = form();
-        return kind == 1   ? f.MenuItem_save_1_v_bd
-               : kind == 2 ? f.MenuItem_save_2_v_bd
-                           : f.MenuItem_save_formula_v_bd;
+        return kind == 1   ? ui::find<QAction>(f, "MenuItem_save_1_v_bd")
+               : kind == 2 ? ui::find<QAction>(f, "MenuItem_save_2_v_bd")
+                           : ui::find<QAction>(f, "MenuItem_save_formula_v_bd");
     }
     QComboBox* nameList(int kind) {
         TForm_Glavn& f = form();
-        return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
+        return kind == 1 ? ui::find<QComboBox>(f, "ComboBoxГр1") : kind == 2 ? ui::find<QComboBox>(f, "ComboBoxГр2") : ui::find<QComboBox>(f, "ComboBoxГрафФормул");
     }
 
     void saveGraph() {
@@ -509,7 +510,7 @@ private:
         const PointList& list = kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1;
         const std::vector<StoredPoint> points = pointsOf(list);
         // A save writes the name the graph's own edit shows.
-        const QLineEdit* const nameEdits[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+        const QLineEdit* const nameEdits[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
         const QString name = list.isEmpty() ? QString() : nameEdits[kind - 1]->text();
         const QList<qint64> before = masterIds();
         saveCommand(kind)->trigger();
@@ -536,7 +537,7 @@ private:
     void saveChanges() {
         TForm_Glavn& f = form();
         const int kind = 1 + upTo(2);
-        QAction* const commands[] = {f.СохранитьИзменения1, f.СохранитьИзменения2, f.СохранитьИзмененияФормулы};
+        QAction* const commands[] = {ui::find<QAction>(f, "СохранитьИзменения1"), ui::find<QAction>(f, "СохранитьИзменения2"), ui::find<QAction>(f, "СохранитьИзмененияФормулы")};
         QAction* command = commands[kind - 1];
         const qint64 id = f.savedOrigin(slotOfKind(kind)).ID;
         if (command->isEnabled() != (id != 0))
@@ -547,7 +548,7 @@ private:
         if (id == 0) return;
         if (!m_saved.contains(id)) return fail(QStringLiteral("graph %1 is not one the test saved").arg(id));
         const std::vector<StoredPoint> points = pointsOf(kind == 2 ? f.List_Grafiki_2 : f.List_Grafiki_1);
-        const QLineEdit* const nameEdits[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+        const QLineEdit* const nameEdits[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
         const QString name = nameEdits[kind - 1]->text();
         const QList<qint64> before = masterIds();
         command->trigger();
@@ -597,8 +598,8 @@ private:
     void deleteSavedGraph() {
         TForm_Glavn& f = form();
         const int which = upTo(2);
-        QComboBox* box = which == 0 ? f.ComboBoxГр1 : which == 1 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
-        QToolButton* button = which == 0 ? f.SpeedButton7 : which == 1 ? f.SpeedButton13 : f.SpeedButton14;
+        QComboBox* box = which == 0 ? ui::find<QComboBox>(f, "ComboBoxГр1") : which == 1 ? ui::find<QComboBox>(f, "ComboBoxГр2") : ui::find<QComboBox>(f, "ComboBoxГрафФормул");
+        QToolButton* button = which == 0 ? ui::find<QToolButton>(f, "SpeedButton7") : which == 1 ? ui::find<QToolButton>(f, "SpeedButton13") : ui::find<QToolButton>(f, "SpeedButton14");
         // The user chooses a graph first (which loads it), or presses delete with none chosen.
         if (box->count() > 0 && !chance(6)) box->setCurrentIndex(upTo(box->count() - 1));
         const qint64 id = box->currentIndex() < 0 ? 0 : box->currentData().toLongLong();
@@ -615,7 +616,7 @@ private:
         switch (upTo(3)) {
         case 0:
         case 1: {
-            QLineEdit* const edits[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор, f.ОсьХ, f.ОсьY};
+            QLineEdit* const edits[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор"), ui::find<QLineEdit>(f, "ОсьХ"), ui::find<QLineEdit>(f, "ОсьY")};
             QLineEdit* e = edits[upTo(4)];
             e->setText(text(kTexts));
             QTest::keyClick(e, Qt::Key_Return);
@@ -623,7 +624,7 @@ private:
             break;
         }
         default: {
-            QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+            QPlainTextEdit* const memos[] = {ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")};
             QPlainTextEdit* memo = memos[upTo(2)];
             memo->setPlainText(text(kMemos));
             QFocusEvent out(QEvent::FocusOut);
@@ -637,40 +638,40 @@ private:
         TForm_Glavn& f = form();
         switch (upTo(4)) {
         case 0:
-            (chance(2) ? f.Switch2D_3D : f.Switch2)->click();
-            note(QStringLiteral("3D %1/%2").arg(f.Switch2D_3D->isChecked()).arg(f.Switch2->isChecked()));
+            (chance(2) ? ui::find<Switch>(f, "Switch2D_3D") : ui::find<Switch>(f, "Switch2"))->click();
+            note(QStringLiteral("3D %1/%2").arg(ui::find<Switch>(f, "Switch2D_3D")->isChecked()).arg(ui::find<Switch>(f, "Switch2")->isChecked()));
             break;
         case 1:
-            (chance(2) ? f.ВклВыклТочкиПроизв : f.ВклВыклТочкиФормулы)->click();
+            (chance(2) ? ui::find<QCheckBox>(f, "ВклВыклТочкиПроизв") : ui::find<QCheckBox>(f, "ВклВыклТочкиФормулы"))->click();
             note(QStringLiteral("points shown %1/%2")
-                     .arg(f.ВклВыклТочкиПроизв->isChecked())
-                     .arg(f.ВклВыклТочкиФормулы->isChecked()));
+                     .arg(ui::find<QCheckBox>(f, "ВклВыклТочкиПроизв")->isChecked())
+                     .arg(ui::find<QCheckBox>(f, "ВклВыклТочкиФормулы")->isChecked()));
             break;
         case 2: {
-            TrackBar* t = chance(2) ? f.TrackBar1 : f.TrackBar2;
+            TrackBar* t = chance(2) ? ui::find<TrackBar>(f, "TrackBar1") : ui::find<TrackBar>(f, "TrackBar2");
             t->setValue(upTo(t->maximum()));
             note(QStringLiteral("%1=%2").arg(t->objectName()).arg(t->floatValue()));
             break;
         }
         case 3:
-            pickColour(f.ColorComboBox1);
+            pickColour(ui::find<ColorComboBox>(f, "ColorComboBox1"));
             break;
         default:
-            f.Закладки->setCurrentIndex(upTo(1));
-            note(QStringLiteral("tab %1").arg(f.Закладки->currentIndex()));
+            ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(upTo(1));
+            note(QStringLiteral("tab %1").arg(ui::find<QTabWidget>(f, "Закладки")->currentIndex()));
         }
     }
 
     void changeWidths() {
         TForm_Glavn& f = form();
-        QToolButton* const buttons[] = {f.SpeedButton2, f.SpeedButton5, f.SpeedButton15};
+        QToolButton* const buttons[] = {ui::find<QToolButton>(f, "SpeedButton2"), ui::find<QToolButton>(f, "SpeedButton5"), ui::find<QToolButton>(f, "SpeedButton15")};
         QToolButton* b = buttons[upTo(2)];
         b->click();
         note(QStringLiteral("width by %1").arg(b->objectName()));
     }
 
     void reconnect() {
-        form().Соединить->trigger();
+        ui::click(form(), "Соединить");
         note(QStringLiteral("connect again"));
     }
 

@@ -1,6 +1,7 @@
 // Chart captions and appearance following their controls on both tabs.
 #include "chart/ChartPicture.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -62,13 +63,13 @@ class WindowCaptionsTest : public QObject {
 private slots:
     void startState() {
         WindowFixture fx;
-        GrafikChart* c = fx.form->Chart1;
+        GrafikChart* c = ui::find<GrafikChart>(*fx.form, "Chart1");
         QCOMPARE(c->titleLines(), QStringList{QStringLiteral("График....")});
         QCOMPARE(c->footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
         QCOMPARE(c->bottomAxisTitle(), QStringLiteral("Ось X"));
         QCOMPARE(c->series1()->lineWidth(), 1.0);
         QCOMPARE(c->series2()->lineWidth(), 1.0);
-        QCOMPARE(fx.form->TrackBar1->floatValue(), 0.0f);
+        QCOMPARE(ui::find<TrackBar>(*fx.form, "TrackBar1")->floatValue(), 0.0f);
         QVERIFY(!c->view3D());
         QVERIFY(c->series1()->pointerVisible() && !c->series1()->marksVisible());
     }
@@ -77,18 +78,18 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        typeAndFinish(f.НазвГраф1, QStringLiteral("Pressure"), false);
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("График....")}); // not yet
-        QTest::keyClick(f.НазвГраф1, Qt::Key_Return);
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Pressure")});
+        typeAndFinish(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("Pressure"), false);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("График....")}); // not yet
+        QTest::keyClick(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_Return);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Pressure")});
 
-        f.Закладки->setCurrentIndex(1);
-        typeAndFinish(f.EditНазГрафФор, QStringLiteral("Formula"));
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Formula")});
-        f.Закладки->setCurrentIndex(0);
-        typeAndFinish(f.НазвГраф1, QStringLiteral("Again"), false);
-        f.ОсьХ->setFocus(); // leaving the edit finishes it too
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Again")});
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        typeAndFinish(ui::find<QLineEdit>(f, "EditНазГрафФор"), QStringLiteral("Formula"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Formula")});
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(0);
+        typeAndFinish(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("Again"), false);
+        ui::find<QLineEdit>(f, "ОсьХ")->setFocus(); // leaving the edit finishes it too
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Again")});
     }
 
     // Graph 2's name and description are its own: they set the title and foot as graph 1's do,
@@ -97,15 +98,15 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        typeAndFinish(f.НазвГраф2, QStringLiteral("Second"));
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Second")});
-        typeAndFinish(f.НазвГраф1, QStringLiteral("First"));
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("First")});
-        f.ПояснениеГраф2->setFocus();
-        QTest::keyClick(f.ПояснениеГраф2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f.ПояснениеГраф2, QStringLiteral("about two"));
-        f.НазвГраф2->setFocus();
-        QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("about two")});
+        typeAndFinish(ui::find<QLineEdit>(f, "НазвГраф2"), QStringLiteral("Second"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Second")});
+        typeAndFinish(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("First"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("First")});
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->setFocus();
+        QTest::keyClick(ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), QStringLiteral("about two"));
+        ui::find<QLineEdit>(f, "НазвГраф2")->setFocus();
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->footLines(), QStringList{QStringLiteral("about two")});
         QCOMPARE(f.document().header(GraphSlot::Graph1).name, QStringLiteral("First"));
         QCOMPARE(f.document().header(GraphSlot::Graph2).name, QStringLiteral("Second"));
         QCOMPARE(f.document().header(GraphSlot::Graph2).description, QStringLiteral("about two"));
@@ -116,76 +117,76 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        f.Закладки->setCurrentIndex(1);
-        f.ПояснКГрафФор->setFocus();
-        QTest::keyClick(f.ПояснКГрафФор, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(f.ПояснКГрафФор, Qt::Key_Delete);
-        QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
-        f.EditНазГрафФор->setFocus();
-        QCOMPARE(f.Chart1->footLines(), QStringList{QString()});
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")->setFocus();
+        QTest::keyClick(ui::find<QPlainTextEdit>(f, "ПояснКГрафФор"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ui::find<QPlainTextEdit>(f, "ПояснКГрафФор"), Qt::Key_Delete);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->footLines(), QStringList{QStringLiteral("Пояснения под графиком....")});
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setFocus();
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->footLines(), QStringList{QString()});
 
-        f.Закладки->setCurrentIndex(0);
-        f.ПояснениеГраф1->setFocus();
-        QTest::keyClick(f.ПояснениеГраф1, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(f.ПояснениеГраф1, QStringLiteral(" x"));
-        QTest::keyClick(f.ПояснениеГраф1, Qt::Key_Return);
-        QTest::keyClicks(f.ПояснениеГраф1, QStringLiteral("y"));
-        f.НазвГраф1->setFocus();
-        QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("Пояснения под графиком: x\ny")});
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(0);
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф1")->setFocus();
+        QTest::keyClick(ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), QStringLiteral(" x"));
+        QTest::keyClick(ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), Qt::Key_Return);
+        QTest::keyClicks(ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), QStringLiteral("y"));
+        ui::find<QLineEdit>(f, "НазвГраф1")->setFocus();
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->footLines(), QStringList{QStringLiteral("Пояснения под графиком: x\ny")});
     }
 
     void axisCaptions() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        typeAndFinish(f.ОсьY, QStringLiteral("P"));
-        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("Ось X"));
-        QCOMPARE(f.Chart1->leftAxisTitle(), QStringLiteral("P"));
-        typeAndFinish(f.ОсьХ, QStringLiteral("t"));
-        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("t"));
+        typeAndFinish(ui::find<QLineEdit>(f, "ОсьY"), QStringLiteral("P"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->bottomAxisTitle(), QStringLiteral("Ось X"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->leftAxisTitle(), QStringLiteral("P"));
+        typeAndFinish(ui::find<QLineEdit>(f, "ОсьХ"), QStringLiteral("t"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->bottomAxisTitle(), QStringLiteral("t"));
     }
 
     void textSetByTheProgramReportsOnlyADifference() {
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
-        f.setEditText(f.ОсьХ, QStringLiteral("Ось Х")); // the text it already holds: nothing reported
-        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("Ось X"));
-        f.setEditText(f.ОсьХ, QStringLiteral("Время"));
-        f.setEditText(f.НазвГраф1, QStringLiteral("Загружен"));
-        QCOMPARE(f.ОсьХ->text(), QStringLiteral("Время"));
-        QCOMPARE(f.Chart1->bottomAxisTitle(), QStringLiteral("Время"));
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Загружен")});
+        f.setEditText(ui::find<QLineEdit>(f, "ОсьХ"), QStringLiteral("Ось Х")); // the text it already holds: nothing reported
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->bottomAxisTitle(), QStringLiteral("Ось X"));
+        f.setEditText(ui::find<QLineEdit>(f, "ОсьХ"), QStringLiteral("Время"));
+        f.setEditText(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("Загружен"));
+        QCOMPARE(ui::find<QLineEdit>(f, "ОсьХ")->text(), QStringLiteral("Время"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->bottomAxisTitle(), QStringLiteral("Время"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Загружен")});
     }
 
     void trackBars() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        f.TrackBar2->setFloatValue(4.0f);
-        QCOMPARE(f.Chart1->series1()->lineWidth(), 4.0);
-        QCOMPARE(f.Chart1->series2()->lineWidth(), 1.0);
-        f.TrackBar1->setFloatValue(2.0f);
-        QCOMPARE(f.Chart1->series1()->lineWidth(), 2.0);
-        QCOMPARE(f.Chart1->series2()->lineWidth(), 2.0);
-        f.TrackBar1->setFloatValue(7.345f); // no steps
-        QCOMPARE(f.Chart1->series2()->lineWidth(), static_cast<double>(7.345f));
-        f.TrackBar1->setFocus();
-        QTest::keyClick(f.TrackBar1, Qt::Key_End);
-        QCOMPARE(f.Chart1->series1()->lineWidth(), 10.0);
+        ui::find<TrackBar>(f, "TrackBar2")->setFloatValue(4.0f);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->lineWidth(), 4.0);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series2()->lineWidth(), 1.0);
+        ui::find<TrackBar>(f, "TrackBar1")->setFloatValue(2.0f);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->lineWidth(), 2.0);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series2()->lineWidth(), 2.0);
+        ui::find<TrackBar>(f, "TrackBar1")->setFloatValue(7.345f); // no steps
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series2()->lineWidth(), static_cast<double>(7.345f));
+        ui::find<TrackBar>(f, "TrackBar1")->setFocus();
+        QTest::keyClick(ui::find<TrackBar>(f, "TrackBar1"), Qt::Key_End);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->lineWidth(), 10.0);
     }
 
     void switches() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        QTest::mouseClick(f.Switch2D_3D, Qt::LeftButton);
-        QVERIFY(f.Chart1->view3D());
-        QVERIFY(!f.Chart1->depth().isNull());
-        f.Закладки->setCurrentIndex(1);
-        QTest::mouseClick(f.Switch2, Qt::LeftButton);
-        QTest::mouseClick(f.Switch2, Qt::LeftButton);
-        QVERIFY(!f.Chart1->view3D());
-        QVERIFY(f.Switch2D_3D->isChecked()); // the switches are not kept in step
+        QTest::mouseClick(ui::find<Switch>(f, "Switch2D_3D"), Qt::LeftButton);
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->view3D());
+        QVERIFY(!ui::find<GrafikChart>(f, "Chart1")->depth().isNull());
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        QTest::mouseClick(ui::find<Switch>(f, "Switch2"), Qt::LeftButton);
+        QTest::mouseClick(ui::find<Switch>(f, "Switch2"), Qt::LeftButton);
+        QVERIFY(!ui::find<GrafikChart>(f, "Chart1")->view3D());
+        QVERIFY(ui::find<Switch>(f, "Switch2D_3D")->isChecked()); // the switches are not kept in step
     }
 
     void pointsAndMarks_data() {
@@ -199,14 +200,14 @@ private slots:
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
         auto* check = f.findChild<QCheckBox*>(box);
-        f.Закладки->setCurrentWidget(f.TabItem_grafik_formula->isAncestorOf(check)
-                                         ? f.TabItem_grafik_formula
-                                         : f.TabItem_grafik_proizvolnyi);
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentWidget(ui::find<QWidget>(f, "TabItem_grafik_formula")->isAncestorOf(check)
+                                         ? ui::find<QWidget>(f, "TabItem_grafik_formula")
+                                         : ui::find<QWidget>(f, "TabItem_grafik_proizvolnyi"));
         QTest::mouseClick(check, Qt::LeftButton);
-        for (GraphSeries* s : {f.Chart1->series1(), f.Chart1->series2()})
+        for (GraphSeries* s : {ui::find<GrafikChart>(f, "Chart1")->series1(), ui::find<GrafikChart>(f, "Chart1")->series2()})
             QVERIFY(s->pointerVisible() && s->marksVisible());
         QTest::mouseClick(check, Qt::LeftButton);
-        for (GraphSeries* s : {f.Chart1->series1(), f.Chart1->series2()})
+        for (GraphSeries* s : {ui::find<GrafikChart>(f, "Chart1")->series1(), ui::find<GrafikChart>(f, "Chart1")->series2()})
             QVERIFY(!s->pointerVisible() && !s->marksVisible());
     }
 
@@ -224,9 +225,9 @@ private slots:
         for (const auto& [x, y] :
              {std::pair{"1", "1,2e-8"}, std::pair{"2", "-2,5e9"}, std::pair{"3", "0,0001234"},
               std::pair{"4", "-1e9"}, std::pair{"5", "0,25"}}) {
-            typeAndFinish(f.NumberBox2, QString::fromLatin1(x));
-            typeAndFinish(f.NumberBox3, QString::fromLatin1(y));
-            QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+            typeAndFinish(ui::find<NumberBox>(f, "NumberBox2"), QString::fromLatin1(x));
+            typeAndFinish(ui::find<NumberBox>(f, "NumberBox3"), QString::fromLatin1(y));
+            QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton3"), Qt::LeftButton);
         }
         QCOMPARE(f.List_Grafiki_1.count(), 5);
         // The text the chart draws, read from its picture as an SVG keeps it.
@@ -235,8 +236,8 @@ private slots:
             buffer.open(QIODevice::WriteOnly);
             QSvgGenerator svg;
             svg.setOutputDevice(&buffer);
-            svg.setSize(f.Chart1->size());
-            paintChart(*f.Chart1, svg, QRectF(QPointF(0, 0), f.Chart1->size()));
+            svg.setSize(ui::find<GrafikChart>(f, "Chart1")->size());
+            paintChart(*ui::find<GrafikChart>(f, "Chart1"), svg, QRectF(QPointF(0, 0), ui::find<GrafikChart>(f, "Chart1")->size()));
             return int(QString::fromUtf8(buffer.data())
                            .count(QRegularExpression(
                                QStringLiteral(">\\s*%1\\s*</text>").arg(QRegularExpression::escape(text)))));
@@ -245,7 +246,7 @@ private slots:
                                 QStringLiteral("1,234e-04")};
         for (const QString& t : texts)
             QVERIFY2(drawn(t) == 1, qPrintable(t)); // in the list of values
-        QTest::mouseClick(f.ВклВыклТочкиПроизв, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QCheckBox>(f, "ВклВыклТочкиПроизв"), Qt::LeftButton);
         for (const QString& t : texts)
             QVERIFY2(drawn(t) == 2, qPrintable(t)); // and in its mark
     }
@@ -254,13 +255,13 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        f.SpeedButton3->click();
-        f.ColorComboBox1->setColorName(QStringLiteral("teal"));
-        QCOMPARE(f.Chart1->series1()->seriesColor().rgba(), 0xFF008080u);
-        QCOMPARE(f.Chart1->series1()->valueColor(0), 0xFFDC143Cu);
-        f.NumberBox2->setValue(1);
-        f.SpeedButton3->click();
-        QCOMPARE(f.Chart1->series1()->valueColor(1), 0xFF008080u);
+        ui::click(f, "SpeedButton3");
+        ui::find<ColorComboBox>(f, "ColorComboBox1")->setColorName(QStringLiteral("teal"));
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->seriesColor().rgba(), 0xFF008080u);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->valueColor(0), 0xFFDC143Cu);
+        ui::setNumber(f, "NumberBox2", 1);
+        ui::click(f, "SpeedButton3");
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->valueColor(1), 0xFF008080u);
     }
 
     void backWallPicture() {
@@ -271,24 +272,24 @@ private slots:
         const QString first = writePicture(dir, QStringLiteral("first.bmp"), QSize(8, 6), Qt::red);
         const QString second = writePicture(dir, QStringLiteral("second.bmp"), QSize(5, 5), Qt::blue);
 
-        QTest::mouseClick(f.Button7, Qt::LeftButton); // cancelled
-        QVERIFY(f.Chart1->backWallPicture().isNull());
+        QTest::mouseClick(ui::find<QPushButton>(f, "Button7"), Qt::LeftButton); // cancelled
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().isNull());
         QCOMPARE(fx.seams->openRequests.size(), 1);
         QVERIFY(fx.seams->openRequests.first().filter.contains(QStringLiteral("*.bmp")));
         QVERIFY(QDir(fx.seams->openRequests.first().folder).exists());
 
         fx.seams->openFiles = {first};
-        QTest::mouseClick(f.Button7, Qt::LeftButton);
-        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(8, 6));
-        f.Закладки->setCurrentIndex(1);
+        QTest::mouseClick(ui::find<QPushButton>(f, "Button7"), Qt::LeftButton);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().size(), QSize(8, 6));
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
         fx.seams->openFiles = {second};
-        QTest::mouseClick(f.Button1, Qt::LeftButton);
-        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(5, 5));
+        QTest::mouseClick(ui::find<QPushButton>(f, "Button1"), Qt::LeftButton);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().size(), QSize(5, 5));
         QVERIFY(fx.seams->errors.isEmpty());
         // the picture is drawn on the back wall
-        f.Chart1->replot();
-        const QImage shot = f.Chart1->toPixmap(400, 300).toImage();
-        const QPointF inside = f.Chart1->axisRect()->rect().center();
+        ui::find<GrafikChart>(f, "Chart1")->replot();
+        const QImage shot = ui::find<GrafikChart>(f, "Chart1")->toPixmap(400, 300).toImage();
+        const QPointF inside = ui::find<GrafikChart>(f, "Chart1")->axisRect()->rect().center();
         QCOMPARE(QColor(shot.pixel(inside.toPoint())).rgb() & 0xFFFFFF, 0x0000FFu);
     }
 
@@ -306,12 +307,12 @@ private slots:
         QTemporaryDir dir;
         fx.seams->openFiles = {writePicture(dir, QStringLiteral("good.bmp"), QSize(4, 4), Qt::green),
                                writeFile(dir, QStringLiteral("bad.bmp"), bytes)};
-        f.Button7->click();
-        f.Button7->click();
+        ui::click(f, "Button7");
+        ui::click(f, "Button7");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("bad.bmp")),
                  qPrintable(fx.seams->errors.first()));
-        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(4, 4)); // the earlier picture stays
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().size(), QSize(4, 4)); // the earlier picture stays
     }
 
     void pickAndDragIn3D() {
@@ -320,20 +321,20 @@ private slots:
         fx.revealPanel();
         f.SpeedButton2Click();
         for (int i = 1; i <= 3; ++i) {
-            f.NE_X2->setValue(i);
-            f.NE_Y2->setValue(i);
-            f.SpeedButton10->click();
+            ui::setNumber(f, "NE_X2", i);
+            ui::setNumber(f, "NE_Y2", i);
+            ui::click(f, "SpeedButton10");
         }
-        QTest::mouseClick(f.Switch2D_3D, Qt::LeftButton);
-        f.Chart1->replot();
-        GraphSeries* s = f.Chart1->series2();
+        QTest::mouseClick(ui::find<Switch>(f, "Switch2D_3D"), Qt::LeftButton);
+        ui::find<GrafikChart>(f, "Chart1")->replot();
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series2();
         const QPoint at = s->valueToPixel(2, 2).toPoint();
         QVERIFY(s->pixelShift() != QPointF()); // graph 2 stands back in the depth
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         QCOMPARE(f.Selected_Point, f.List_Grafiki_2.at(1));
         const QPoint target = s->valueToPixel(2.5, 1.5).toPoint();
-        QTest::mouseMove(f.Chart1, target);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), target);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, target);
         QVERIFY(std::abs(f.List_Grafiki_2.at(1)->Koordin_X - 2.5) < 0.05);
         QVERIFY(std::abs(f.List_Grafiki_2.at(1)->Koordin_Y - 1.5) < 0.05);
     }

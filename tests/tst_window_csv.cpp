@@ -3,6 +3,7 @@
 #include "export/CsvPoints.h"
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +37,7 @@ bool samePoints(const std::vector<StoredPoint>& a, const std::vector<StoredPoint
 }
 
 QAction* exportCommand(TForm_Glavn& f, int kind) {
-    return kind == 1 ? f.ЭкспортCSV1 : kind == 2 ? f.ЭкспортCSV2 : f.ЭкспортCSVФормулы;
+    return kind == 1 ? ui::find<QAction>(f, "ЭкспортCSV1") : kind == 2 ? ui::find<QAction>(f, "ЭкспортCSV2") : ui::find<QAction>(f, "ЭкспортCSVФормулы");
 }
 
 } // namespace
@@ -93,8 +94,8 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
-        NumberBox* x = kind == 1 ? f.NumberBox2 : f.NE_X2;
-        NumberBox* y = kind == 1 ? f.NumberBox3 : f.NE_Y2;
+        NumberBox* x = kind == 1 ? ui::find<NumberBox>(f, "NumberBox2") : ui::find<NumberBox>(f, "NE_X2");
+        NumberBox* y = kind == 1 ? ui::find<NumberBox>(f, "NumberBox3") : ui::find<NumberBox>(f, "NE_Y2");
         for (const auto& [tx, ty] : {std::pair{"0,1", "-3,5"}, std::pair{"-3.5", "0.0628"}}) {
             for (auto [box, text] : {std::pair{x, tx}, std::pair{y, ty}}) {
                 box->setFocus(Qt::TabFocusReason);
@@ -102,7 +103,7 @@ private slots:
                 QTest::keyClicks(box, QString::fromLatin1(text));
                 QTest::keyClick(box, Qt::Key_Return);
             }
-            QTest::mouseClick(kind == 1 ? f.SpeedButton3 : f.SpeedButton10, Qt::LeftButton);
+            QTest::mouseClick(kind == 1 ? ui::find<QToolButton>(f, "SpeedButton3") : ui::find<QToolButton>(f, "SpeedButton10"), Qt::LeftButton);
         }
         const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("typed.csv"));
         fx.seams->saveFiles << path;
@@ -120,14 +121,14 @@ private slots:
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
         // An empty graph: nothing to ask for.
-        f.ЭкспортCSV2->trigger();
+        ui::click(f, "ЭкспортCSV2");
         QVERIFY(fx.seams->saveRequests.isEmpty());
         QCOMPARE(fx.seams->messages.last(), QStringLiteral("В 2-м графике нет точек: сохранять нечего."));
         // A folder that is not there: an error, and no file.
         makeGraph(f, 1, QStringLiteral("Опыт"), {{1, 2}});
         const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("нет такой папки/out.csv"));
         fx.seams->saveFiles << path;
-        f.ЭкспортCSV1->trigger();
+        ui::click(f, "ЭкспортCSV1");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY(fx.seams->errors.first().startsWith(QStringLiteral("Не удалось сохранить файл")));
         QVERIFY(!QFile::exists(path));
@@ -142,7 +143,7 @@ private slots:
         write(path,
               QStringLiteral("X;Y;Цвет\r\n2;20;#FF00FF00\r\n0;5;\r\n4,5;1\r\n3;31;#80112233\r\n").toUtf8());
         fx.seams->openFiles << path;
-        f.ИмпортCSV2->trigger();
+        ui::click(f, "ИмпортCSV2");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(fx.seams->messages.last(), QStringLiteral("Загружено точек: 4."));
         const PointList& l = f.List_Grafiki_2;
@@ -152,8 +153,8 @@ private slots:
         QCOMPARE(l.color(2), qint32(0xFF00FF00u));
         QCOMPARE(l.color(4), qint32(0x80112233u));
         // No colour in the file: the colour chosen for input.
-        QCOMPARE(l.color(0), f.ColorComboBox1->color());
-        QCOMPARE(l.color(5), f.ColorComboBox1->color());
+        QCOMPARE(l.color(0), ui::find<ColorComboBox>(f, "ColorComboBox1")->color());
+        QCOMPARE(l.color(5), ui::find<ColorComboBox>(f, "ColorComboBox1")->color());
         QVERIFY(f.List_Grafiki_1.isEmpty());
         verifySeriesMatchLists(f);
     }
@@ -180,7 +181,7 @@ private slots:
         const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("точки.csv"));
         if (!content.isNull()) write(path, content);
         fx.seams->openFiles << path;
-        f.ИмпортCSV1->trigger();
+        ui::click(f, "ИмпортCSV1");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(error), qPrintable(fx.seams->errors.first()));
         QVERIFY(samePoints(pointsOf(f.List_Grafiki_1), before));
@@ -193,25 +194,25 @@ private slots:
         connectDb(fx);
         makeGraph(f, 1, QStringLiteral("Опыт"), {{1.5, 2}, {-0.25, 3}});
         f.activateWindow();
-        f.Закладки->setFocus();
-        f.КопироватьТочки->trigger();
+        ui::find<QTabWidget>(f, "Закладки")->setFocus();
+        ui::click(f, "КопироватьТочки");
         // What a spreadsheet takes: a tab between X and Y and the locale's decimal comma.
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1,5\t2\n-0,25\t3\n"));
         // From graph 2's boxes the command serves graph 2.
-        f.NE_X2->setFocus();
+        ui::find<NumberBox>(f, "NE_X2")->setFocus();
         QApplication::clipboard()->setText(QStringLiteral("X\tY\n2,5\t7\n0\t1\n"));
-        f.ВставитьТочки->trigger();
+        ui::click(f, "ВставитьТочки");
         QCOMPARE(listXs(f.List_Grafiki_2), (QList<double>{0, 2.5}));
         // Ctrl+V on the panel itself pastes into graph 1.
-        f.Закладки->setFocus();
-        QTRY_VERIFY(f.Закладки->hasFocus());
-        QTest::keyClick(f.Закладки, Qt::Key_V, Qt::ControlModifier);
+        ui::find<QTabWidget>(f, "Закладки")->setFocus();
+        QTRY_VERIFY(ui::find<QTabWidget>(f, "Закладки")->hasFocus());
+        QTest::keyClick(ui::find<QTabWidget>(f, "Закладки"), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1.5, -0.25, 0, 2.5}));
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         // Text that is no table of points: refused, the graph as it was.
         const std::vector<StoredPoint> before = pointsOf(f.List_Grafiki_1);
         QApplication::clipboard()->setText(QStringLiteral("1;2\nсорок;3\n"));
-        f.ВставитьТочки->trigger();
+        ui::click(f, "ВставитьТочки");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY(fx.seams->errors.first().contains(QStringLiteral("Строка 2, столбец 1")));
         QVERIFY(samePoints(pointsOf(f.List_Grafiki_1), before));

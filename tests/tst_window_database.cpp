@@ -1,6 +1,7 @@
 // Connecting, saving, loading and deleting graphs through the window's commands.
 #include "support/DatabaseScenes.h"
-#include "app/Controls.h"
+#include "support/WindowDriver.h"
+#include "app/widgets/NumberBox.h"
 #include "db/GraphDatabase.h"
 
 #include <QAction>
@@ -57,15 +58,15 @@ QStringList items(const QComboBox* box) {
 }
 
 bool connectedState(const TForm_Glavn& f) {
-    return f.Закладки->isVisibleTo(&f) && f.Chart1->isVisibleTo(&f) && f.MenuItem_Save->isEnabled() &&
-           f.MenuItem_Save->menuAction()->isEnabled() && f.Соединить->isChecked() &&
-           f.Соединить->text() == QStringLiteral("Соединено");
+    return ui::find<QTabWidget>(f, "Закладки")->isVisibleTo(&f) && ui::find<GrafikChart>(f, "Chart1")->isVisibleTo(&f) && ui::find<QMenu>(f, "MenuItem_Save")->isEnabled() &&
+           ui::find<QMenu>(f, "MenuItem_Save")->menuAction()->isEnabled() && ui::find<QAction>(f, "Соединить")->isChecked() &&
+           ui::find<QAction>(f, "Соединить")->text() == QStringLiteral("Соединено");
 }
 
 bool disconnectedState(const TForm_Glavn& f) {
-    return !f.Закладки->isVisibleTo(&f) && !f.Chart1->isVisibleTo(&f) && !f.MenuItem_Save->isEnabled() &&
-           !f.MenuItem_Save->menuAction()->isEnabled() && !f.Соединить->isChecked() &&
-           f.Соединить->text() == QStringLiteral("Соединить");
+    return !ui::find<QTabWidget>(f, "Закладки")->isVisibleTo(&f) && !ui::find<GrafikChart>(f, "Chart1")->isVisibleTo(&f) && !ui::find<QMenu>(f, "MenuItem_Save")->isEnabled() &&
+           !ui::find<QMenu>(f, "MenuItem_Save")->menuAction()->isEnabled() && !ui::find<QAction>(f, "Соединить")->isChecked() &&
+           ui::find<QAction>(f, "Соединить")->text() == QStringLiteral("Соединить");
 }
 
 // Types the text into the box as the user does and leaves the box with Enter.
@@ -113,7 +114,7 @@ private slots:
         QFETCH(bool, answer);
         WindowFixture fx(true);
         fx.seams->answers << answer;
-        fx.form->Соединить->trigger();
+        ui::click(*fx.form, "Соединить");
         QCOMPARE(fx.seams->questions, QStringList{kMissingQuestion});
         QCOMPARE(QFile::exists(dbFile(fx)), answer);
         if (answer) {
@@ -148,7 +149,7 @@ private slots:
             f.write(bytes);
         }
         const QByteArray before = fileHash(dbFile(fx));
-        fx.form->Соединить->trigger();
+        ui::click(*fx.form, "Соединить");
         QVERIFY(fx.seams->questions.isEmpty());
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors[0].contains(reason), qPrintable(fx.seams->errors[0]));
@@ -170,14 +171,14 @@ private slots:
         save(fx, 1, QStringLiteral("один"), ramp(3));
         save(fx, 3, QStringLiteral("формула"), ramp(2));
         fx.seams->messages.clear();
-        fx.form->ComboBoxГр1->setCurrentIndex(0);
-        fx.form->Соединить->trigger();
+        ui::choose(*fx.form, "ComboBoxГр1", 0);
+        ui::click(*fx.form, "Соединить");
         QVERIFY(fx.seams->errors.isEmpty());
         QCOMPARE(fx.seams->messages, QStringList{kConnected});
-        QCOMPARE(items(fx.form->ComboBoxГр1), (QStringList{"один", "один"}));
-        QCOMPARE(fx.form->ComboBoxГр1->currentIndex(), -1);
-        QVERIFY(items(fx.form->ComboBoxГр2).isEmpty());
-        QCOMPARE(items(fx.form->ComboBoxГрафФормул), QStringList{"формула"});
+        QCOMPARE(items(ui::find<QComboBox>(*fx.form, "ComboBoxГр1")), (QStringList{"один", "один"}));
+        QCOMPARE(ui::find<QComboBox>(*fx.form, "ComboBoxГр1")->currentIndex(), -1);
+        QVERIFY(items(ui::find<QComboBox>(*fx.form, "ComboBoxГр2")).isEmpty());
+        QCOMPARE(items(ui::find<QComboBox>(*fx.form, "ComboBoxГрафФормул")), QStringList{"формула"});
         QVERIFY(connectedState(*fx.form));
     }
 
@@ -189,12 +190,12 @@ private slots:
         fx.form.reset();
         // A new start of the program on the same file.
         fx.form = std::make_unique<TForm_Glavn>(fx.seams);
-        fx.form->Соединить->trigger();
+        ui::click(*fx.form, "Соединить");
         QVERIFY(fx.seams->errors.isEmpty());
         QCOMPARE(fx.seams->questions, QStringList{});
-        QVERIFY(items(fx.form->ComboBoxГр1).isEmpty());
-        QVERIFY(items(fx.form->ComboBoxГр2).isEmpty());
-        QCOMPARE(items(fx.form->ComboBoxГрафФормул), (QStringList{"b", "a"}));
+        QVERIFY(items(ui::find<QComboBox>(*fx.form, "ComboBoxГр1")).isEmpty());
+        QVERIFY(items(ui::find<QComboBox>(*fx.form, "ComboBoxГр2")).isEmpty());
+        QCOMPARE(items(ui::find<QComboBox>(*fx.form, "ComboBoxГрафФормул")), (QStringList{"b", "a"}));
     }
 
     void saveThenReload_data() {
@@ -208,8 +209,8 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
-        f.ОсьХ->setText(QStringLiteral("Время"));
-        f.ОсьY->setText(QStringLiteral("Путь"));
+        ui::find<QLineEdit>(f, "ОсьХ")->setText(QStringLiteral("Время"));
+        ui::find<QLineEdit>(f, "ОсьY")->setText(QStringLiteral("Путь"));
         // Stored order is not X order: the reload must keep it.
         const QList<QPointF> xy = {{5, 1}, {1, 2}, {7, -3}, {2, 0.125}};
         save(fx, kind, QStringLiteral("Кривая"), xy);
@@ -221,13 +222,13 @@ private slots:
 
         if (kind == 3) makeGraph(f, 2, QStringLiteral("второй"), ramp(3));
         f.document().clear(slotOfKind(kind));
-        f.ОсьХ->setText(QString());
-        f.ОсьY->setText(QString());
-        f.ПояснениеГраф1->setPlainText(QStringLiteral("было"));
-        f.ПояснениеГраф2->setPlainText(QStringLiteral("было"));
-        f.ПояснКГрафФор->setPlainText(QStringLiteral("было"));
+        ui::find<QLineEdit>(f, "ОсьХ")->setText(QString());
+        ui::find<QLineEdit>(f, "ОсьY")->setText(QString());
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф1")->setPlainText(QStringLiteral("было"));
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->setPlainText(QStringLiteral("было"));
+        ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")->setPlainText(QStringLiteral("было"));
         // The name edit already holds the name: the title keeps name and date.
-        QLineEdit* nameEdit = kind == 3 ? f.EditНазГрафФор : kind == 2 ? f.НазвГраф2 : f.НазвГраф1;
+        QLineEdit* nameEdit = kind == 3 ? ui::find<QLineEdit>(f, "EditНазГрафФор") : kind == 2 ? ui::find<QLineEdit>(f, "НазвГраф2") : ui::find<QLineEdit>(f, "НазвГраф1");
         nameEdit->setText(QStringLiteral("Кривая"));
         list->setCurrentIndex(0);
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
@@ -238,18 +239,18 @@ private slots:
             QCOMPARE(loaded.at(i)->Cvet, qint32(0xFF102030u + quint32(i)));
             QVERIFY(loaded.at(i)->Name_Grafika.isEmpty() && loaded.at(i)->Dat.isEmpty());
         }
-        GraphSeries* series = kind == 2 ? f.Chart1->series2() : f.Chart1->series1();
+        GraphSeries* series = kind == 2 ? ui::find<GrafikChart>(f, "Chart1")->series2() : ui::find<GrafikChart>(f, "Chart1")->series1();
         QCOMPARE(series->count(), xy.size());
         QCOMPARE(series->xValue(2), 7.0);
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Кривая от 03.04.2024 05:06:07")});
-        QCOMPARE(f.Chart1->footLines(), QStringList{QStringLiteral("описание Кривая")});
-        QPlainTextEdit* memo = kind == 3 ? f.ПояснКГрафФор : kind == 2 ? f.ПояснениеГраф2 : f.ПояснениеГраф1;
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Кривая от 03.04.2024 05:06:07")});
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->footLines(), QStringList{QStringLiteral("описание Кривая")});
+        QPlainTextEdit* memo = kind == 3 ? ui::find<QPlainTextEdit>(f, "ПояснКГрафФор") : kind == 2 ? ui::find<QPlainTextEdit>(f, "ПояснениеГраф2") : ui::find<QPlainTextEdit>(f, "ПояснениеГраф1");
         QCOMPARE(memo->toPlainText(), QStringLiteral("описание Кривая")); // the old lines go
-        QCOMPARE(f.ОсьХ->text(), kind == 3 ? QString() : QStringLiteral("Время"));
-        QCOMPARE(f.ОсьY->text(), kind == 3 ? QString() : QStringLiteral("Путь"));
+        QCOMPARE(ui::find<QLineEdit>(f, "ОсьХ")->text(), kind == 3 ? QString() : QStringLiteral("Время"));
+        QCOMPARE(ui::find<QLineEdit>(f, "ОсьY")->text(), kind == 3 ? QString() : QStringLiteral("Путь"));
         if (kind == 3) {
             QCOMPARE(f.List_Grafiki_2.count(), 0);
-            QCOMPARE(f.Chart1->series2()->count(), 0);
+            QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series2()->count(), 0);
         }
         QCOMPARE(list->currentIndex(), 0);
 
@@ -277,20 +278,20 @@ private slots:
             makeGraph(f, kind, QStringLiteral("Опыт 1"), {{1, 1}, {2, 2}});
         } else {
             // Points typed while the edits hold their first texts.
-            NumberBox* x = kind == 1 ? f.NumberBox2 : f.NE_X2;
-            NumberBox* y = kind == 1 ? f.NumberBox3 : f.NE_Y2;
+            NumberBox* x = kind == 1 ? ui::find<NumberBox>(f, "NumberBox2") : ui::find<NumberBox>(f, "NE_X2");
+            NumberBox* y = kind == 1 ? ui::find<NumberBox>(f, "NumberBox3") : ui::find<NumberBox>(f, "NE_Y2");
             for (int i = 1; i <= 2; ++i) {
                 x->setValue(i);
                 y->setValue(i);
-                (kind == 1 ? f.SpeedButton3 : f.SpeedButton10)->click();
+                (kind == 1 ? ui::find<QToolButton>(f, "SpeedButton3") : ui::find<QToolButton>(f, "SpeedButton10"))->click();
             }
         }
         const QString firstDate = sourceList(f, kind).at(0)->Dat;
-        QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
-        QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+        QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
+        QPlainTextEdit* const memos[] = {ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")};
         typeText(names[kind - 1], QStringLiteral("Опыт 1 исправлен"));
         QTest::keyClick(names[kind - 1], Qt::Key_Return);
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Опыт 1 исправлен")});
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Опыт 1 исправлен")});
         memos[kind - 1]->setPlainText(QStringLiteral("Новое описание\nвторая строка"));
 
         saveCommand(f, kind)->trigger();
@@ -303,7 +304,7 @@ private slots:
         QCOMPARE(q.value(2).toString(), firstDate);
         QCOMPARE(q.value(3).toInt(), kind);
         QVERIFY(!q.next());
-        QCOMPARE(f.Chart1->titleLines(), QStringList{QStringLiteral("Опыт 1 исправлен")});
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), QStringList{QStringLiteral("Опыт 1 исправлен")});
         QCOMPARE(items(nameList(f, kind)), QStringList{QStringLiteral("Опыт 1 исправлен")});
     }
 
@@ -315,19 +316,19 @@ private slots:
         connectDb(fx);
         save(fx, 1, QStringLiteral("Первый"), ramp(3));
         save(fx, 2, QStringLiteral("Второй"), ramp(4));
-        for (QPlainTextEdit* memo : {f.ПояснениеГраф1, f.ПояснениеГраф2})
+        for (QPlainTextEdit* memo : {ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")})
             memo->setPlainText(QStringLiteral("было"));
-        f.НазвГраф1->setText(QStringLiteral("другое"));
-        f.НазвГраф2->setText(QStringLiteral("другое"));
+        ui::find<QLineEdit>(f, "НазвГраф1")->setText(QStringLiteral("другое"));
+        ui::find<QLineEdit>(f, "НазвГраф2")->setText(QStringLiteral("другое"));
 
-        f.ComboBoxГр1->setCurrentIndex(0);
-        f.ComboBoxГр2->setCurrentIndex(0);
-        f.ComboBoxГр2->setCurrentIndex(-1);
-        f.ComboBoxГр2->setCurrentIndex(0); // loaded twice: the memo does not pile up
-        QCOMPARE(f.НазвГраф1->text(), QStringLiteral("Первый"));
-        QCOMPARE(f.ПояснениеГраф1->toPlainText(), QStringLiteral("описание Первый"));
-        QCOMPARE(f.НазвГраф2->text(), QStringLiteral("Второй"));
-        QCOMPARE(f.ПояснениеГраф2->toPlainText(), QStringLiteral("описание Второй"));
+        ui::choose(f, "ComboBoxГр1", 0);
+        ui::choose(f, "ComboBoxГр2", 0);
+        ui::choose(f, "ComboBoxГр2", -1);
+        ui::choose(f, "ComboBoxГр2", 0); // loaded twice: the memo does not pile up
+        QCOMPARE(ui::find<QLineEdit>(f, "НазвГраф1")->text(), QStringLiteral("Первый"));
+        QCOMPARE(ui::find<QPlainTextEdit>(f, "ПояснениеГраф1")->toPlainText(), QStringLiteral("описание Первый"));
+        QCOMPARE(ui::find<QLineEdit>(f, "НазвГраф2")->text(), QStringLiteral("Второй"));
+        QCOMPARE(ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->toPlainText(), QStringLiteral("описание Второй"));
 
         fx.seams->messages.clear();
         saveCommand(f, 1)->trigger();
@@ -358,7 +359,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
-        QAction* const commands[] = {f.СохранитьИзменения1, f.СохранитьИзменения2, f.СохранитьИзмененияФормулы};
+        QAction* const commands[] = {ui::find<QAction>(f, "СохранитьИзменения1"), ui::find<QAction>(f, "СохранитьИзменения2"), ui::find<QAction>(f, "СохранитьИзмененияФормулы")};
         QAction* saveChanges = commands[kind - 1];
         QVERIFY(!saveChanges->isEnabled());
         save(fx, kind, QStringLiteral("Исходный"), ramp(3));
@@ -416,7 +417,7 @@ private slots:
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
         save(fx, 1, QStringLiteral("Общий"), ramp(3));
-        f.ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГр1", 0);
         {
             GraphDatabase other(QStringLiteral("other"));
             other.open(dbFile(fx));
@@ -425,7 +426,7 @@ private slots:
         makeGraph(f, 1, QStringLiteral("Мой"), ramp(5));
         fx.seams->messages.clear();
         fx.seams->answers << false;
-        f.СохранитьИзменения1->trigger();
+        ui::click(f, "СохранитьИзменения1");
         QVERIFY(fx.seams->errors.isEmpty());
         QVERIFY(!fx.seams->messages.contains(kSaved));
         QCOMPARE(fx.seams->questions.size(), 1);
@@ -440,20 +441,20 @@ private slots:
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
         save(fx, 1, QStringLiteral("Первый"), ramp(3));
-        f.SpeedButton4->click(); // cleared
-        QVERIFY(!f.СохранитьИзменения1->isEnabled());
-        f.ComboBoxГр1->setCurrentIndex(0);
-        QVERIFY(f.СохранитьИзменения1->isEnabled());
-        QVERIFY(!f.СохранитьИзмененияФормулы->isEnabled());
-        f.Отменить->trigger(); // the load undone: graph 1 is empty again
-        QVERIFY(!f.СохранитьИзменения1->isEnabled());
-        f.ComboBoxГр1->setCurrentIndex(-1);
-        f.ComboBoxГр1->setCurrentIndex(0);
-        QVERIFY(f.СохранитьИзменения1->isEnabled());
+        ui::click(f, "SpeedButton4"); // cleared
+        QVERIFY(!ui::find<QAction>(f, "СохранитьИзменения1")->isEnabled());
+        ui::choose(f, "ComboBoxГр1", 0);
+        QVERIFY(ui::find<QAction>(f, "СохранитьИзменения1")->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "СохранитьИзмененияФормулы")->isEnabled());
+        ui::click(f, "Отменить"); // the load undone: graph 1 is empty again
+        QVERIFY(!ui::find<QAction>(f, "СохранитьИзменения1")->isEnabled());
+        ui::choose(f, "ComboBoxГр1", -1);
+        ui::choose(f, "ComboBoxГр1", 0);
+        QVERIFY(ui::find<QAction>(f, "СохранитьИзменения1")->isEnabled());
         // Deleted from the database through its list: nothing left to save into.
         fx.seams->answers << true;
-        f.SpeedButton7->click();
-        QVERIFY(!f.СохранитьИзменения1->isEnabled());
+        ui::click(f, "SpeedButton7");
+        QVERIFY(!ui::find<QAction>(f, "СохранитьИзменения1")->isEnabled());
     }
 
     // Numbers typed into the point boxes are saved and loaded back as typed: 0,1 is 0.1 in the
@@ -468,9 +469,9 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
-        NumberBox* x = kind == 1 ? f.NumberBox2 : f.NE_X2;
-        NumberBox* y = kind == 1 ? f.NumberBox3 : f.NE_Y2;
-        QToolButton* plus = kind == 1 ? f.SpeedButton3 : f.SpeedButton10;
+        NumberBox* x = kind == 1 ? ui::find<NumberBox>(f, "NumberBox2") : ui::find<NumberBox>(f, "NE_X2");
+        NumberBox* y = kind == 1 ? ui::find<NumberBox>(f, "NumberBox3") : ui::find<NumberBox>(f, "NE_Y2");
+        QToolButton* plus = kind == 1 ? ui::find<QToolButton>(f, "SpeedButton3") : ui::find<QToolButton>(f, "SpeedButton10");
         for (const auto& [tx, ty] :
              {std::pair{"0,1", "-3,5"}, std::pair{"-3,5", "0,0628"}, std::pair{"123456,789", "1e-8"}}) {
             typeNumber(x, QString::fromLatin1(tx));
@@ -499,7 +500,7 @@ private slots:
         connectDb(fx);
         save(fx, 1, QStringLiteral("первый"), ramp(4));
         makeGraph(f, 2, QStringLiteral("второй"), ramp(3, 10));
-        f.ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГр1", 0);
         QCOMPARE(points(f.List_Grafiki_2), ramp(3, 10));
         QCOMPARE(f.List_Grafiki_1.count(), 4);
     }
@@ -523,7 +524,7 @@ private slots:
         // Each graph has its own number of points, so the loaded count tells which one came back.
         for (int i = 0; i < names.size(); ++i)
             save(fx, 2, names[i], ramp(2 + i));
-        f.ComboBoxГр2->setCurrentIndex(chosen);
+        ui::choose(f, "ComboBoxГр2", chosen);
         QVERIFY(fx.seams->errors.isEmpty());
         QCOMPARE(f.List_Grafiki_2.count(), 2 + chosen);
         QCOMPARE(f.loadedGraph(2).master.Name_Grafika, names[chosen]);
@@ -610,7 +611,7 @@ private slots:
         QCOMPARE(items(list), QStringList{QStringLiteral("a%1").arg(kind)});
         QCOMPARE(list->currentIndex(), -1);
         QCOMPARE(sourceList(f, kind).count(), 0);
-        QVERIFY(f.Chart1->titleLines().isEmpty() && f.Chart1->footLines().isEmpty());
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->titleLines().isEmpty() && ui::find<GrafikChart>(f, "Chart1")->footLines().isEmpty());
         QVERIFY(!f.loadedGraph(kind).loaded);
         // Only the chosen graph and its points are gone.
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tab_Glav_Grafiki")), qint64(5));
@@ -625,12 +626,12 @@ private slots:
         connectDb(fx);
         save(fx, 2, QStringLiteral("второй"), ramp(2));
         save(fx, 3, QStringLiteral("формула"), ramp(5));
-        f.ComboBoxГр2->setCurrentIndex(0);
-        f.ComboBoxГрафФормул->setCurrentIndex(0); // the last load is the formula graph
+        ui::choose(f, "ComboBoxГр2", 0);
+        ui::choose(f, "ComboBoxГрафФормул", 0); // the last load is the formula graph
         fx.seams->answers << true;
-        f.SpeedButton13->click();
-        QVERIFY(items(f.ComboBoxГр2).isEmpty());
-        QCOMPARE(items(f.ComboBoxГрафФормул), QStringList{"формула"});
+        ui::click(f, "SpeedButton13");
+        QVERIFY(items(ui::find<QComboBox>(f, "ComboBoxГр2")).isEmpty());
+        QCOMPARE(items(ui::find<QComboBox>(f, "ComboBoxГрафФормул")), QStringList{"формула"});
         QCOMPARE(f.List_Grafiki_1.count(), 5);
         QCOMPARE(allPointRows(), qint64(5));
     }
@@ -643,11 +644,11 @@ private slots:
         QSqlQuery(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false))
             .exec(QStringLiteral("DELETE FROM Tab_Glav_Grafiki"));
         fx.seams->messages.clear();
-        f.ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГр1", 0);
         QVERIFY(fx.seams->errors.isEmpty());
         QCOMPARE(fx.seams->messages.size(), 1);
         QCOMPARE(f.List_Grafiki_1.count(), 0);
-        QVERIFY(items(f.ComboBoxГр1).isEmpty());
+        QVERIFY(items(ui::find<QComboBox>(f, "ComboBoxГр1")).isEmpty());
     }
 
     void failedSaveWritesNothing() {
@@ -661,11 +662,11 @@ private slots:
         QSqlQuery(QSqlDatabase::database(QStringLiteral("ADOConnection1"), false))
             .exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2));
         makeGraph(f, 1, QStringLiteral("большой"), ramp(20000));
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors[0].contains(QStringLiteral("нет места")), qPrintable(fx.seams->errors[0]));
         QVERIFY(fx.seams->messages.isEmpty());
-        QCOMPARE(items(f.ComboBoxГр1), QStringList{"был"});
+        QCOMPARE(items(ui::find<QComboBox>(f, "ComboBoxГр1")), QStringList{"был"});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tab_Glav_Grafiki")), qint64(1));
         QCOMPARE(allPointRows(), qint64(3));
         QCOMPARE(f.List_Grafiki_1.count(), 20000);
@@ -708,7 +709,7 @@ private slots:
         texts.Name_Grafika = QStringLiteral("большой");
         f.document().clear(slotOfKind(kind));
         f.document().insertPoints(slotOfKind(kind), many, texts);
-        QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
+        QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
         names[kind - 1]->setText(texts.Name_Grafika);
         fx.seams->cancelProgressAt = cancelAt;
 
@@ -724,7 +725,7 @@ private slots:
             QVERIFY2(reached >= cancelAt && reached < cancelAt + GraphStore::kProgressStep,
                      qPrintable(QString::number(reached)));
             QCOMPARE(fx.seams->messages, QStringList());
-            QCOMPARE(f.StatusBar1->currentMessage(),
+            QCOMPARE(ui::find<QStatusBar>(f, "StatusBar1")->currentMessage(),
                      QStringLiteral("Сохранение отменено: в базу ничего не записано."));
             QCOMPARE(items(nameList(f, kind)), QStringList{"был"});
             QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tab_Glav_Grafiki")), qint64(1));
@@ -746,9 +747,9 @@ private slots:
         connectDb(fx);
         save(fx, 1, QStringLiteral("был"), ramp(3));
         save(fx, 1, QStringLiteral("большой"), ramp(150000));
-        f.ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГр1", 0);
         QCOMPARE(f.List_Grafiki_1.count(), 3);
-        const QStringList title = f.Chart1->titleLines();
+        const QStringList title = ui::find<GrafikChart>(f, "Chart1")->titleLines();
         fx.seams->messages.clear();
         // The long save showed its progress, the short load none.
         QCOMPARE(fx.seams->progressLabels, QStringList{QStringLiteral("Сохранение графика…")});
@@ -756,19 +757,19 @@ private slots:
         fx.seams->progressReached.clear();
         fx.seams->cancelProgressAt = 100000;
 
-        f.ComboBoxГр1->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxГр1", 1);
 
         QCOMPARE(fx.seams->progressLabels, QStringList{QStringLiteral("Загрузка графика…")});
         QCOMPARE(fx.seams->errors, QStringList());
         QCOMPARE(fx.seams->messages, QStringList());
-        QCOMPARE(f.StatusBar1->currentMessage(), QStringLiteral("Загрузка отменена: график не изменён."));
+        QCOMPARE(ui::find<QStatusBar>(f, "StatusBar1")->currentMessage(), QStringLiteral("Загрузка отменена: график не изменён."));
         QCOMPARE(points(f.List_Grafiki_1), ramp(3));
-        QCOMPARE(f.Chart1->titleLines(), title);
-        QCOMPARE(f.ComboBoxГр1->currentIndex(), 0);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->titleLines(), title);
+        QCOMPARE(ui::find<QComboBox>(f, "ComboBoxГр1")->currentIndex(), 0);
         verifySeriesMatchLists(f);
 
         fx.seams->cancelProgressAt = -1;
-        f.ComboBoxГр1->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxГр1", 1);
         QCOMPARE(fx.seams->progressReached.value(1), qint64(150000));
         QCOMPARE(f.List_Grafiki_1.count(), 150000);
         QCOMPARE(f.List_Grafiki_1.at(149999)->Koordin_Y, ramp(150000).last().y());
@@ -782,7 +783,7 @@ private slots:
         QVERIFY(QFile::setPermissions(dbFile(fx), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         fx.form = std::make_unique<TForm_Glavn>(fx.seams);
         TForm_Glavn& g = *fx.form;
-        g.Соединить->trigger();
+        ui::click(g, "Соединить");
         QVERIFY(fx.seams->errors.isEmpty());
         QVERIFY(connectedState(g));
         // File permissions do not stop root; there SQLite's query_only makes the file read-only.
@@ -792,15 +793,15 @@ private slots:
         const QByteArray before = fileHash(dbFile(fx));
         fx.seams->messages.clear();
         makeGraph(g, 2, QStringLiteral("новый"), ramp(5));
-        g.MenuItem_save_2_v_bd->trigger();
+        ui::click(g, "MenuItem_save_2_v_bd");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors[0].contains(QStringLiteral("только для чтения")),
                  qPrintable(fx.seams->errors[0]));
         QVERIFY(fx.seams->messages.isEmpty());
-        QCOMPARE(items(g.ComboBoxГр2), QStringList{"старый"});
+        QCOMPARE(items(ui::find<QComboBox>(g, "ComboBoxГр2")), QStringList{"старый"});
         QCOMPARE(fileHash(dbFile(fx)), before);
         // Loading still works from a read-only file.
-        g.ComboBoxГр2->setCurrentIndex(0);
+        ui::choose(g, "ComboBoxГр2", 0);
         QCOMPARE(g.List_Grafiki_2.count(), 2);
     }
 };

@@ -1,6 +1,7 @@
 // Curves from formulas the user types, built through the "Своя формула" tab's controls.
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,9 +21,9 @@ namespace {
 void prepare(WindowFixture& fx) {
     TForm_Glavn& f = *fx.form;
     fx.revealPanel();
-    f.Закладки->setCurrentIndex(1);
-    f.ЗакладкиФормул->setCurrentWidget(f.СвояФормула);
-    f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
+    ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+    ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentWidget(ui::find<QWidget>(f, "СвояФормула"));
+    ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Кривая"));
 }
 
 void type(QLineEdit* edit, const QString& text) {
@@ -39,20 +40,20 @@ void type(QLineEdit* edit, const QString& text) {
 
 void fill(TForm_Glavn& f, int kind, const QString& first, const QString& second, const QString& from,
           const QString& to, const QString& count) {
-    f.ВидКривой->setCurrentIndex(kind);
-    if (kind == 0) type(f.ВыражениеY, first);
+    ui::choose(f, "ВидКривой", kind);
+    if (kind == 0) type(ui::find<QLineEdit>(f, "ВыражениеY"), first);
     if (kind == 1) {
-        type(f.ВыражениеX, first);
-        type(f.ВыражениеY, second);
+        type(ui::find<QLineEdit>(f, "ВыражениеX"), first);
+        type(ui::find<QLineEdit>(f, "ВыражениеY"), second);
     }
-    if (kind == 2) type(f.ВыражениеR, first);
-    type(f.НачалоДиапазона, from);
-    type(f.КонецДиапазона, to);
-    type(f.ЧислоТочек, count);
+    if (kind == 2) type(ui::find<QLineEdit>(f, "ВыражениеR"), first);
+    type(ui::find<QLineEdit>(f, "НачалоДиапазона"), from);
+    type(ui::find<QLineEdit>(f, "КонецДиапазона"), to);
+    type(ui::find<QLineEdit>(f, "ЧислоТочек"), count);
 }
 
 void build(TForm_Glavn& f) {
-    QTest::mouseClick(f.ПостроитьВыражение, Qt::LeftButton);
+    QTest::mouseClick(ui::find<QToolButton>(f, "ПостроитьВыражение"), Qt::LeftButton);
 }
 
 struct Listed {
@@ -142,7 +143,7 @@ private slots:
         verifySeriesMatchLists(f);
         // One step, named.
         QCOMPARE(f.history().stack().undoText(), QStringLiteral("построение по своей формуле"));
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
         QVERIFY(f.List_Grafiki_1.isEmpty());
     }
 
@@ -151,7 +152,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.ЗаменитьТочки->setChecked(false);
+        ui::find<QCheckBox>(f, "ЗаменитьТочки")->setChecked(false);
         fill(f, 0, QStringLiteral("x"), {}, QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("3"));
         build(f);
         fill(f, 0, QStringLiteral("-x"), {}, QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("2"));
@@ -179,7 +180,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        QVERIFY(f.ЗаменитьТочки->isChecked());
+        QVERIFY(ui::find<QCheckBox>(f, "ЗаменитьТочки")->isChecked());
         fill(f, 0, QStringLiteral("-x"), {}, QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("2"));
         build(f);
         fill(f, kind, formula, QStringLiteral("t"), QStringLiteral("0"), QStringLiteral("10"),
@@ -189,10 +190,10 @@ private slots:
         QCOMPARE(listed(f.List_Grafiki_1).xs, xs);
         verifySeriesMatchLists(f);
         QCOMPARE(f.history().stack().count(), steps + 1);
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
         QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{1, 9}));
         verifySeriesMatchLists(f);
-        f.Повторить->trigger();
+        ui::click(f, "Повторить");
         QCOMPARE(listed(f.List_Grafiki_1).xs, xs);
     }
 
@@ -204,16 +205,16 @@ private slots:
         TForm_Glavn& f = *fx.form;
         prepare(fx);
         f.document().insertPoint(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
-        f.НазвГраф1->setText(QStringLiteral("Первый"));
-        f.НазвГраф2->setText(QStringLiteral("Второй"));
-        f.ПояснениеГраф2->setPlainText(QStringLiteral("Описание второго"));
+        ui::find<QLineEdit>(f, "НазвГраф1")->setText(QStringLiteral("Первый"));
+        ui::find<QLineEdit>(f, "НазвГраф2")->setText(QStringLiteral("Второй"));
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->setPlainText(QStringLiteral("Описание второго"));
         for (const double x : {1.0, 2.0, 3.0}) {
-            f.NE_X2->setValue(x);
-            f.NE_Y2->setValue(10 + x);
-            QTest::mouseClick(f.SpeedButton10, Qt::LeftButton);
+            ui::setNumber(f, "NE_X2", x);
+            ui::setNumber(f, "NE_Y2", 10 + x);
+            QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton10"), Qt::LeftButton);
         }
-        QVERIFY(f.ColorComboBox2->setColorName(QStringLiteral("red")));
-        f.ЦельПостроения->setCurrentIndex(1);
+        QVERIFY(ui::find<ColorComboBox>(f, "ColorComboBox2")->setColorName(QStringLiteral("red")));
+        ui::choose(f, "ЦельПостроения", 1);
         fill(f, 0, QStringLiteral("x^2"), {}, QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("5"));
         build(f);
         QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join(u'\n')));
@@ -223,12 +224,12 @@ private slots:
         const TPointG first = f.List_Grafiki_2.value(0);
         QCOMPARE(first.Name_Grafika, QStringLiteral("Второй"));
         QCOMPARE(first.Opisanie, QStringLiteral("Описание второго"));
-        QCOMPARE(first.Cvet, f.ColorComboBox2->color());
+        QCOMPARE(first.Cvet, ui::find<ColorComboBox>(f, "ColorComboBox2")->color());
         QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{4}));
         verifySeriesMatchLists(f);
 
         QCOMPARE(f.history().stack().undoText(), QStringLiteral("построение по своей формуле"));
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
         QCOMPARE(listed(f.List_Grafiki_2).xs, (std::vector<double>{1, 2, 3}));
         QCOMPARE(listed(f.List_Grafiki_2).ys, (std::vector<double>{11, 12, 13}));
         QCOMPARE(listed(f.List_Grafiki_1).xs, (std::vector<double>{4}));
@@ -240,12 +241,12 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.НазвГраф2->setText(QStringLiteral("Второй"));
-        f.NE_X2->setValue(1.5);
-        f.NE_Y2->setValue(7);
-        QTest::mouseClick(f.SpeedButton10, Qt::LeftButton);
-        f.ЦельПостроения->setCurrentIndex(1);
-        f.ЗаменитьТочки->setChecked(false);
+        ui::find<QLineEdit>(f, "НазвГраф2")->setText(QStringLiteral("Второй"));
+        ui::setNumber(f, "NE_X2", 1.5);
+        ui::setNumber(f, "NE_Y2", 7);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton10"), Qt::LeftButton);
+        ui::choose(f, "ЦельПостроения", 1);
+        ui::find<QCheckBox>(f, "ЗаменитьТочки")->setChecked(false);
         fill(f, 0, QStringLiteral("x"), {}, QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"));
         build(f);
         QCOMPARE(listed(f.List_Grafiki_2).xs, (std::vector<double>{0, 1, 1.5, 2}));
@@ -302,8 +303,8 @@ private slots:
         prepare(fx);
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.ЦельПостроения->setCurrentIndex(target);
-        QLineEdit* name = target == 1 ? f.НазвГраф2 : f.EditНазГрафФор;
+        ui::choose(f, "ЦельПостроения", target);
+        QLineEdit* name = target == 1 ? ui::find<QLineEdit>(f, "НазвГраф2") : ui::find<QLineEdit>(f, "EditНазГрафФор");
         name->setText(QStringLiteral("Название графика:"));
         fx.seams->answers = {yes};
         fill(f, 0, QStringLiteral("x"), {}, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"));
@@ -350,7 +351,7 @@ private slots:
         double lowest = INFINITY, highest = -INFINITY;
         for (double y : listed(f.List_Grafiki_1).ys)
             if (std::isfinite(y)) lowest = std::min(lowest, y), highest = std::max(highest, y);
-        const auto shown = [&] { return f.Chart1->yAxis->range(); };
+        const auto shown = [&] { return ui::find<GrafikChart>(f, "Chart1")->yAxis->range(); };
         const auto showsAll = [&] { return shown().lower <= lowest && shown().upper >= highest; };
         if (poles) {
             QVERIFY2(shown().lower >= -within && shown().upper <= within && shown().size() > 2,
@@ -359,7 +360,7 @@ private slots:
         } else {
             QVERIFY(showsAll());
         }
-        f.ПоказатьВсё->trigger();
+        ui::click(f, "ПоказатьВсё");
         QVERIFY2(showsAll(), qPrintable(QStringLiteral("%1…%2 of %3…%4")
                                             .arg(shown().lower)
                                             .arg(shown().upper)
@@ -532,18 +533,18 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        QVERIFY(f.ПримерыФормул->count() > 12);
-        for (int i = 1; i < f.ПримерыФормул->count(); ++i) {
-            f.ПримерыФормул->setCurrentIndex(i);
+        QVERIFY(ui::find<QComboBox>(f, "ПримерыФормул")->count() > 12);
+        for (int i = 1; i < ui::find<QComboBox>(f, "ПримерыФормул")->count(); ++i) {
+            ui::choose(f, "ПримерыФормул", i);
             f.document().clear(GraphSlot::Formula);
             build(f);
-            QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(f.ПримерыФормул->itemText(i)));
-            QVERIFY2(f.List_Grafiki_1.count() >= 2, qPrintable(f.ПримерыФормул->itemText(i)));
+            QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(ui::find<QComboBox>(f, "ПримерыФормул")->itemText(i)));
+            QVERIFY2(f.List_Grafiki_1.count() >= 2, qPrintable(ui::find<QComboBox>(f, "ПримерыФормул")->itemText(i)));
             // Only the edits the kind needs are shown.
-            const int kind = f.ВидКривой->currentIndex();
-            QCOMPARE(f.ВыражениеX->isVisible(), kind == 1);
-            QCOMPARE(f.ВыражениеR->isVisible(), kind == 2);
-            QCOMPARE(f.ВыражениеY->isVisible(), kind != 2);
+            const int kind = ui::find<QComboBox>(f, "ВидКривой")->currentIndex();
+            QCOMPARE(ui::find<QLineEdit>(f, "ВыражениеX")->isVisible(), kind == 1);
+            QCOMPARE(ui::find<QLineEdit>(f, "ВыражениеR")->isVisible(), kind == 2);
+            QCOMPARE(ui::find<QLineEdit>(f, "ВыражениеY")->isVisible(), kind != 2);
         }
     }
 
@@ -561,18 +562,18 @@ private slots:
         QCOMPARE(built.breaks, 1);
         const QString formula = f.List_Grafiki_1.at(0)->Формула;
         QVERIFY2(formula.startsWith(QStringLiteral("y=1/(x-0,5)")), qPrintable(formula));
-        f.MenuItem_save_formula_v_bd->trigger();
+        ui::click(f, "MenuItem_save_formula_v_bd");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join(u'\n')));
 
         fill(f, 2, QStringLiteral("1"), {}, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"));
-        f.ЗакладкиФормул->setCurrentIndex(0);
-        f.ComboBoxГрафФормул->setCurrentIndex(0);
-        QCOMPARE(f.ЗакладкиФормул->currentWidget(), f.СвояФормула);
-        QCOMPARE(f.ВидКривой->currentIndex(), 0);
-        QCOMPARE(f.ВыражениеY->text(), QStringLiteral("1/(x-0,5)"));
-        QCOMPARE(f.НачалоДиапазона->text(), QStringLiteral("-2"));
-        QCOMPARE(f.КонецДиапазона->text(), QStringLiteral("2,5"));
-        QCOMPARE(f.ЧислоТочек->text(), QStringLiteral("10"));
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГрафФормул", 0);
+        QCOMPARE(ui::find<QTabWidget>(f, "ЗакладкиФормул")->currentWidget(), ui::find<QWidget>(f, "СвояФормула"));
+        QCOMPARE(ui::find<QComboBox>(f, "ВидКривой")->currentIndex(), 0);
+        QCOMPARE(ui::find<QLineEdit>(f, "ВыражениеY")->text(), QStringLiteral("1/(x-0,5)"));
+        QCOMPARE(ui::find<QLineEdit>(f, "НачалоДиапазона")->text(), QStringLiteral("-2"));
+        QCOMPARE(ui::find<QLineEdit>(f, "КонецДиапазона")->text(), QStringLiteral("2,5"));
+        QCOMPARE(ui::find<QLineEdit>(f, "ЧислоТочек")->text(), QStringLiteral("10"));
         const Listed loaded = listed(f.List_Grafiki_1);
         QCOMPARE(loaded.xs, built.xs);
         QCOMPARE(loaded.breaks, 1);
@@ -590,16 +591,16 @@ private slots:
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
         prepare(fx);
-        f.ComboBoxFun->setCurrentIndex(11);
-        f.ЗакладкиФормул->setCurrentWidget(f.Эвольвента);
-        QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
-        f.MenuItem_save_formula_v_bd->trigger();
-        f.ЗакладкиФормул->setCurrentIndex(0);
-        const QString before = f.ВыражениеY->text();
-        f.ComboBoxГрафФормул->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxFun", 11);
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentWidget(ui::find<QWidget>(f, "Эвольвента"));
+        QTest::mouseClick(ui::find<QToolButton>(f, "ПостроитьЭвольвенту"), Qt::LeftButton);
+        ui::click(f, "MenuItem_save_formula_v_bd");
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentIndex(0);
+        const QString before = ui::find<QLineEdit>(f, "ВыражениеY")->text();
+        ui::choose(f, "ComboBoxГрафФормул", 0);
         QCOMPARE(f.List_Grafiki_1.count(), 5);
-        QCOMPARE(f.ЗакладкиФормул->currentIndex(), 0);
-        QCOMPARE(f.ВыражениеY->text(), before);
+        QCOMPARE(ui::find<QTabWidget>(f, "ЗакладкиФормул")->currentIndex(), 0);
+        QCOMPARE(ui::find<QLineEdit>(f, "ВыражениеY")->text(), before);
     }
 };
 

@@ -1,7 +1,8 @@
 // What the window tells the user: Qt's own texts in Russian, Russian colour names, refused numbers,
 // the start hint, removing the picture, and a report the desktop failed to open.
-#include "app/Translations.h"
+#include "app/startup/Translations.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,15 +135,15 @@ private slots:
         QFETCH(QString, shown);
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
-        f.ColorComboBox1->setCurrentIndex(f.ColorComboBox1->count() - 1);
-        QVERIFY(f.ColorComboBox1->setColorName(name));
-        QCOMPARE(f.ColorComboBox1->currentText(), shown);
-        QCOMPARE(f.ColorComboBox1->color(), static_cast<qint32>(argb));
-        f.NumberBox2->setValue(1);
-        f.SpeedButton3->click();
+        ui::find<ColorComboBox>(f, "ColorComboBox1")->setCurrentIndex(ui::find<ColorComboBox>(f, "ColorComboBox1")->count() - 1);
+        QVERIFY(ui::find<ColorComboBox>(f, "ColorComboBox1")->setColorName(name));
+        QCOMPARE(ui::find<ColorComboBox>(f, "ColorComboBox1")->currentText(), shown);
+        QCOMPARE(ui::find<ColorComboBox>(f, "ColorComboBox1")->color(), static_cast<qint32>(argb));
+        ui::setNumber(f, "NumberBox2", 1);
+        ui::click(f, "SpeedButton3");
         QCOMPARE(f.List_Grafiki_1.at(0)->Cvet, static_cast<qint32>(argb));
-        QVERIFY(!f.ColorComboBox1->setColorName(QStringLiteral("нет такого")));
-        QCOMPARE(f.ColorComboBox1->color(), static_cast<qint32>(argb));
+        QVERIFY(!ui::find<ColorComboBox>(f, "ColorComboBox1")->setColorName(QStringLiteral("нет такого")));
+        QCOMPARE(ui::find<ColorComboBox>(f, "ColorComboBox1")->color(), static_cast<qint32>(argb));
     }
 
     void refusedNumber_data() {
@@ -187,12 +188,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f));
         auto* nb = f.findChild<NumberBox*>(box);
         auto* button = f.findChild<QToolButton*>(command);
-        const bool formula = f.TabItem_grafik_formula->isAncestorOf(nb);
+        const bool formula = ui::find<QWidget>(f, "TabItem_grafik_formula")->isAncestorOf(nb);
         if (formula) {
-            f.Закладки->setCurrentWidget(f.TabItem_grafik_formula);
-            f.ЗакладкиФормул->setCurrentWidget(f.Эвольвента->isAncestorOf(nb) ? f.Эвольвента : f.Формулы);
-            f.ComboBoxFun->setCurrentIndex(0);
-            f.EditНазГрафФор->setText(QStringLiteral("Проба"));
+            ui::find<QTabWidget>(f, "Закладки")->setCurrentWidget(ui::find<QWidget>(f, "TabItem_grafik_formula"));
+            ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentWidget(ui::find<QWidget>(f, "Эвольвента")->isAncestorOf(nb) ? ui::find<QWidget>(f, "Эвольвента") : ui::find<QWidget>(f, "Формулы"));
+            ui::choose(f, "ComboBoxFun", 0);
+            ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Проба"));
         }
         QVERIFY(!nb->isRefused());
         QCOMPARE(redEdgePixels(nb), 0);
@@ -234,19 +235,19 @@ private slots:
         fx.revealPanel();
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.NE_X2->setValue(4);
-        f.NE_X2->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(f.NE_X2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f.NE_X2, QStringLiteral("-5e15"));
-        QTest::keyClick(f.NE_X2, Qt::Key_Return, Qt::ControlModifier);
+        ui::setNumber(f, "NE_X2", 4);
+        ui::find<NumberBox>(f, "NE_X2")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui::find<NumberBox>(f, "NE_X2"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ui::find<NumberBox>(f, "NE_X2"), QStringLiteral("-5e15"));
+        QTest::keyClick(ui::find<NumberBox>(f, "NE_X2"), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(f.List_Grafiki_2.count(), 0);
         QCOMPARE(fx.seams->messages.size(), 1);
         QVERIFY(fx.seams->messages.first().contains(QStringLiteral("Точка по Х2")));
-        QVERIFY(f.NE_X2->isRefused()); // the message leaves the text for the user to correct
+        QVERIFY(ui::find<NumberBox>(f, "NE_X2")->isRefused()); // the message leaves the text for the user to correct
         // Enter commits as it always did: to the nearest allowed value.
-        QTest::keyClick(f.NE_X2, Qt::Key_Return);
-        QVERIFY(!f.NE_X2->isRefused());
-        QVERIFY(f.NE_X2->value() == -1e15);
+        QTest::keyClick(ui::find<NumberBox>(f, "NE_X2"), Qt::Key_Return);
+        QVERIFY(!ui::find<NumberBox>(f, "NE_X2")->isRefused());
+        QVERIFY(ui::number(f, "NE_X2") == -1e15);
         QCOMPARE(f.List_Grafiki_2.count(), 0);
     }
 
@@ -256,41 +257,41 @@ private slots:
         fx.revealPanel();
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.NumberBox2->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(f.NumberBox2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f.NumberBox2, QStringLiteral("1e16"));
+        ui::find<NumberBox>(f, "NumberBox2")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui::find<NumberBox>(f, "NumberBox2"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ui::find<NumberBox>(f, "NumberBox2"), QStringLiteral("1e16"));
 
         // Another window comes to the front (a message box does), then the user comes back.
         QWidget other;
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(f.NumberBox2->text(), QStringLiteral("1e16"));
+        QCOMPARE(ui::find<NumberBox>(f, "NumberBox2")->text(), QStringLiteral("1e16"));
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
 
         // The edit menu opens over the box, and its command adds the point.
-        f.MenuItem_Pravka->popup(f.mapToGlobal(QPoint(10, 10)));
-        QTRY_VERIFY(f.MenuItem_Pravka->isVisible());
-        QCOMPARE(f.NumberBox2->text(), QStringLiteral("1e16"));
-        QVERIFY(f.NumberBox2->isRefused());
-        f.MenuItem_Pravka->close();
-        f.ДобавитьТочку1->trigger();
+        ui::find<QMenu>(f, "MenuItem_Pravka")->popup(f.mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(ui::find<QMenu>(f, "MenuItem_Pravka")->isVisible());
+        QCOMPARE(ui::find<NumberBox>(f, "NumberBox2")->text(), QStringLiteral("1e16"));
+        QVERIFY(ui::find<NumberBox>(f, "NumberBox2")->isRefused());
+        ui::find<QMenu>(f, "MenuItem_Pravka")->close();
+        ui::click(f, "ДобавитьТочку1");
         QCOMPARE(f.List_Grafiki_1.count(), 0);
         QCOMPARE(fx.seams->messages.size(), 1);
 
         // Leaving the box for another control commits it, as before: to the nearest allowed value.
-        f.NumberBox3->setFocus(Qt::TabFocusReason);
-        QCOMPARE(f.NumberBox2->text(), f.NumberBox2->textFor(1e15));
-        QVERIFY(!f.NumberBox2->isRefused());
+        ui::find<NumberBox>(f, "NumberBox3")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(ui::find<NumberBox>(f, "NumberBox2")->text(), ui::find<NumberBox>(f, "NumberBox2")->textFor(1e15));
+        QVERIFY(!ui::find<NumberBox>(f, "NumberBox2")->isRefused());
     }
 
     void startHint() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         QLabel* hint = f.findChild<QLabel*>(QStringLiteral("ПодсказкаСоединить"));
-        QCOMPARE(hint, f.ПодсказкаСоединить);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.Image1->isVisible(), 4000); // after the splash
+        QCOMPARE(hint, ui::find<QLabel>(f, "ПодсказкаСоединить"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::find<QLabel>(f, "Image1")->isVisible(), 4000); // after the splash
         QVERIFY(hint->isVisible());
         QVERIFY(hint->text().contains(QStringLiteral("«База Данных» → «Соединить»")));
         QVERIFY(f.centralWidget()->rect().contains(hint->geometry()));
@@ -299,9 +300,9 @@ private slots:
         QCOMPARE(f.centralWidget()->childAt(hint->geometry().center()), hint);
 
         fx.seams->answers << true;
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
-        QVERIFY(f.Закладки->isVisible());
+        QVERIFY(ui::find<QTabWidget>(f, "Закладки")->isVisible());
         QVERIFY(!hint->isVisible());
     }
 
@@ -321,31 +322,31 @@ private slots:
         red.fill(Qt::red);
         const QString file = dir.filePath(QStringLiteral("фон.bmp"));
         QVERIFY(red.save(file));
-        QVERIFY(!f.УбратьКартинку->isEnabled());
-        QVERIFY(!f.УбратьКартинкуПроизв->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "УбратьКартинку")->isEnabled());
+        QVERIFY(!ui::find<QPushButton>(f, "УбратьКартинкуПроизв")->isEnabled());
 
         fx.seams->openFiles = {file};
-        f.Button7->click();
-        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(6, 4));
-        QVERIFY(f.УбратьКартинку->isEnabled() && f.УбратьКартинкуФормул->isEnabled());
+        ui::click(f, "Button7");
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().size(), QSize(6, 4));
+        QVERIFY(ui::find<QAction>(f, "УбратьКартинку")->isEnabled() && ui::find<QPushButton>(f, "УбратьКартинкуФормул")->isEnabled());
 
         if (auto* button = f.findChild<QPushButton*>(how)) {
-            f.Закладки->setCurrentWidget(f.TabItem_grafik_formula->isAncestorOf(button)
-                                             ? f.TabItem_grafik_formula
-                                             : f.TabItem_grafik_proizvolnyi);
+            ui::find<QTabWidget>(f, "Закладки")->setCurrentWidget(ui::find<QWidget>(f, "TabItem_grafik_formula")->isAncestorOf(button)
+                                             ? ui::find<QWidget>(f, "TabItem_grafik_formula")
+                                             : ui::find<QWidget>(f, "TabItem_grafik_proizvolnyi"));
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
             f.findChild<QAction*>(how)->trigger();
         }
         QVERIFY(f.document().picture().isNull());
         QVERIFY(f.document().picturePath().isEmpty());
-        QVERIFY(f.Chart1->backWallPicture().isNull());
-        QVERIFY(!f.УбратьКартинку->isEnabled());
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().isNull());
+        QVERIFY(!ui::find<QAction>(f, "УбратьКартинку")->isEnabled());
         QVERIFY(fx.seams->errors.isEmpty() && fx.seams->messages.isEmpty());
         // A picture can be loaded again afterwards.
         fx.seams->openFiles = {file};
-        f.Button1->click();
-        QCOMPARE(f.Chart1->backWallPicture().size(), QSize(6, 4));
+        ui::click(f, "Button1");
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->backWallPicture().size(), QSize(6, 4));
     }
 
     void reportTheOpenerFailedOn() {
@@ -354,7 +355,7 @@ private slots:
         QVERIFY(QDir(fx.dir.path()).mkdir(QStringLiteral("Data")));
         QVERIFY(QFile::copy(kShippedTemplate, fx.dir.filePath(QStringLiteral("Data/Source.doc"))));
         fx.seams->documentOpenerFails = true;
-        f.СохрВWordПроизв->trigger();
+        ui::click(f, "СохрВWordПроизв");
         QCOMPARE(fx.seams->documents.size(), 1);
         const QString path = fx.seams->documents.first();
         QCOMPARE(fx.seams->messages.size(), 1);

@@ -1,5 +1,6 @@
 // Building formula and involute graphs through the controls of the formula tab.
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,13 +19,13 @@ const QString kUntouched = QStringLiteral("Точно название граф�
 void prepare(WindowFixture& fx, int function, float start, int steps, float increment) {
     TForm_Glavn& f = *fx.form;
     fx.revealPanel();
-    f.Закладки->setCurrentIndex(1);
-    f.ComboBoxFun->setCurrentIndex(function);
-    f.ЗакладкиФормул->setCurrentIndex(0);
-    f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
-    f.NE_X->setValue(start);
-    f.NE_Колич->setValue(static_cast<float>(steps));
-    f.NE_Приращение->setValue(increment);
+    ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+    ui::choose(f, "ComboBoxFun", function);
+    ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentIndex(0);
+    ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Кривая"));
+    ui::setNumber(f, "NE_X", start);
+    ui::setNumber(f, "NE_Колич", static_cast<float>(steps));
+    ui::setNumber(f, "NE_Приращение", increment);
 }
 
 } // namespace
@@ -60,9 +61,9 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, function, start, steps, increment);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(listXs(f.List_Grafiki_1), expectedX);
-        QCOMPARE(f.NE_X->value(), startAfter);
+        QCOMPARE(ui::number(f, "NE_X"), startAfter);
         verifySeriesMatchLists(f);
         QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
     }
@@ -71,9 +72,9 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 0, 0.5f, 1, 0.5f);
-        f.ПояснКГрафФор->setPlainText(QStringLiteral("строка 1\nстрока 2"));
-        f.ColorComboBox2->setColorName(QStringLiteral("gold"));
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")->setPlainText(QStringLiteral("строка 1\nстрока 2"));
+        ui::find<ColorComboBox>(f, "ColorComboBox2")->setColorName(QStringLiteral("gold"));
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), 2);
         const PointRef p = f.List_Grafiki_1.at(1);
         QCOMPARE(p->Koordin_X, 1.0);
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(p->Cvet, static_cast<qint32>(0xFFFFD700));
         QVERIFY(!p->Dat.isEmpty());
         QVERIFY(p->X.isEmpty() && p->Y.isEmpty() && p->Формула.isEmpty());
-        QCOMPARE(static_cast<qint32>(f.Chart1->series1()->valueColor(1)), p->Cvet);
+        QCOMPARE(static_cast<qint32>(ui::find<GrafikChart>(f, "Chart1")->series1()->valueColor(1)), p->Cvet);
     }
 
     void inputChecks_data() {
@@ -99,20 +100,20 @@ private slots:
         QFETCH(int, function);
         QFETCH(bool, nameTyped);
         QFETCH(QString, message);
-        for (auto button : {&TForm_Glavn::SpeedButton1, &TForm_Glavn::ПостроитьЭвольвенту}) {
+        for (const char* button : {"SpeedButton1", "ПостроитьЭвольвенту"}) {
             WindowFixture fx(true);
             TForm_Glavn& f = *fx.form;
             fx.revealPanel();
-            f.Закладки->setCurrentIndex(1);
-            f.ComboBoxFun->setCurrentIndex(function);
-            f.ЗакладкиФормул->setCurrentWidget(button == &TForm_Glavn::SpeedButton1 ? f.Формулы
-                                                                                    : f.Эвольвента);
-            if (nameTyped) f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
-            f.NE_X->setValue(2.0f);
-            QTest::mouseClick(f.*button, Qt::LeftButton);
+            ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+            ui::choose(f, "ComboBoxFun", function);
+            ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentWidget(
+                ui::find<QWidget>(f, qstrcmp(button, "SpeedButton1") == 0 ? "Формулы" : "Эвольвента"));
+            if (nameTyped) ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Кривая"));
+            ui::setNumber(f, "NE_X", 2.0f);
+            QTest::mouseClick(ui::find<QToolButton>(f, button), Qt::LeftButton);
             QCOMPARE(fx.seams->messages, QStringList{message});
             QCOMPARE(f.List_Grafiki_1.count(), 0);
-            QCOMPARE(f.NE_X->value(), 2.0f);
+            QCOMPARE(ui::number(f, "NE_X"), 2.0f);
         }
     }
 
@@ -120,10 +121,10 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 6, 1.0f, 3, 1.0f);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Коэф. К не может быть =0")});
         QCOMPARE(f.List_Grafiki_1.count(), 0);
-        QCOMPARE(f.NE_X->value(), 1.0f);
+        QCOMPARE(ui::number(f, "NE_X"), 1.0f);
     }
 
     void faultsStopTheBuild_data() {
@@ -152,12 +153,12 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, function, start, 3, increment);
-        f.NE_K->setValue(k);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        ui::setNumber(f, "NE_K", k);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(word), qPrintable(fx.seams->errors.first()));
         QCOMPARE(f.List_Grafiki_1.count(), kept);
-        QCOMPARE(f.NE_X->value(), startAfter);
+        QCOMPARE(ui::number(f, "NE_X"), startAfter);
         // The points made before the fault are on the chart at once.
         verifySeriesMatchLists(f);
         for (int i = 0; i < kept; ++i)
@@ -170,10 +171,10 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 0, 1.0f, 2, 1.0f);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
-        f.ComboBoxFun->setCurrentIndex(1);
-        f.NE_X->setValue(1.0f);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
+        ui::choose(f, "ComboBoxFun", 1);
+        ui::setNumber(f, "NE_X", 1.0f);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 1, 2, 2, 3, 3}));
         QCOMPARE(f.List_Grafiki_1.at(0)->Koordin_Y, std::sin(1.0));
         QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, std::cos(1.0));
@@ -184,19 +185,19 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        f.Закладки->setCurrentIndex(1);
-        f.ComboBoxFun->setCurrentIndex(11);
-        QCOMPARE(f.ЗакладкиФормул->currentWidget(), f.Эвольвента);
-        f.ComboBoxFun->setCurrentIndex(1);
-        QCOMPARE(f.ЗакладкиФормул->currentWidget(), f.Эвольвента);
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxFun", 11);
+        QCOMPARE(ui::find<QTabWidget>(f, "ЗакладкиФормул")->currentWidget(), ui::find<QWidget>(f, "Эвольвента"));
+        ui::choose(f, "ComboBoxFun", 1);
+        QCOMPARE(ui::find<QTabWidget>(f, "ЗакладкиФормул")->currentWidget(), ui::find<QWidget>(f, "Эвольвента"));
     }
 
     void involuteEntryOnTheFormulaTabGivesZeros() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 11, 2.0f, 2, 1.0f);
-        f.ЗакладкиФормул->setCurrentWidget(f.Формулы);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentWidget(ui::find<QWidget>(f, "Формулы"));
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{2, 3, 4}));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.List_Grafiki_1.at(i)->Koordin_Y, 0.0);
@@ -246,9 +247,9 @@ private slots:
         fx.revealPanel();
         auto* nb = f.findChild<NumberBox*>(box);
         QVERIFY(nb);
-        f.Закладки->setCurrentWidget(nb->window() == &f && f.TabItem_grafik_formula->isAncestorOf(nb)
-                                         ? f.TabItem_grafik_formula
-                                         : f.TabItem_grafik_proizvolnyi);
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentWidget(nb->window() == &f && ui::find<QWidget>(f, "TabItem_grafik_formula")->isAncestorOf(nb)
+                                         ? ui::find<QWidget>(f, "TabItem_grafik_formula")
+                                         : ui::find<QWidget>(f, "TabItem_grafik_proizvolnyi"));
         nb->setFocus();
         QTest::keyClick(nb, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(nb, typed);
@@ -265,11 +266,11 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx, 0, 0.0f, 3, 0.1f);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), 4);
         QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_X, double(0.1f));
-        QCOMPARE(f.NE_X->text(), QStringLiteral("0,40"));
-        QVERIFY(float(f.NE_X->value()) == 0.1f + 0.1f + 0.1f + 0.1f);
+        QCOMPARE(ui::find<NumberBox>(f, "NE_X")->text(), QStringLiteral("0,40"));
+        QVERIFY(float(ui::number(f, "NE_X")) == 0.1f + 0.1f + 0.1f + 0.1f);
     }
 
     void involuteCases_data() {
@@ -297,15 +298,15 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        f.Закладки->setCurrentIndex(1);
-        f.ComboBoxFun->setCurrentIndex(0); // any entry passes; it is stored with each point
-        f.ЗакладкиФормул->setCurrentWidget(f.Эвольвента);
-        f.EditНазГрафФор->setText(QStringLiteral("Шестерня"));
-        f.NE_РадОснОкр->setValue(radius);
-        f.NE_количТочЭв->setValue(static_cast<float>(count));
-        f.NE_ШагУгла->setValue(step);
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxFun", 0); // any entry passes; it is stored with each point
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentWidget(ui::find<QWidget>(f, "Эвольвента"));
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Шестерня"));
+        ui::setNumber(f, "NE_РадОснОкр", radius);
+        ui::setNumber(f, "NE_количТочЭв", static_cast<float>(count));
+        ui::setNumber(f, "NE_ШагУгла", step);
         for (int i = 0; i < presses; ++i)
-            QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
+            QTest::mouseClick(ui::find<QToolButton>(f, "ПостроитьЭвольвенту"), Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), expectedX.size());
         for (int i = 0; i < expectedX.size(); ++i) {
             QVERIFY2(std::abs(f.List_Grafiki_1.at(i)->Koordin_X - expectedX[i]) < 1e-5,
@@ -320,16 +321,16 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        f.Закладки->setCurrentIndex(1);
-        f.ComboBoxFun->setCurrentIndex(11);
-        f.EditНазГрафФор->setText(QStringLiteral("Шестерня"));
-        QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxFun", 11);
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Шестерня"));
+        QTest::mouseClick(ui::find<QToolButton>(f, "ПостроитьЭвольвенту"), Qt::LeftButton);
         QCOMPARE(f.List_Grafiki_1.count(), 5);
         // The radius as written, not widened from a float.
         QVERIFY(f.List_Grafiki_1.at(0)->Koordin_X == 44.401);
         QCOMPARE(f.List_Grafiki_1.at(0)->Формула, QStringLiteral("Эвольвента"));
-        QVERIFY(f.NE_РадОснОкр->value() == 44.401); // inputs stay as they were
-        QCOMPARE(f.NE_количТочЭв->value(), 5.0);
+        QVERIFY(ui::number(f, "NE_РадОснОкр") == 44.401); // inputs stay as they were
+        QCOMPARE(ui::number(f, "NE_количТочЭв"), 5.0);
         verifySeriesMatchLists(f);
     }
 };

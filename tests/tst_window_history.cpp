@@ -1,6 +1,7 @@
 // Undo and redo through the window's commands, the list of steps, the title's mark of unsaved
 // graphs and the question before they are thrown away.
 #include "support/DatabaseScenes.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,9 +22,9 @@ const QString kTitle = QStringLiteral("Построение графиков");
 const QString kCloseQuestion = QStringLiteral("Графики изменены и не сохранены. Закрыть программу?");
 
 void add(TForm_Glavn& f, int graph, float x, float y) {
-    (graph == 1 ? f.NumberBox2 : f.NE_X2)->setValue(x);
-    (graph == 1 ? f.NumberBox3 : f.NE_Y2)->setValue(y);
-    QTest::mouseClick(graph == 1 ? f.SpeedButton3 : f.SpeedButton10, Qt::LeftButton);
+    (graph == 1 ? ui::find<NumberBox>(f, "NumberBox2") : ui::find<NumberBox>(f, "NE_X2"))->setValue(x);
+    (graph == 1 ? ui::find<NumberBox>(f, "NumberBox3") : ui::find<NumberBox>(f, "NE_Y2"))->setValue(y);
+    QTest::mouseClick(graph == 1 ? ui::find<QToolButton>(f, "SpeedButton3") : ui::find<QToolButton>(f, "SpeedButton10"), Qt::LeftButton);
 }
 
 // Everything undo must restore: each list's points in order with their values, colours and
@@ -57,25 +58,25 @@ struct Scene : WindowFixture {
             add(*form, 1, i, i);
         for (int i = 1; i <= 4; ++i)
             add(*form, 2, i, 10 + i);
-        form->Chart1->replot(); // lays the axes out, so values map to pixels
-        QTest::mouseClick(form->Chart1, Qt::LeftButton, {}, pixelOf(form->Chart1->series1(), 1));
+        ui::find<GrafikChart>(*form, "Chart1")->replot(); // lays the axes out, so values map to pixels
+        QTest::mouseClick(ui::find<GrafikChart>(*form, "Chart1"), Qt::LeftButton, {}, pixelOf(ui::find<GrafikChart>(*form, "Chart1")->series1(), 1));
     }
     QPoint pixelOf(GraphSeries* s, int i) const {
         return s->valueToPixel(s->xValue(i), s->yValue(i)).toPoint();
     }
     void drag(GraphSeries* s, int i, QPoint by) {
         const QPoint start = pixelOf(s, i);
-        QTest::mousePress(form->Chart1, Qt::LeftButton, {}, start);
-        QTest::mouseMove(form->Chart1, start + by / 2);
-        QTest::mouseMove(form->Chart1, start + by);
-        QTest::mouseRelease(form->Chart1, Qt::LeftButton, {}, start + by);
+        QTest::mousePress(ui::find<GrafikChart>(*form, "Chart1"), Qt::LeftButton, {}, start);
+        QTest::mouseMove(ui::find<GrafikChart>(*form, "Chart1"), start + by / 2);
+        QTest::mouseMove(ui::find<GrafikChart>(*form, "Chart1"), start + by);
+        QTest::mouseRelease(ui::find<GrafikChart>(*form, "Chart1"), Qt::LeftButton, {}, start + by);
     }
     void formulaTab(QWidget* page) {
         TForm_Glavn& f = *form;
-        f.Закладки->setCurrentIndex(1);
-        f.ComboBoxFun->setCurrentIndex(0);
-        f.ЗакладкиФормул->setCurrentWidget(page);
-        f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxFun", 0);
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentWidget(page);
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Кривая"));
     }
 };
 
@@ -90,25 +91,25 @@ void perform(Scene& fx, Step step) {
         return add(f, 2, 0.5f, 7.0f);
     case Step::DeletePoint:
         fx.seams->defaultAnswer = true;
-        return QTest::mouseClick(f.SpeedButton11, Qt::LeftButton);
+        return QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton11"), Qt::LeftButton);
     case Step::Clear:
-        return QTest::mouseClick(f.SpeedButton4, Qt::LeftButton);
+        return QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton4"), Qt::LeftButton);
     case Step::Drag:
-        return fx.drag(f.Chart1->series2(), 1, {25, -30});
+        return fx.drag(ui::find<GrafikChart>(f, "Chart1")->series2(), 1, {25, -30});
     case Step::Formula:
-        fx.formulaTab(f.Формулы);
-        f.NE_X->setValue(0.5f);
-        f.NE_Колич->setValue(5.0f);
-        f.NE_Приращение->setValue(1.0f);
-        return QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        fx.formulaTab(ui::find<QWidget>(f, "Формулы"));
+        ui::setNumber(f, "NE_X", 0.5f);
+        ui::setNumber(f, "NE_Колич", 5.0f);
+        ui::setNumber(f, "NE_Приращение", 1.0f);
+        return QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
     case Step::Involute:
-        fx.formulaTab(f.Эвольвента);
-        f.NE_РадОснОкр->setValue(2.0f);
-        f.NE_количТочЭв->setValue(6.0f);
-        f.NE_ШагУгла->setValue(10.0f);
-        return QTest::mouseClick(f.ПостроитьЭвольвенту, Qt::LeftButton);
+        fx.formulaTab(ui::find<QWidget>(f, "Эвольвента"));
+        ui::setNumber(f, "NE_РадОснОкр", 2.0f);
+        ui::setNumber(f, "NE_количТочЭв", 6.0f);
+        ui::setNumber(f, "NE_ШагУгла", 10.0f);
+        return QTest::mouseClick(ui::find<QToolButton>(f, "ПостроитьЭвольвенту"), Qt::LeftButton);
     case Step::Load:
-        return f.ComboBoxГр2->setCurrentIndex(0);
+        return ui::choose(f, "ComboBoxГр2", 0);
     case Step::Import: {
         const QString path = QDir(fx.dir.path()).filePath(QStringLiteral("точки.csv"));
         QFile file(path);
@@ -116,11 +117,11 @@ void perform(Scene& fx, Step step) {
         file.write("X;Y\r\n2,5;20\r\n0;5\r\n9;1\r\n");
         file.close();
         fx.seams->openFiles << path;
-        return f.ИмпортCSV1->trigger();
+        return ui::click(f, "ИмпортCSV1");
     }
     case Step::Paste:
         QApplication::clipboard()->setText(QStringLiteral("X\tY\n3,5\t7\n0\t1\n"));
-        return f.ВставитьТочки->trigger();
+        return ui::click(f, "ВставитьТочки");
     }
 }
 } // namespace
@@ -151,11 +152,11 @@ private slots:
         TForm_Glavn& f = *fx.form;
         if (step == Step::Load) {
             // A saved graph 2, then more points on screen, which the load replaces.
-            f.MenuItem_save_2_v_bd->trigger();
+            ui::click(f, "MenuItem_save_2_v_bd");
             add(f, 2, 7.0f, 7.0f);
         }
         if (step == Step::DeletePoint)
-            QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series2(), 2));
+            QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, fx.pixelOf(ui::find<GrafikChart>(f, "Chart1")->series2(), 2));
         fx.seams->messages.clear();
         const QStringList before = snapshot(f);
         const int steps = f.history().stack().count();
@@ -164,14 +165,14 @@ private slots:
         const QStringList after = snapshot(f);
         QVERIFY(after != before);
         QCOMPARE(f.history().stack().count(), steps + 1);
-        QCOMPARE(f.Отменить->text(), QStringLiteral("Отменить: ") + text);
-        QVERIFY(!f.Повторить->isEnabled());
+        QCOMPARE(ui::find<QAction>(f, "Отменить")->text(), QStringLiteral("Отменить: ") + text);
+        QVERIFY(!ui::find<QAction>(f, "Повторить")->isEnabled());
 
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
         QCOMPARE(snapshot(f), before);
         verifySeriesMatchLists(f);
-        QCOMPARE(f.Повторить->text(), QStringLiteral("Повторить: ") + text);
-        f.Повторить->trigger();
+        QCOMPARE(ui::find<QAction>(f, "Повторить")->text(), QStringLiteral("Повторить: ") + text);
+        ui::click(f, "Повторить");
         QCOMPARE(snapshot(f), after);
         verifySeriesMatchLists(f);
     }
@@ -185,27 +186,27 @@ private slots:
         const QStringList before = snapshot(f);
         add(f, 1, 9.0f, 9.0f);
         const QStringList after = snapshot(f);
-        f.Chart1->setFocus();
-        QTest::keyClick(f.Chart1, Qt::Key_Z, Qt::ControlModifier);
+        ui::find<GrafikChart>(f, "Chart1")->setFocus();
+        QTest::keyClick(ui::find<GrafikChart>(f, "Chart1"), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(snapshot(f), before);
-        QTest::keyClick(f.Chart1, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(ui::find<GrafikChart>(f, "Chart1"), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(snapshot(f), after);
-        QTest::keyClick(f.Chart1, Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClick(f.Chart1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(ui::find<GrafikChart>(f, "Chart1"), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(ui::find<GrafikChart>(f, "Chart1"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(snapshot(f), after);
 
         // In a number box the keys undo the graphs: typing one number is not worth a step.
-        f.Закладки->setCurrentIndex(0);
-        f.NumberBox2->setFocus();
-        QTest::keyClick(f.NumberBox2, Qt::Key_Z, Qt::ControlModifier);
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(0);
+        ui::find<NumberBox>(f, "NumberBox2")->setFocus();
+        QTest::keyClick(ui::find<NumberBox>(f, "NumberBox2"), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(snapshot(f), before);
-        QTest::keyClick(f.NumberBox2, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(ui::find<NumberBox>(f, "NumberBox2"), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(snapshot(f), after);
 
-        f.НазвГраф1->setFocus();
-        QTest::keyClicks(f.НазвГраф1, "abc");
-        QTest::keyClick(f.НазвГраф1, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(!f.НазвГраф1->text().endsWith(QStringLiteral("abc")));
+        ui::find<QLineEdit>(f, "НазвГраф1")->setFocus();
+        QTest::keyClicks(ui::find<QLineEdit>(f, "НазвГраф1"), "abc");
+        QTest::keyClick(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!ui::find<QLineEdit>(f, "НазвГраф1")->text().endsWith(QStringLiteral("abc")));
         QCOMPARE(snapshot(f), after);
     }
 
@@ -213,25 +214,25 @@ private slots:
     void undoDuringADragEndsTheDragFirst() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        GraphSeries* s = f.Chart1->series1();
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
         const QStringList before = snapshot(f);
         const QPoint start = fx.pixelOf(s, 2);
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
-        QTest::mouseMove(f.Chart1, start + QPoint(30, -40));
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), start + QPoint(30, -40));
         const double movedX = f.List_Grafiki_1.x(2);
         QVERIFY(movedX != 3.0);
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
         QVERIFY(!f.Drag_Active);
         QCOMPARE(f.List_Grafiki_1.x(2), 3.0);
         QCOMPARE(f.List_Grafiki_1.y(2), 3.0);
         QCOMPARE(snapshot(f), before); // the selection too, as it was before the press
         // Later moves of the same press move nothing.
-        QTest::mouseMove(f.Chart1, start + QPoint(60, -60));
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, start + QPoint(60, -60));
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), start + QPoint(60, -60));
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start + QPoint(60, -60));
         QCOMPARE(f.List_Grafiki_1.x(2), 3.0);
         verifySeriesMatchLists(f);
-        QCOMPARE(f.Повторить->text(), QStringLiteral("Повторить: перетаскивание точки"));
-        f.Повторить->trigger();
+        QCOMPARE(ui::find<QAction>(f, "Повторить")->text(), QStringLiteral("Повторить: перетаскивание точки"));
+        ui::click(f, "Повторить");
         QCOMPARE(f.List_Grafiki_1.x(2), movedX);
         verifySeriesMatchLists(f);
     }
@@ -240,17 +241,17 @@ private slots:
     void undoAcrossALoad() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         const QStringList saved = snapshot(f);
-        fx.drag(f.Chart1->series1(), 0, {20, -20});
+        fx.drag(ui::find<GrafikChart>(f, "Chart1")->series1(), 0, {20, -20});
         add(f, 1, 3.5f, 1.0f);
         const QStringList edited = snapshot(f);
-        f.ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(f, "ComboBoxГр1", 0);
         QVERIFY(snapshot(f) != edited);
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
         QCOMPARE(snapshot(f), edited);
-        f.Отменить->trigger();
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
+        ui::click(f, "Отменить");
         QCOMPARE(snapshot(f), saved);
         verifySeriesMatchLists(f);
     }
@@ -259,15 +260,15 @@ private slots:
         Scene fx;
         TForm_Glavn& f = *fx.form;
         QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle); // graph 2 is not saved yet
-        f.MenuItem_save_2_v_bd->trigger();
+        ui::click(f, "MenuItem_save_2_v_bd");
         QCOMPARE(f.windowTitle(), kTitle);
         add(f, 2, 5.0f, 5.0f);
         QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
-        f.Отменить->trigger();
+        ui::click(f, "Отменить");
         QCOMPARE(f.windowTitle(), kTitle);
-        f.Повторить->trigger();
+        ui::click(f, "Повторить");
         QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
 
         // A save the database refuses leaves the graphs unsaved.
@@ -278,7 +279,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             f.history().addPoint(GraphSlot::Graph2, {10.0 + i, 1.0, -1}, {});
         fx.seams->errors.clear();
-        f.MenuItem_save_2_v_bd->trigger();
+        ui::click(f, "MenuItem_save_2_v_bd");
         QCOMPARE(fx.seams->errors.size(), 1);
         QCOMPARE(f.windowTitle(), QLatin1Char('*') + kTitle);
         QVERIFY(!f.history().isSaved());
@@ -296,8 +297,8 @@ private slots:
         QFETCH(bool, answer);
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        f.MenuItem_save_1_v_bd->trigger();
-        f.MenuItem_save_2_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
+        ui::click(f, "MenuItem_save_2_v_bd");
         if (changed) add(f, 1, 0.5f, 0.5f);
         fx.seams->questions.clear();
         fx.seams->answers << answer;
@@ -312,9 +313,9 @@ private slots:
     void theHistoryListMovesThroughTheSteps() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        QTest::mouseClick(f.SpeedButton12, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton12"), Qt::LeftButton);
         const QStringList cleared = snapshot(f);
-        f.ПоказатьИсторию->trigger();
+        ui::click(f, "ПоказатьИсторию");
         auto* window = f.findChild<QWidget*>(QStringLiteral("ИсторияДействий"));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));

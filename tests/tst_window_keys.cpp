@@ -1,6 +1,7 @@
 // The keyboard: Ctrl+Enter in a point's boxes, Delete on a picked point, F10 and Alt for the
 // menus, the shortcuts shown in the menus, and Tab through the panel in reading order.
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,9 +35,9 @@ struct ActiveWindow : WindowFixture {
         QTest::keyClicks(box, text);
     }
     void add(int graph, float x, float y) {
-        (graph == 1 ? form->NumberBox2 : form->NE_X2)->setValue(x);
-        (graph == 1 ? form->NumberBox3 : form->NE_Y2)->setValue(y);
-        (graph == 1 ? form->SpeedButton3 : form->SpeedButton10)->click();
+        (graph == 1 ? ui::find<NumberBox>(*form, "NumberBox2") : ui::find<NumberBox>(*form, "NE_X2"))->setValue(x);
+        (graph == 1 ? ui::find<NumberBox>(*form, "NumberBox3") : ui::find<NumberBox>(*form, "NE_Y2"))->setValue(y);
+        (graph == 1 ? ui::find<QToolButton>(*form, "SpeedButton3") : ui::find<QToolButton>(*form, "SpeedButton10"))->click();
     }
 };
 
@@ -67,7 +68,7 @@ private slots:
         auto* nb = f.findChild<NumberBox*>(box);
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         const PointList& other = graph == 1 ? f.List_Grafiki_2 : f.List_Grafiki_1;
-        auto* plus = graph == 1 ? f.SpeedButton3 : f.SpeedButton10;
+        auto* plus = graph == 1 ? ui::find<QToolButton>(f, "SpeedButton3") : ui::find<QToolButton>(f, "SpeedButton10");
         // The typed coordinate of every point, in ascending order.
         auto typed = [&] {
             QList<double> out;
@@ -104,7 +105,7 @@ private slots:
     void ctrlEnterOutsideThePointBoxesAddsNothing() {
         ActiveWindow fx;
         TForm_Glavn& f = *fx.form;
-        for (QWidget* w : std::initializer_list<QWidget*>{f.НазвГраф1, f.ComboBoxГр1, f.ColorComboBox1}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QComboBox>(f, "ComboBoxГр1"), ui::find<ColorComboBox>(f, "ColorComboBox1")}) {
             w->setFocus(Qt::TabFocusReason);
             QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         }
@@ -130,8 +131,8 @@ private slots:
             fx.add(1, i, i);
             fx.add(2, i, 10 + i);
         }
-        f.Chart1->replot();
-        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        ui::find<GrafikChart>(f, "Chart1")->replot();
+        GraphSeries* s = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         const PointList& other = graph == 1 ? f.List_Grafiki_2 : f.List_Grafiki_1;
         auto* target = f.findChild<QWidget*>(focus);
@@ -141,7 +142,7 @@ private slots:
         QTest::keyClick(target, Qt::Key_Delete);
         QVERIFY(fx.seams->questions.isEmpty());
 
-        QTest::mouseClick(f.Chart1, Qt::LeftButton, {},
+        QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {},
                           s->valueToPixel(s->xValue(1), s->yValue(1)).toPoint());
         QCOMPARE(f.Selected_Point, list.at(1));
         target->setFocus(Qt::OtherFocusReason);
@@ -172,9 +173,9 @@ private slots:
         f.resize(1200, 900);
         for (int i = 1; i <= 3; ++i)
             fx.add(1, i, i);
-        f.Chart1->replot();
-        GraphSeries* s = f.Chart1->series1();
-        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, s->valueToPixel(2, 2).toPoint());
+        ui::find<GrafikChart>(f, "Chart1")->replot();
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
+        QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, s->valueToPixel(2, 2).toPoint());
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(1));
 
         auto* w = f.findChild<QWidget*>(focus);
@@ -197,28 +198,28 @@ private slots:
             bool inMenu = false;
             for (QObject* o : a->associatedObjects())
                 if (auto* menu = qobject_cast<QMenu*>(o))
-                    inMenu = inMenu || f.MainMenu1->actions().contains(menu->menuAction());
+                    inMenu = inMenu || ui::find<QMenuBar>(f, "MainMenu1")->actions().contains(menu->menuAction());
             QVERIFY2(inMenu, qPrintable(a->objectName()));
         }
         for (const char* name : {"ДобавитьТочку1", "ДобавитьТочку2", "УдалитьТочку"})
             QVERIFY2(withShortcut.contains(QString::fromUtf8(name)), name);
-        QCOMPARE(f.ДобавитьТочку1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
-        QCOMPARE(f.УдалитьТочку->shortcut(), QKeySequence(Qt::Key_Delete));
-        QCOMPARE(f.MenuItem_Pravka->title(), QStringLiteral("Правка"));
+        QCOMPARE(ui::find<QAction>(f, "ДобавитьТочку1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+        QCOMPARE(ui::find<QAction>(f, "УдалитьТочку")->shortcut(), QKeySequence(Qt::Key_Delete));
+        QCOMPARE(ui::find<QMenu>(f, "MenuItem_Pravka")->title(), QStringLiteral("Правка"));
     }
 
     void editMenuFollowsThePanel() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
-        QVERIFY(!f.MenuItem_Pravka->menuAction()->isEnabled());
-        QVERIFY(!f.ДобавитьТочку1->isEnabled());
+        QVERIFY(!ui::find<QMenu>(f, "MenuItem_Pravka")->menuAction()->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "ДобавитьТочку1")->isEnabled());
         fx.seams->answers << true;
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
-        QVERIFY(f.MenuItem_Pravka->menuAction()->isEnabled());
-        QVERIFY(f.ДобавитьТочку1->isEnabled() && f.ДобавитьТочку2->isEnabled());
-        QVERIFY(!f.УдалитьТочку->isEnabled()); // nothing picked yet
-        f.ДобавитьТочку2->trigger();           // from the menu: the boxes' values
+        QVERIFY(ui::find<QMenu>(f, "MenuItem_Pravka")->menuAction()->isEnabled());
+        QVERIFY(ui::find<QAction>(f, "ДобавитьТочку1")->isEnabled() && ui::find<QAction>(f, "ДобавитьТочку2")->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "УдалитьТочку")->isEnabled()); // nothing picked yet
+        ui::click(f, "ДобавитьТочку2");           // from the menu: the boxes' values
         QCOMPARE(f.List_Grafiki_2.count(), 1);
     }
 
@@ -231,22 +232,22 @@ private slots:
         QFETCH(bool, alt);
         ActiveWindow fx;
         TForm_Glavn& f = *fx.form;
-        f.НазвГраф1->setFocus(Qt::TabFocusReason);
+        ui::find<QLineEdit>(f, "НазвГраф1")->setFocus(Qt::TabFocusReason);
         if (alt) {
-            QTest::keyPress(f.НазвГраф1, Qt::Key_Alt, Qt::AltModifier);
-            QTest::keyRelease(f.НазвГраф1, Qt::Key_Alt);
+            QTest::keyPress(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_Alt);
             // The menu bar takes the keyboard with its first menu highlighted; Down opens it.
-            QTRY_COMPARE(f.MainMenu1->activeAction(), f.MenuItem_DB->menuAction());
-            QTest::keyClick(f.MainMenu1, Qt::Key_Down);
+            QTRY_COMPARE(ui::find<QMenuBar>(f, "MainMenu1")->activeAction(), ui::find<QMenu>(f, "MenuItem_DB")->menuAction());
+            QTest::keyClick(ui::find<QMenuBar>(f, "MainMenu1"), Qt::Key_Down);
         } else {
-            QTest::keyClick(f.НазвГраф1, Qt::Key_F10);
+            QTest::keyClick(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_F10);
         }
-        QTRY_VERIFY(f.MenuItem_DB->isVisible());
-        QCOMPARE(f.MenuItem_DB->activeAction(), f.Соединить);
+        QTRY_VERIFY(ui::find<QMenu>(f, "MenuItem_DB")->isVisible());
+        QCOMPARE(ui::find<QMenu>(f, "MenuItem_DB")->activeAction(), ui::find<QAction>(f, "Соединить"));
         // Enter chooses the connect command.
         fx.seams->answers << true;
-        QTest::keyClick(f.MenuItem_DB, Qt::Key_Return);
-        QTRY_VERIFY(!f.MenuItem_DB->isVisible());
+        QTest::keyClick(ui::find<QMenu>(f, "MenuItem_DB"), Qt::Key_Return);
+        QTRY_VERIFY(!ui::find<QMenu>(f, "MenuItem_DB")->isVisible());
         QTRY_VERIFY(f.database().isOpen());
     }
 
@@ -267,8 +268,8 @@ private slots:
         TForm_Glavn& f = *fx.form;
         f.setWindowState(Qt::WindowNoState);
         f.resize(1024, 600);
-        f.Закладки->setCurrentIndex(page);
-        QScrollBar* bar = f.ПрокруткаПанели->verticalScrollBar();
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(page);
+        QScrollBar* bar = ui::find<QScrollArea>(f, "ПрокруткаПанели")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         auto* w = f.findChild<QWidget*>(box);
         QVERIFY(w);
@@ -288,7 +289,7 @@ private slots:
                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(w, &down);
         };
-        f.Chart1->setFocus(Qt::OtherFocusReason);
+        ui::find<GrafikChart>(f, "Chart1")->setFocus(Qt::OtherFocusReason);
         QVERIFY(!w->hasFocus());
         turn();
         QCOMPARE(state(), before);
@@ -319,9 +320,9 @@ private slots:
         TForm_Glavn& f = *fx.form;
         f.resize(1300, 1000);
         f.document().setPicture(QStringLiteral("p.bmp"), QImage(4, 4, QImage::Format_RGB32)); // removable
-        f.Закладки->setCurrentIndex(page);
-        f.ЗакладкиФормул->setCurrentIndex(formulaPage);
-        QWidget* pageWidget = f.Закладки->currentWidget();
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(page);
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentIndex(formulaPage);
+        QWidget* pageWidget = ui::find<QTabWidget>(f, "Закладки")->currentWidget();
 
         // Every control of the page that takes Tab, and the order Tab visits them in.
         QList<QWidget*> expected;

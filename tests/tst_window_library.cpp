@@ -1,9 +1,10 @@
 // The graph library window, driven through its object names with real clicks and keys.
-#include "app/LibraryModel.h"
-#include "app/LibraryWindow.h"
+#include "app/library/LibraryModel.h"
+#include "app/library/LibraryWindow.h"
 #include "db/GraphLibrary.h"
 #include "export/Thumbnail.h"
 #include "support/DatabaseScenes.h"
+#include "support/WindowDriver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -73,7 +74,7 @@ struct Library {
         open();
     }
     void open() {
-        f.ОткрытьБиблиотеку->trigger();
+        ui::click(f, "ОткрытьБиблиотеку");
         w = f.findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -188,7 +189,7 @@ private slots:
         QVERIFY(open);
         QCOMPARE(open->text(), QStringLiteral("Библиотека графиков…"));
         QCOMPARE(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-        QVERIFY(f.MenuItem_DB->actions().contains(open));
+        QVERIFY(ui::find<QMenu>(f, "MenuItem_DB")->actions().contains(open));
         QVERIFY(!open->isEnabled());
         connectDb(fx);
         QVERIFY(open->isEnabled());
@@ -770,7 +771,7 @@ private slots:
         GraphLibrary library(fx.form->database());
         const QByteArray garbage("\x89PNG\r\n\x1a\n-not-a-picture-", 24);
         library.storeThumbnail(id, garbage);
-        fx.form->ОткрытьБиблиотеку->trigger();
+        ui::click(*fx.form, "ОткрытьБиблиотеку");
         auto* w = fx.form->findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
         QVERIFY(w && QTest::qWaitForWindowExposed(w));
         QTRY_VERIFY(w->model()->hasThumbnail(id));
@@ -798,13 +799,13 @@ private slots:
         }
         const QByteArray before = fileHash(path);
         TForm_Glavn& f = *fx.form;
-        f.Соединить->trigger();
+        ui::click(f, "Соединить");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors.first().contains(QStringLiteral("более новой версией программы")),
                  qPrintable(fx.seams->errors.first()));
-        QVERIFY(!f.Соединить->isChecked());
-        QVERIFY(!f.ОткрытьБиблиотеку->isEnabled());
-        QCOMPARE(f.ComboBoxГр1->count(), 0);
+        QVERIFY(!ui::find<QAction>(f, "Соединить")->isChecked());
+        QVERIFY(!ui::find<QAction>(f, "ОткрытьБиблиотеку")->isEnabled());
+        QCOMPARE(ui::find<QComboBox>(f, "ComboBoxГр1")->count(), 0);
         QCOMPARE(fileHash(path), before);
     }
 
@@ -814,7 +815,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(GRAFIKI_TEST_DATA "/library-v0.mdb"), path));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         connectDb(fx);
-        fx.form->ОткрытьБиблиотеку->trigger();
+        ui::click(*fx.form, "ОткрытьБиблиотеку");
         auto* w = fx.form->findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
         QVERIFY(w && QTest::qWaitForWindowExposed(w));
         const QAbstractItemModel* m = w->findChild<QTableView*>(QStringLiteral("СписокГрафиков"))->model();
@@ -837,7 +838,7 @@ private slots:
         Library lib({{QStringLiteral("Старый"), 1, QString(), QStringLiteral("01.01.2024 00:00:00"), 3},
                      {QStringLiteral("Общий"), 2, QString(), QStringLiteral("01.01.2024 00:00:00"), 3}});
         TForm_Glavn& f = lib.f;
-        f.СохрКопиюБазы->trigger();
+        ui::click(f, "СохрКопиюБазы");
         lib.noErrors();
         store(f, {QStringLiteral("Новый"), 3, QString(), QStringLiteral("02.01.2024 00:00:00"), 3});
         QVERIFY(f.database().deleteGraph(lib.idOf(QStringLiteral("Старый"))));
@@ -847,7 +848,7 @@ private slots:
         auto* restore = f.findChild<QAction*>(QStringLiteral("ВосстановитьИзКопии"));
         QVERIFY(restore);
         QCOMPARE(restore->text(), QStringLiteral("Восстановить базу из копии"));
-        QVERIFY(f.MenuItem_Save->actions().contains(restore));
+        QVERIFY(ui::find<QMenu>(f, "MenuItem_Save")->actions().contains(restore));
         lib.fx.seams->answers << true;
         restore->trigger();
         lib.noErrors();
@@ -881,7 +882,7 @@ private slots:
         TForm_Glavn& f = lib.f;
         const QString backup = lib.fx.dir.filePath(QStringLiteral("Backup copies/DB_Grafiki.mdb"));
         if (copy != QStringLiteral("missing")) {
-            f.СохрКопиюБазы->trigger();
+            ui::click(f, "СохрКопиюБазы");
             lib.noErrors();
             QFile file(backup);
             QVERIFY(file.open(QIODevice::ReadWrite));

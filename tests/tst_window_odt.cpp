@@ -3,6 +3,7 @@
 #include "export/ChartReport.h"
 #include "support/DatabaseScenes.h"
 #include "support/OdtText.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,13 +22,13 @@ QByteArray readAll(const QString& path) {
 
 // Chooses the command with a click on its item in the "Сохранения" menu, opened under its title.
 void chooseReport(TForm_Glavn& f) {
-    QMenuBar* bar = f.MainMenu1;
-    QVERIFY(f.MenuItem_Save->menuAction()->isEnabled());
-    f.MenuItem_Save->popup(bar->mapToGlobal(bar->actionGeometry(f.MenuItem_Save->menuAction()).bottomLeft()));
-    QTRY_VERIFY(f.MenuItem_Save->isVisible());
-    QTest::mouseClick(f.MenuItem_Save, Qt::LeftButton, {},
-                      f.MenuItem_Save->actionGeometry(f.ОтчётСГрафиком).center());
-    QTRY_VERIFY(!f.MenuItem_Save->isVisible());
+    QMenuBar* bar = ui::find<QMenuBar>(f, "MainMenu1");
+    QVERIFY(ui::find<QMenu>(f, "MenuItem_Save")->menuAction()->isEnabled());
+    ui::find<QMenu>(f, "MenuItem_Save")->popup(bar->mapToGlobal(bar->actionGeometry(ui::find<QMenu>(f, "MenuItem_Save")->menuAction()).bottomLeft()));
+    QTRY_VERIFY(ui::find<QMenu>(f, "MenuItem_Save")->isVisible());
+    QTest::mouseClick(ui::find<QMenu>(f, "MenuItem_Save"), Qt::LeftButton, {},
+                      ui::find<QMenu>(f, "MenuItem_Save")->actionGeometry(ui::find<QAction>(f, "ОтчётСГрафиком")).center());
+    QTRY_VERIFY(!ui::find<QMenu>(f, "MenuItem_Save")->isVisible());
 }
 
 // Fails unless the runs stand in the lines in this order.
@@ -129,8 +130,8 @@ private slots:
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
         // Beside the two other report commands.
-        const QList<QAction*> items = f.MenuItem_Save->actions();
-        QCOMPARE(items.indexOf(f.ОтчётСГрафиком), items.indexOf(f.СохрВWordФормула) + 1);
+        const QList<QAction*> items = ui::find<QMenu>(f, "MenuItem_Save")->actions();
+        QCOMPARE(items.indexOf(ui::find<QAction>(f, "ОтчётСГрафиком")), items.indexOf(ui::find<QAction>(f, "СохрВWordФормула")) + 1);
         for (int kind : kinds) {
             if (kind == 2) {
                 makeGraph(f, 2, QStringLiteral("Второй"), {{5, 6.25}});
@@ -139,7 +140,7 @@ private slots:
                 makeGraph(f, kind, name, points > 2 ? rising(points) : QList<QPointF>{{1.5, 2}, {0.1, -3}});
             }
         }
-        if (formulaTab) f.Закладки->setCurrentWidget(f.TabItem_grafik_formula);
+        if (formulaTab) ui::find<QTabWidget>(f, "Закладки")->setCurrentWidget(ui::find<QWidget>(f, "TabItem_grafik_formula"));
 
         chooseReport(f);
 
@@ -160,11 +161,11 @@ private slots:
         const QImage picture = odtPicture(path, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         if (std::size_t(points) > kChartReportPrintPoints) {
-            QCOMPARE(picture.size(), f.Chart1->size());
+            QCOMPARE(picture.size(), ui::find<GrafikChart>(f, "Chart1")->size());
         } else {
             QCOMPARE(picture.width(), kChartReportPicturePixels);
             QCOMPARE(picture.height(),
-                     qRound(double(kChartReportPicturePixels) * f.Chart1->height() / f.Chart1->width()));
+                     qRound(double(kChartReportPicturePixels) * ui::find<GrafikChart>(f, "Chart1")->height() / ui::find<GrafikChart>(f, "Chart1")->width()));
         }
 
         // A second report while the first may still be open is a file of its own.

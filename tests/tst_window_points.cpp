@@ -1,5 +1,6 @@
 // Adding, deleting and clearing points by hand, and picking and dragging them with the mouse.
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,13 +11,13 @@
 namespace {
 void add(TForm_Glavn& f, int graph, double x, double y) {
     if (graph == 1) {
-        f.NumberBox2->setValue(x);
-        f.NumberBox3->setValue(y);
-        QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+        ui::setNumber(f, "NumberBox2", x);
+        ui::setNumber(f, "NumberBox3", y);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton3"), Qt::LeftButton);
     } else {
-        f.NE_X2->setValue(x);
-        f.NE_Y2->setValue(y);
-        QTest::mouseClick(f.SpeedButton10, Qt::LeftButton);
+        ui::setNumber(f, "NE_X2", x);
+        ui::setNumber(f, "NE_Y2", y);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton10"), Qt::LeftButton);
     }
 }
 
@@ -30,7 +31,7 @@ struct Scene : WindowFixture {
             add(*form, 1, i, i);
         for (int i = 1; i <= 4; ++i)
             add(*form, 2, i, 10 + i);
-        form->Chart1->replot(); // lays the axes out, so values map to pixels
+        ui::find<GrafikChart>(*form, "Chart1")->replot(); // lays the axes out, so values map to pixels
     }
     QPoint pixelOf(GraphSeries* s, int i) const {
         return s->valueToPixel(s->xValue(i), s->yValue(i)).toPoint();
@@ -60,16 +61,16 @@ private slots:
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
         add(f, 1, 5, 5);
-        f.НазвГраф1->setText(QStringLiteral("Температура"));
-        f.ПояснениеГраф1->setPlainText(QStringLiteral("ночь"));
-        f.НазвГраф2->setText(QStringLiteral("Давление"));
-        f.ПояснениеГраф2->setPlainText(QStringLiteral("утро\nвечер"));
-        f.ОсьХ->setText(QStringLiteral("t, ч"));
-        f.ОсьY->setText(QStringLiteral("P, кПа"));
-        f.ColorComboBox1->setColorName(QStringLiteral("navy"));
+        ui::find<QLineEdit>(f, "НазвГраф1")->setText(QStringLiteral("Температура"));
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф1")->setPlainText(QStringLiteral("ночь"));
+        ui::find<QLineEdit>(f, "НазвГраф2")->setText(QStringLiteral("Давление"));
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->setPlainText(QStringLiteral("утро\nвечер"));
+        ui::find<QLineEdit>(f, "ОсьХ")->setText(QStringLiteral("t, ч"));
+        ui::find<QLineEdit>(f, "ОсьY")->setText(QStringLiteral("P, кПа"));
+        ui::find<ColorComboBox>(f, "ColorComboBox1")->setColorName(QStringLiteral("navy"));
         add(f, 2, 0.1, 3);
         QCOMPARE(f.List_Grafiki_1.count(), 1);
-        QCOMPARE(f.Chart1->series1()->count(), 1);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->count(), 1);
         const PointRef p = f.List_Grafiki_2.at(0);
         QVERIFY(p->Koordin_X == 0.1);
         QCOMPARE(p->Name_Grafika, QStringLiteral("Давление"));
@@ -97,7 +98,7 @@ private slots:
         b->click(); // nothing selected: nothing asked
         QVERIFY(fx.seams->questions.isEmpty());
 
-        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series1(), 1));
+        QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, fx.pixelOf(ui::find<GrafikChart>(f, "Chart1")->series1(), 1));
         const PointRef picked = f.List_Grafiki_1.at(1);
         QCOMPARE(f.Selected_Point, picked);
         fx.seams->answers = {false};
@@ -118,14 +119,14 @@ private slots:
     void deleteActsOnlyOnItsOwnGraph() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series2(), 2));
+        QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, fx.pixelOf(ui::find<GrafikChart>(f, "Chart1")->series2(), 2));
         QCOMPARE(f.Selected_Point, f.List_Grafiki_2.at(2));
         QCOMPARE(f.Selected_Index, 2);
-        QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton6"), Qt::LeftButton);
         QVERIFY(fx.seams->questions.isEmpty());
         QCOMPARE(f.List_Grafiki_1.count(), 4);
         QCOMPARE(f.List_Grafiki_2.count(), 4);
-        QTest::mouseClick(f.SpeedButton11, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton11"), Qt::LeftButton);
         QCOMPARE(listXs(f.List_Grafiki_2), (QList<double>{1, 2, 4}));
         verifySeriesMatchLists(f);
     }
@@ -144,8 +145,8 @@ private slots:
         Scene fx;
         TForm_Glavn& f = *fx.form;
         // a point of the other graph is selected: the clear drops the selection all the same
-        GraphSeries* other = graph == 1 ? f.Chart1->series2() : f.Chart1->series1();
-        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(other, 0));
+        GraphSeries* other = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series2() : ui::find<GrafikChart>(f, "Chart1")->series1();
+        QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, fx.pixelOf(other, 0));
         QVERIFY(f.Selected_Point != nullptr);
         f.findChild<QToolButton*>(button)->click();
         QVERIFY(fx.seams->questions.isEmpty());
@@ -153,8 +154,8 @@ private slots:
         const PointList& kept = graph == 1 ? f.List_Grafiki_2 : f.List_Grafiki_1;
         QCOMPARE(cleared.count(), 0);
         QCOMPARE(kept.count(), 4);
-        QVERIFY(f.Chart1->titleLines().isEmpty());
-        QVERIFY(f.Chart1->footLines().isEmpty());
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->titleLines().isEmpty());
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->footLines().isEmpty());
         QVERIFY(f.Selected_Point == nullptr);
         verifySeriesMatchLists(f);
     }
@@ -168,23 +169,23 @@ private slots:
         QFETCH(int, graph);
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
-        GraphSeries* other = graph == 1 ? f.Chart1->series2() : f.Chart1->series1();
+        GraphSeries* s = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
+        GraphSeries* other = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series2() : ui::find<GrafikChart>(f, "Chart1")->series1();
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         const PointRef record = list.at(2);
-        const QCPRange xRange = f.Chart1->xAxis->range();
+        const QCPRange xRange = ui::find<GrafikChart>(f, "Chart1")->xAxis->range();
         const QList<double> otherBefore = {other->xValue(0), other->yValue(0), other->xValue(3)};
 
         const QPoint start = fx.pixelOf(s, 2);
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start);
         QCOMPARE(f.Selected_Point, record);
         QCOMPARE(f.Selected_Index, 2);
         QVERIFY(f.Drag_Active);
         // to the left of its left neighbour and below zero
         const QPoint target = s->valueToPixel(0.5, -2).toPoint();
-        QTest::mouseMove(f.Chart1, start + QPoint(-7, 5));
-        QTest::mouseMove(f.Chart1, target);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), start + QPoint(-7, 5));
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), target);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, target);
         QVERIFY(!f.Drag_Active);
         QCOMPARE(f.Selected_Point, record); // the selection stays for a later delete
 
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(list.indexOf(record), 2); // keeps its list position
         QCOMPARE(s->xValue(2), record->Koordin_X);
         QCOMPARE(s->yValue(2), record->Koordin_Y);
-        QCOMPARE(f.Chart1->xAxis->range(), xRange); // the press did not pan the chart
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->xAxis->range(), xRange); // the press did not pan the chart
         QCOMPARE((QList<double>{other->xValue(0), other->yValue(0), other->xValue(3)}), otherBefore);
 
         // the next redraw shows it at its dragged coordinates, still in list order
@@ -211,18 +212,18 @@ private slots:
         // reaches a focused button); the drag must move that record, wherever it now stands.
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        GraphSeries* s = f.Chart1->series1();
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
         const QPoint start = fx.pixelOf(s, 2);
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start);
         const PointRef record = f.List_Grafiki_1.at(2);
         QCOMPARE(f.Selected_Point, record);
-        f.NumberBox2->setValue(0.5f);
-        f.NumberBox3->setValue(1);
-        f.SpeedButton3->click(); // as the space bar does
+        ui::setNumber(f, "NumberBox2", 0.5f);
+        ui::setNumber(f, "NumberBox3", 1);
+        ui::click(f, "SpeedButton3"); // as the space bar does
         QCOMPARE(f.List_Grafiki_1.indexOf(record), 3);
         const QPoint target = start + QPoint(15, -20);
-        QTest::mouseMove(f.Chart1, target);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), target);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, target);
         QCOMPARE(record->Koordin_X, 3 + (s->pixelToValue(target).x() - s->pixelToValue(start).x()));
         QCOMPARE(s->xValue(3), record->Koordin_X);
         QCOMPARE(s->xValue(2), 2.0); // the point now at its old place stays put
@@ -247,20 +248,20 @@ private slots:
         QFETCH(QPoint, offCentre);
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        GraphSeries* s = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         // A value that falls between pixels, as a typed one does.
         f.document().movePoint(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2, 3, 4.0001,
                                3.7 + 10 * (graph - 1));
-        f.Chart1->replot();
+        ui::find<GrafikChart>(f, "Chart1")->replot();
         const PointRef record = list.at(3);
         const double x = record->Koordin_X, y = record->Koordin_Y;
         const QPoint start = fx.pixelOf(s, 3) + offCentre;
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start);
         QCOMPARE(f.Selected_Point, record);
         for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(f.Chart1, start + way * step / 4);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, start + way);
+            QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), start + way * step / 4);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start + way);
         const double expected = way.x() == 0
                                     ? y + (s->pixelToValue(start + way).y() - s->pixelToValue(start).y())
                                     : x + (s->pixelToValue(start + way).x() - s->pixelToValue(start).x());
@@ -282,8 +283,8 @@ private slots:
     void pressAndReleaseWithoutMoving() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        GraphSeries* s = f.Chart1->series1();
-        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(s, 1));
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
+        QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, fx.pixelOf(s, 1));
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(1));
         QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_X, 2.0);
         QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, 2.0);
@@ -293,26 +294,26 @@ private slots:
     void pressOnTheLinePicksTheNearerEnd() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        GraphSeries* s = f.Chart1->series1();
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
         const QPointF a = s->valueToPixel(1, 1), b = s->valueToPixel(2, 2);
-        QTest::mouseClick(f.Chart1, Qt::LeftButton, {}, (a + (b - a) * 0.7).toPoint());
+        QTest::mouseClick(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, (a + (b - a) * 0.7).toPoint());
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(1));
     }
 
     void movingWithoutAPickChangesNothing() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        const QPoint empty = f.Chart1->series1()->valueToPixel(3.5, 8).toPoint();
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, empty);
+        const QPoint empty = ui::find<GrafikChart>(f, "Chart1")->series1()->valueToPixel(3.5, 8).toPoint();
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, empty);
         QVERIFY(f.Selected_Point == nullptr);
-        QTest::mouseMove(f.Chart1, empty + QPoint(30, 30));
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, empty + QPoint(30, 30));
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), empty + QPoint(30, 30));
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, empty + QPoint(30, 30));
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 3, 4}));
         verifySeriesMatchLists(f);
         // after a clear, a move over the chart finds nothing to drag
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, fx.pixelOf(f.Chart1->series1(), 0));
-        f.SpeedButton4->click();
-        QTest::mouseMove(f.Chart1, empty);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, fx.pixelOf(ui::find<GrafikChart>(f, "Chart1")->series1(), 0));
+        ui::click(f, "SpeedButton4");
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), empty);
         QCOMPARE(f.List_Grafiki_2.count(), 4);
         verifySeriesMatchLists(f);
     }

@@ -1,6 +1,7 @@
 // The two report commands with graphs saved in and loaded from a real database.
 #include "support/RtfText.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,13 +43,13 @@ void save(WindowFixture& fx, int kind, const QString& name, const QString& date,
     }
     f.document().replacePoints(slotOfKind(kind), points);
     // A save writes what the graph's own edits show.
-    QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
-    QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+    QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
+    QPlainTextEdit* const memos[] = {ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")};
     names[kind - 1]->setText(name);
     memos[kind - 1]->setPlainText(QStringLiteral("сохранённое описание"));
-    (kind == 1   ? f.MenuItem_save_1_v_bd
-     : kind == 2 ? f.MenuItem_save_2_v_bd
-                 : f.MenuItem_save_formula_v_bd)
+    (kind == 1   ? ui::find<QAction>(f, "MenuItem_save_1_v_bd")
+     : kind == 2 ? ui::find<QAction>(f, "MenuItem_save_2_v_bd")
+                 : ui::find<QAction>(f, "MenuItem_save_formula_v_bd"))
         ->trigger();
     QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
 }
@@ -58,7 +59,7 @@ void prepare(WindowFixture& fx) {
     QVERIFY(QDir(fx.dir.path()).mkdir(QStringLiteral("Data")));
     QVERIFY(QFile::copy(kShippedTemplate, fx.dir.filePath(QStringLiteral("Data/Source.doc"))));
     fx.seams->answers << true;
-    fx.form->Соединить->trigger();
+    ui::click(*fx.form, "Соединить");
     QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
     fx.seams->answers.clear();
     save(fx, 1, QStringLiteral("Первый"), kDate1, {{1.5, 2}, {3, 4}});
@@ -130,18 +131,18 @@ private slots:
         WindowFixture fx(true);
         prepare(fx);
         TForm_Glavn& f = *fx.form;
-        if (graph1) f.ComboBoxГр1->setCurrentIndex(0);
-        if (graph2) f.ComboBoxГр2->setCurrentIndex(0);
-        f.НазвГраф1->setText(QStringLiteral("Отчёт {1} \\ C:\\путь"));
-        f.ПояснениеГраф1->setPlainText(QStringLiteral("строка 1\n\tстрока 2"));
-        f.НазвГраф2->setText(QStringLiteral("Второй {2}"));
-        f.ПояснениеГраф2->setPlainText(QStringLiteral("строка 3"));
-        f.ОсьХ->setText(QStringLiteral("Время, с"));
-        f.ОсьY->setText(QStringLiteral("Путь, м"));
+        if (graph1) ui::choose(f, "ComboBoxГр1", 0);
+        if (graph2) ui::choose(f, "ComboBoxГр2", 0);
+        ui::find<QLineEdit>(f, "НазвГраф1")->setText(QStringLiteral("Отчёт {1} \\ C:\\путь"));
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф1")->setPlainText(QStringLiteral("строка 1\n\tстрока 2"));
+        ui::find<QLineEdit>(f, "НазвГраф2")->setText(QStringLiteral("Второй {2}"));
+        ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->setPlainText(QStringLiteral("строка 3"));
+        ui::find<QLineEdit>(f, "ОсьХ")->setText(QStringLiteral("Время, с"));
+        ui::find<QLineEdit>(f, "ОсьY")->setText(QStringLiteral("Путь, м"));
         QLocale::setDefault(QLocale(locale));
         fx.seams->messages.clear();
 
-        f.СохрВWordПроизв->trigger();
+        ui::click(f, "СохрВWordПроизв");
 
         QCOMPARE(fx.seams->messages, QStringList{});
         QCOMPARE(fx.seams->errors, QStringList{});
@@ -162,13 +163,13 @@ private slots:
         WindowFixture fx(true);
         prepare(fx);
         TForm_Glavn& f = *fx.form;
-        f.ComboBoxГрафФормул->setCurrentIndex(0);
-        f.EditНазГрафФор->setText(QStringLiteral("Синус «малый»"));
-        f.ПояснКГрафФор->setPlainText(QStringLiteral("sin(x)"));
+        ui::choose(f, "ComboBoxГрафФормул", 0);
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Синус «малый»"));
+        ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")->setPlainText(QStringLiteral("sin(x)"));
         const QByteArray templateBefore = readAll(fx.dir.filePath(QStringLiteral("Data/Source.doc")));
         fx.seams->messages.clear();
 
-        f.СохрВWordФормула->trigger();
+        ui::click(f, "СохрВWordФормула");
 
         QCOMPARE(fx.seams->messages, QStringList{});
         QCOMPARE(openedReport(fx),
@@ -177,7 +178,7 @@ private slots:
         QCOMPARE(readAll(fx.dir.filePath(QStringLiteral("Data/Source.doc"))), templateBefore);
 
         // A second report is a new document; the first stays as it was.
-        f.СохрВWordФормула->trigger();
+        ui::click(f, "СохрВWordФормула");
         QCOMPARE(fx.seams->documents.size(), 2);
         QVERIFY(fx.seams->documents[0] != fx.seams->documents[1]);
         QCOMPARE(reportsLeft().size(), 2);
@@ -187,9 +188,9 @@ private slots:
         WindowFixture fx(true);
         prepare(fx);
         // Graph 1 is selected but the formula list is not.
-        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(*fx.form, "ComboBoxГр1", 0);
         fx.seams->messages.clear();
-        fx.form->СохрВWordФормула->trigger();
+        ui::click(*fx.form, "СохрВWordФормула");
         QCOMPARE(fx.seams->messages, QStringList{kOnlySaved});
         QCOMPARE(fx.seams->documents, QStringList{});
         QCOMPARE(reportsLeft(), QStringList{});
@@ -216,15 +217,15 @@ private slots:
         QFETCH(QString, saved);
         WindowFixture fx(true);
         prepare(fx);
-        fx.form->ComboBoxГр1->setCurrentIndex(0);
-        fx.form->ComboBoxГрафФормул->setCurrentIndex(0);
+        ui::choose(*fx.form, "ComboBoxГр1", 0);
+        ui::choose(*fx.form, "ComboBoxГрафФормул", 0);
         fx.seams->messages.clear();
         fx.seams->questions.clear();
         fx.seams->documentOpens = false;
         fx.seams->answers << answer;
         if (!chosen.isEmpty()) fx.seams->saveFiles << fx.dir.filePath(chosen);
 
-        (formula ? fx.form->СохрВWordФормула : fx.form->СохрВWordПроизв)->trigger();
+        (formula ? ui::find<QAction>(*fx.form, "СохрВWordФормула") : ui::find<QAction>(*fx.form, "СохрВWordПроизв"))->trigger();
 
         QCOMPARE(fx.seams->errors, QStringList{});
         QCOMPARE(fx.seams->questions,
@@ -292,10 +293,10 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(*fx.form, "ComboBoxГр1", 0);
         fx.seams->messages.clear();
 
-        fx.form->СохрВWordПроизв->trigger();
+        ui::click(*fx.form, "СохрВWordПроизв");
 
         QCOMPARE(fx.seams->messages.size(), 1);
         const QString message = fx.seams->messages.first();
@@ -331,10 +332,10 @@ private slots:
             QVERIFY(file.write(head + QByteArray(body, 'a') + tail) == size);
         }
         const QByteArray templateHash = QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
-        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(*fx.form, "ComboBoxГр1", 0);
         fx.seams->messages.clear();
 
-        fx.form->СохрВWordПроизв->trigger();
+        ui::click(*fx.form, "СохрВWordПроизв");
 
         QCOMPARE(fx.seams->errors, QStringList{});
         QCOMPARE(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256), templateHash);
@@ -378,10 +379,10 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(folder));
         const QString templatePath = fx.dir.filePath(QStringLiteral("Data/Source.doc"));
         const QByteArray templateBefore = readAll(templatePath);
-        fx.form->ComboBoxГр1->setCurrentIndex(0);
+        ui::choose(*fx.form, "ComboBoxГр1", 0);
         fx.seams->messages.clear();
 
-        fx.form->СохрВWordПроизв->trigger();
+        ui::click(*fx.form, "СохрВWordПроизв");
 
         QCOMPARE(fx.seams->messages.size(), 1);
         const QString message = fx.seams->messages.first();

@@ -2,14 +2,15 @@
 // contents' one long line, and wraps or scrolls what does not fit. CTest runs this on the
 // offscreen platform's own screen and again on virtual screens of 1920×1080 at a scale of 2 and
 // 1366×768 at 1,5 (tests/CMakeLists.txt).
-#include "app/InfoWindow.h"
-#include "app/LibraryWindow.h"
-#include "app/ScreenFit.h"
-#include "app/ServerDialog.h"
-#include "app/Unit_o_prilojenii.h"
-#include "app/Unit_versii.h"
+#include "app/info/InfoWindow.h"
+#include "app/library/LibraryWindow.h"
+#include "app/widgets/ScreenFit.h"
+#include "app/server/ServerDialog.h"
+#include "app/info/Unit_o_prilojenii.h"
+#include "app/info/Unit_versii.h"
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -113,20 +114,20 @@ private slots:
     void everyWindowCanBeMadeSmallerThanASmallScreen() {
         Connected c;
         TForm_Glavn& f = c.f;
-        f.ОткрытьБиблиотеку->trigger();
+        ui::click(f, "ОткрытьБиблиотеку");
         auto* library = f.findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
         QVERIFY(library);
-        f.ПоказатьИсторию->trigger();
-        QVERIFY(f.ИсторияДействий);
+        ui::click(f, "ПоказатьИсторию");
+        QVERIFY(ui::find<QWidget>(f, "ИсторияДействий"));
         ServerDialog server(&f);
         server.show();
-        f.ТаблицаТочек->show();
-        f.ТаблицаТочек->setFloating(true);
-        for (const QWidget* w : {static_cast<QWidget*>(&f), static_cast<QWidget*>(library), f.ИсторияДействий,
-                                 static_cast<QWidget*>(&server), static_cast<QWidget*>(f.ТаблицаТочек)})
+        ui::find<QDockWidget>(f, "ТаблицаТочек")->show();
+        ui::find<QDockWidget>(f, "ТаблицаТочек")->setFloating(true);
+        for (const QWidget* w : {static_cast<QWidget*>(&f), static_cast<QWidget*>(library), ui::find<QWidget>(f, "ИсторияДействий"),
+                                 static_cast<QWidget*>(&server), static_cast<QWidget*>(ui::find<QDockWidget>(f, "ТаблицаТочек"))})
             verifyFitsSmallScreens(w);
         for (const QWidget* w :
-             {static_cast<QWidget*>(f.Form_o_prilojenii), static_cast<QWidget*>(f.Form_Versii)})
+             {static_cast<QWidget*>(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")), static_cast<QWidget*>(ui::find<TForm_Versii>(f, "Form_Versii"))})
             verifyFitsSmallScreens(w, true);
     }
 
@@ -150,21 +151,21 @@ private slots:
         Connected c;
         TForm_Glavn& f = c.f;
         verifyOnScreen(&f);
-        f.ОткрытьБиблиотеку->trigger();
+        ui::click(f, "ОткрытьБиблиотеку");
         auto* library = f.findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
         QVERIFY(QTest::qWaitForWindowExposed(library));
         verifyOnScreen(library);
-        f.ПоказатьИсторию->trigger();
-        QVERIFY(QTest::qWaitForWindowExposed(f.ИсторияДействий));
-        verifyOnScreen(f.ИсторияДействий);
+        ui::click(f, "ПоказатьИсторию");
+        QVERIFY(QTest::qWaitForWindowExposed(ui::find<QWidget>(f, "ИсторияДействий")));
+        verifyOnScreen(ui::find<QWidget>(f, "ИсторияДействий"));
         ServerDialog server(&f);
         server.show();
         QVERIFY(QTest::qWaitForWindowExposed(&server));
         verifyOnScreen(&server);
-        f.ТаблицаТочек->show();
-        f.ТаблицаТочек->setFloating(true);
-        QVERIFY(QTest::qWaitForWindowExposed(f.ТаблицаТочек));
-        verifyOnScreen(f.ТаблицаТочек);
+        ui::find<QDockWidget>(f, "ТаблицаТочек")->show();
+        ui::find<QDockWidget>(f, "ТаблицаТочек")->setFloating(true);
+        QVERIFY(QTest::qWaitForWindowExposed(ui::find<QDockWidget>(f, "ТаблицаТочек")));
+        verifyOnScreen(ui::find<QDockWidget>(f, "ТаблицаТочек"));
     }
 
     void infoWindowsKeepTheirSizeWhereItFits_data() {
@@ -176,8 +177,8 @@ private slots:
         QFETCH(QString, which);
         Connected c;
         TForm_Glavn& f = c.f;
-        InfoWindow* w = which == u"about" ? static_cast<InfoWindow*>(f.Form_o_prilojenii) : f.Form_Versii;
-        (which == u"about" ? f.MenuItem_o_prilojenii : f.MenuItem_versii)->trigger();
+        InfoWindow* w = which == u"about" ? static_cast<InfoWindow*>(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")) : ui::find<TForm_Versii>(f, "Form_Versii");
+        (which == u"about" ? ui::find<QAction>(f, "MenuItem_o_prilojenii") : ui::find<QAction>(f, "MenuItem_versii"))->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QMargins frame(w->geometry().left() - w->frameGeometry().left(),
                              w->geometry().top() - w->frameGeometry().top(),
@@ -211,9 +212,9 @@ private slots:
             readout->width() >= readout->sizeHint().width(),
             qPrintable(QStringLiteral("%1 of %2").arg(readout->width()).arg(readout->sizeHint().width())));
         readout->setText(QStringLiteral("X = 1,000; Y = 2,000"));
-        const QImage bar = f.StatusBar1->grab().toImage();
+        const QImage bar = ui::find<QStatusBar>(f, "StatusBar1")->grab().toImage();
         for (const QLabel* label : {source, readout}) {
-            const QRect r(label->mapTo(f.StatusBar1, QPoint(0, 0)), label->size());
+            const QRect r(label->mapTo(ui::find<QStatusBar>(f, "StatusBar1"), QPoint(0, 0)), label->size());
             const double contrast = textContrast(bar, r);
             QVERIFY2(contrast >= 4.5,
                      qPrintable(QStringLiteral("%1: contrast %2").arg(label->objectName()).arg(contrast)));

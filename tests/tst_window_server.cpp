@@ -2,10 +2,10 @@
 // and the status bar, other users' changes, conflicts, and going back to the file.
 #include "support/DatabaseScenes.h"
 #include "support/TestServer.h"
+#include "support/WindowDriver.h"
 
-#include "app/Controls.h"
-#include "app/LibraryModel.h"
-#include "app/LibraryWindow.h"
+#include "app/library/LibraryModel.h"
+#include "app/library/LibraryWindow.h"
 #include "db/GraphDatabase.h"
 
 #include <QAction>
@@ -59,7 +59,7 @@ template <class Store> QStringList namesOfKind(const Store& store, int kind) {
 }
 
 QString status(TForm_Glavn& f) {
-    return f.ИсточникГрафиков->text();
+    return ui::find<QLabel>(f, "ИсточникГрафиков")->text();
 }
 } // namespace
 
@@ -70,7 +70,7 @@ class TestWindowServer : public QObject {
     // Connects the window to the test's library through the dialog, as a user does.
     void connectServer(WindowFixture& fx, const QString& password = QString()) {
         fx.seams->servers << ServerChoice{m_uri, password};
-        fx.form->СоединитьССервером->trigger();
+        ui::click(*fx.form, "СоединитьССервером");
     }
 
 private slots:
@@ -91,8 +91,8 @@ private slots:
         connectServer(fx);
         QCOMPARE(fx.seams->errors, QStringList());
         QCOMPARE(fx.seams->messages.value(0), QStringLiteral("Соединение установлено."));
-        QVERIFY(fx.form->СоединитьССервером->isChecked());
-        QVERIFY(!fx.form->Соединить->isChecked());
+        QVERIFY(ui::find<QAction>(*fx.form, "СоединитьССервером")->isChecked());
+        QVERIFY(!ui::find<QAction>(*fx.form, "Соединить")->isChecked());
         QVERIFY2(status(*fx.form).startsWith(QStringLiteral("Сервер: /tmp/grafiki-pg.")),
                  qPrintable(status(*fx.form)));
         QVERIFY(
@@ -146,7 +146,7 @@ private slots:
         other.rename(id, QStringLiteral("изменён другим"));
         fx.seams->questions.clear();
         fx.seams->answers = {true, true};
-        fx.form->SpeedButton7->click();
+        ui::click(*fx.form, "SpeedButton7");
         QCOMPARE(fx.seams->questions.size(), 2);
         QVERIFY2(fx.seams->questions[1].startsWith(graphChangedText()), qPrintable(fx.seams->questions[1]));
         QCOMPARE(items(nameList(*fx.form, 1)), QStringList{QStringLiteral("изменён другим")});
@@ -160,22 +160,22 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         connectServer(fx);
-        f.NumberBox2->setValue(1);
-        f.NumberBox3->setValue(1);
-        f.SpeedButton3->click();
-        typeText(f.НазвГраф1, QStringLiteral("Опыт 1 исправлен"));
-        QTest::keyClick(f.НазвГраф1, Qt::Key_Return);
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::setNumber(f, "NumberBox2", 1);
+        ui::setNumber(f, "NumberBox3", 1);
+        ui::click(f, "SpeedButton3");
+        typeText(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("Опыт 1 исправлен"));
+        QTest::keyClick(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_Return);
+        ui::click(f, "MenuItem_save_1_v_bd");
         QCOMPARE(fx.seams->errors, QStringList());
         PostgresStore other(QStringLiteral("Other"));
         other.open(m_uri);
         QCOMPARE(namesOfKind(other, 1), QStringList{QStringLiteral("Опыт 1 исправлен")});
         const qint64 id = other.names(1).front().ID;
 
-        f.NumberBox2->setValue(2);
-        f.NumberBox3->setValue(4);
-        f.SpeedButton3->click();
-        f.СохранитьИзменения1->trigger();
+        ui::setNumber(f, "NumberBox2", 2);
+        ui::setNumber(f, "NumberBox3", 4);
+        ui::click(f, "SpeedButton3");
+        ui::click(f, "СохранитьИзменения1");
         QCOMPARE(fx.seams->errors, QStringList());
         MasterRow row;
         QVERIFY(other.master(id, &row));
@@ -184,10 +184,10 @@ private slots:
         QCOMPARE(other.names(1).size(), 1);
 
         other.rename(id, QStringLiteral("изменён другим"));
-        f.SpeedButton3->click();
+        ui::click(f, "SpeedButton3");
         fx.seams->questions.clear();
         fx.seams->answers = {false};
-        f.СохранитьИзменения1->trigger();
+        ui::click(f, "СохранитьИзменения1");
         QCOMPARE(fx.seams->questions.size(), 1);
         QVERIFY2(fx.seams->questions[0].startsWith(graphChangedText()), qPrintable(fx.seams->questions[0]));
         QVERIFY(other.master(id, &row));
@@ -205,13 +205,13 @@ private slots:
                  qPrintable(before));
         fx.seams->servers << ServerChoice{testserver::file(QStringLiteral("uri-tcp")),
                                           QStringLiteral("секрет-123")};
-        fx.form->СоединитьССервером->trigger();
+        ui::click(*fx.form, "СоединитьССервером");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(fx.seams->errors[0].contains(QStringLiteral("неверное имя пользователя или пароль")),
                  qPrintable(fx.seams->errors[0]));
         QVERIFY(!fx.seams->errors[0].contains(QStringLiteral("секрет")));
         QVERIFY(!fx.form->windowTitle().contains(QStringLiteral("секрет")));
-        QVERIFY(!fx.form->СоединитьССервером->isChecked());
+        QVERIFY(!ui::find<QAction>(*fx.form, "СоединитьССервером")->isChecked());
         QCOMPARE(status(*fx.form), before);
         QCOMPARE(items(nameList(*fx.form, 1)), QStringList{QStringLiteral("в файле")});
         fx.seams->errors.clear();
@@ -226,13 +226,13 @@ private slots:
         save(fx, 1, QStringLiteral("в файле"), ramp(2));
         connectServer(fx);
         QCOMPARE(items(nameList(*fx.form, 1)), QStringList());
-        QVERIFY(fx.form->ОткрытьБиблиотеку->isEnabled());
-        fx.form->Соединить->trigger();
-        QVERIFY(fx.form->Соединить->isChecked());
-        QVERIFY(!fx.form->СоединитьССервером->isChecked());
+        QVERIFY(ui::find<QAction>(*fx.form, "ОткрытьБиблиотеку")->isEnabled());
+        ui::click(*fx.form, "Соединить");
+        QVERIFY(ui::find<QAction>(*fx.form, "Соединить")->isChecked());
+        QVERIFY(!ui::find<QAction>(*fx.form, "СоединитьССервером")->isChecked());
         QVERIFY(status(*fx.form).startsWith(QStringLiteral("Файл: ")));
         QCOMPARE(items(nameList(*fx.form, 1)), QStringList{QStringLiteral("в файле")});
-        QVERIFY(fx.form->ОткрытьБиблиотеку->isEnabled());
+        QVERIFY(ui::find<QAction>(*fx.form, "ОткрытьБиблиотеку")->isEnabled());
     }
 
     // The library window on the server: search, other users' saves, the commands.
@@ -243,7 +243,7 @@ private slots:
         other.saveGraph(header(QStringLiteral("Ёлка"), 1), std::vector<StoredPoint>{{1, 2, 0}, {2, 3, 0}});
         WindowFixture fx(true);
         connectServer(fx);
-        fx.form->ОткрытьБиблиотеку->trigger();
+        ui::click(*fx.form, "ОткрытьБиблиотеку");
         auto* w = fx.form->findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
         QVERIFY(w);
         QCOMPARE(libraryNames(w), (QStringList{QStringLiteral("Ёлка"), QStringLiteral("Эвольвента R10")}));
@@ -284,7 +284,7 @@ private slots:
                               QStringLiteral("Ель")}));
         QVERIFY(items(nameList(*fx.form, 1)).contains(QStringLiteral("Ель")));
         // Going back to the file takes the window away with the server's graphs.
-        fx.form->Соединить->trigger();
+        ui::click(*fx.form, "Соединить");
         QVERIFY(!fx.form->findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков")));
     }
 
@@ -296,7 +296,7 @@ private slots:
         save(fx, 2, QStringLiteral("второй"), ramp(4));
         for (int round = 0; round < 2; ++round) {
             fx.seams->servers << ServerChoice{m_uri, QString()};
-            fx.form->ПеренестиБиблиотеку->trigger();
+            ui::click(*fx.form, "ПеренестиБиблиотеку");
         }
         QCOMPARE(fx.seams->errors, QStringList());
         const QStringList said = fx.seams->messages.mid(fx.seams->messages.size() - 2);
@@ -310,7 +310,7 @@ private slots:
         connectServer(fx);
         const QString copy = fx.dir.filePath(QStringLiteral("с сервера.mdb"));
         fx.seams->saveFiles << copy;
-        fx.form->ПеренестиБиблиотеку->trigger();
+        ui::click(*fx.form, "ПеренестиБиблиотеку");
         QCOMPARE(fx.seams->errors, QStringList());
         QVERIFY2(fx.seams->messages.last().contains(QStringLiteral("Скопировано графиков: 2.")),
                  qPrintable(fx.seams->messages.last()));
@@ -326,7 +326,7 @@ private slots:
         connectServer(fx);
         save(fx, 1, QStringLiteral("в копию"), ramp(6));
         for (int i = 0; i < 2; ++i) {
-            fx.form->СохрКопиюБазы->trigger();
+            ui::click(*fx.form, "СохрКопиюБазы");
             QTest::qWait(1100); // a second apart, so the names differ
         }
         QCOMPARE(fx.seams->errors, QStringList());
@@ -357,7 +357,7 @@ private slots:
             testserver::onDatabase(testserver::file(QStringLiteral("admin-uri")),
                                    m_uri.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0)),
             QStringLiteral("CREATE TABLE chuzhaya (x integer)"));
-        fx.form->СохрКопиюБазы->trigger();
+        ui::click(*fx.form, "СохрКопиюБазы");
         QCOMPARE(fx.seams->errors.size(), 1);
         QVERIFY2(
             fx.seams->errors[0].startsWith(QStringLiteral("Копия библиотеки на сервере не сделана: pg_dump")),
@@ -380,7 +380,7 @@ private slots:
         fx.form->connectAtStart(uri);
         QCOMPARE(fx.seams->serversOffered, QStringList{uri});
         QCOMPARE(fx.seams->errors, QStringList());
-        QVERIFY(fx.form->СоединитьССервером->isChecked());
+        QVERIFY(ui::find<QAction>(*fx.form, "СоединитьССервером")->isChecked());
     }
 
     // A client whose connection the server's restart broke follows the other's saves again by
@@ -472,7 +472,7 @@ private slots:
 
         fill(1000000);
         fx.seams->cancelProgressAt = 300000;
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         QCOMPARE(fx.seams->progressLabels, QStringList{QStringLiteral("Сохранение графика…")});
         QVERIFY(fx.seams->progressReached.first() >= 300000 && fx.seams->progressReached.first() < 400000);
         QCOMPARE(fx.seams->errors, QStringList());
@@ -482,7 +482,7 @@ private slots:
 
         fill(200000);
         fx.seams->cancelProgressAt = -1;
-        f.MenuItem_save_1_v_bd->trigger();
+        ui::click(f, "MenuItem_save_1_v_bd");
         QCOMPARE(fx.seams->errors, QStringList());
         QCOMPARE(fx.seams->messages, QStringList{QStringLiteral("Сохранено!")});
         QCOMPARE(rows(), QStringLiteral("2|2|200003"));
@@ -505,9 +505,9 @@ private slots:
 
     void cancelledDialogChangesNothing() {
         WindowFixture fx;
-        fx.form->СоединитьССервером->trigger();
+        ui::click(*fx.form, "СоединитьССервером");
         QCOMPARE(fx.seams->serverDialogs, 1);
-        QVERIFY(!fx.form->СоединитьССервером->isChecked());
+        QVERIFY(!ui::find<QAction>(*fx.form, "СоединитьССервером")->isChecked());
         QCOMPARE(fx.seams->messages, QStringList());
         QCOMPARE(status(*fx.form), QStringLiteral("База не подключена"));
     }

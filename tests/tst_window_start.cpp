@@ -1,6 +1,7 @@
 // Start-up of the main window: its controls, splash, tune, Esc and the width buttons.
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,23 +42,23 @@ private slots:
     void visibilityBeforeAndAfterTheSplash() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
-        QVERIFY(f.Image1->isVisible());
-        QCOMPARE(f.Image1->size(), QSize(518, 760));
-        QVERIFY(f.Text1->isVisible());
-        QVERIFY(!f.Chart1->isVisible());
-        QVERIFY(!f.Закладки->isVisible());
-        QVERIFY(!f.ProgressBar1->isVisible());
-        QVERIFY(!f.MenuItem_Save->menuAction()->isEnabled());
-        QVERIFY(f.MenuItem_DB->menuAction()->isEnabled());
-        QVERIFY(f.Timer1->isActive());
-        QCOMPARE(f.Timer1->interval(), 2500);
-        QVERIFY(!f.Timer2->isActive() && !f.Timer3->isActive());
-        QCOMPARE(f.Timer2->interval(), 1);
+        QVERIFY(ui::find<QLabel>(f, "Image1")->isVisible());
+        QCOMPARE(ui::find<QLabel>(f, "Image1")->size(), QSize(518, 760));
+        QVERIFY(ui::find<QLabel>(f, "Text1")->isVisible());
+        QVERIFY(!ui::find<GrafikChart>(f, "Chart1")->isVisible());
+        QVERIFY(!ui::find<QTabWidget>(f, "Закладки")->isVisible());
+        QVERIFY(!ui::find<QProgressBar>(f, "ProgressBar1")->isVisible());
+        QVERIFY(!ui::find<QMenu>(f, "MenuItem_Save")->menuAction()->isEnabled());
+        QVERIFY(ui::find<QMenu>(f, "MenuItem_DB")->menuAction()->isEnabled());
+        QVERIFY(ui::find<QTimer>(f, "Timer1")->isActive());
+        QCOMPARE(ui::find<QTimer>(f, "Timer1")->interval(), 2500);
+        QVERIFY(!ui::find<QTimer>(f, "Timer2")->isActive() && !ui::find<QTimer>(f, "Timer3")->isActive());
+        QCOMPARE(ui::find<QTimer>(f, "Timer2")->interval(), 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!f.Image1->isVisible(), 4000);
-        QVERIFY(!f.Timer1->isActive());
-        QVERIFY(f.StatusBar1->isVisible());
-        QVERIFY(f.MainMenu1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::find<QLabel>(f, "Image1")->isVisible(), 4000);
+        QVERIFY(!ui::find<QTimer>(f, "Timer1")->isActive());
+        QVERIFY(ui::find<QStatusBar>(f, "StatusBar1")->isVisible());
+        QVERIFY(ui::find<QMenuBar>(f, "MainMenu1")->isVisible());
     }
 
     void controls_data() {
@@ -166,34 +167,34 @@ private slots:
     void seriesAndTabs() {
         WindowFixture fx;
         TForm_Glavn& f = *fx.form;
-        QVERIFY(f.findChild<QCPCurve*>(QStringLiteral("График1")) == f.Chart1->series1());
-        QVERIFY(f.findChild<QCPCurve*>(QStringLiteral("График2")) == f.Chart1->series2());
-        QCOMPARE(f.Закладки->count(), 2);
-        QCOMPARE(f.Закладки->currentIndex(), 0);
-        QCOMPARE(f.Закладки->tabText(0), QStringLiteral("График произвольный"));
-        QCOMPARE(f.Закладки->tabText(1), QStringLiteral("График по формуле"));
-        QCOMPARE(f.ЗакладкиФормул->tabText(0), QStringLiteral("Формулы"));
-        QCOMPARE(f.ЗакладкиФормул->tabText(1), QStringLiteral("Эвольвента"));
-        QCOMPARE(f.ЗакладкиФормул->currentIndex(), 0);
-        QCOMPARE(f.ComboBoxFun->count(), 12);
-        QCOMPARE(f.ComboBoxFun->currentIndex(), -1);
-        QCOMPARE(f.ColorComboBox1->color(), static_cast<qint32>(0xFFDC143C));
-        QCOMPARE(f.ColorComboBox2->color(), static_cast<qint32>(0xFF00FFFF));
+        QVERIFY(f.findChild<QCPCurve*>(QStringLiteral("График1")) == ui::find<GrafikChart>(f, "Chart1")->series1());
+        QVERIFY(f.findChild<QCPCurve*>(QStringLiteral("График2")) == ui::find<GrafikChart>(f, "Chart1")->series2());
+        QCOMPARE(ui::find<QTabWidget>(f, "Закладки")->count(), 2);
+        QCOMPARE(ui::find<QTabWidget>(f, "Закладки")->currentIndex(), 0);
+        QCOMPARE(ui::find<QTabWidget>(f, "Закладки")->tabText(0), QStringLiteral("График произвольный"));
+        QCOMPARE(ui::find<QTabWidget>(f, "Закладки")->tabText(1), QStringLiteral("График по формуле"));
+        QCOMPARE(ui::find<QTabWidget>(f, "ЗакладкиФормул")->tabText(0), QStringLiteral("Формулы"));
+        QCOMPARE(ui::find<QTabWidget>(f, "ЗакладкиФормул")->tabText(1), QStringLiteral("Эвольвента"));
+        QCOMPARE(ui::find<QTabWidget>(f, "ЗакладкиФормул")->currentIndex(), 0);
+        QCOMPARE(ui::find<QComboBox>(f, "ComboBoxFun")->count(), 12);
+        QCOMPARE(ui::find<QComboBox>(f, "ComboBoxFun")->currentIndex(), -1);
+        QCOMPARE(ui::find<ColorComboBox>(f, "ColorComboBox1")->color(), static_cast<qint32>(0xFFDC143C));
+        QCOMPARE(ui::find<ColorComboBox>(f, "ColorComboBox2")->color(), static_cast<qint32>(0xFF00FFFF));
         // The default as written, to the last bit (QCOMPARE of doubles would forgive a float).
-        QVERIFY(f.NE_РадОснОкр->value() == 44.401);
-        for (const NumberBox* point : {f.NumberBox2, f.NumberBox3, f.NE_X2, f.NE_Y2})
+        QVERIFY(ui::number(f, "NE_РадОснОкр") == 44.401);
+        for (const NumberBox* point : {ui::find<NumberBox>(f, "NumberBox2"), ui::find<NumberBox>(f, "NumberBox3"), ui::find<NumberBox>(f, "NE_X2"), ui::find<NumberBox>(f, "NE_Y2")})
             QVERIFY(point->minimum() == -1e15 && point->maximum() == 1e15);
-        QVERIFY(f.NE_X->minimum() == 0.0 && f.NE_X->maximum() == 100.0);
-        QVERIFY(f.ComboBoxГр1->count() == 0 && f.ComboBoxГр2->count() == 0 &&
-                f.ComboBoxГрафФормул->count() == 0);
-        QVERIFY(!f.ВклВыклТочкиПроизв->isChecked() && !f.ВклВыклТочкиФормулы->isChecked());
-        QVERIFY(!f.Switch2D_3D->isChecked() && !f.Switch2->isChecked());
-        QCOMPARE(f.TrackBar1->floatValue(), 0.0f);
-        QCOMPARE(f.TrackBar1->floatMaximum(), 10.0f);
-        QVERIFY(f.Соединить->isCheckable() && !f.Соединить->isChecked());
-        QCOMPARE(f.SaveDialog1->request.fileName, QStringLiteral("График"));
-        QVERIFY(f.SaveDialog1->request.filter.contains(QStringLiteral("*.bmp")));
-        QVERIFY(f.OpenDialog1->request.filter.startsWith(QStringLiteral("BMP файлы")));
+        QVERIFY(ui::find<NumberBox>(f, "NE_X")->minimum() == 0.0 && ui::find<NumberBox>(f, "NE_X")->maximum() == 100.0);
+        QVERIFY(ui::find<QComboBox>(f, "ComboBoxГр1")->count() == 0 && ui::find<QComboBox>(f, "ComboBoxГр2")->count() == 0 &&
+                ui::find<QComboBox>(f, "ComboBoxГрафФормул")->count() == 0);
+        QVERIFY(!ui::find<QCheckBox>(f, "ВклВыклТочкиПроизв")->isChecked() && !ui::find<QCheckBox>(f, "ВклВыклТочкиФормулы")->isChecked());
+        QVERIFY(!ui::find<Switch>(f, "Switch2D_3D")->isChecked() && !ui::find<Switch>(f, "Switch2")->isChecked());
+        QCOMPARE(ui::find<TrackBar>(f, "TrackBar1")->floatValue(), 0.0f);
+        QCOMPARE(ui::find<TrackBar>(f, "TrackBar1")->floatMaximum(), 10.0f);
+        QVERIFY(ui::find<QAction>(f, "Соединить")->isCheckable() && !ui::find<QAction>(f, "Соединить")->isChecked());
+        QCOMPARE(ui::find<DialogSettings>(f, "SaveDialog1")->request.fileName, QStringLiteral("График"));
+        QVERIFY(ui::find<DialogSettings>(f, "SaveDialog1")->request.filter.contains(QStringLiteral("*.bmp")));
+        QVERIFY(ui::find<DialogSettings>(f, "OpenDialog1")->request.filter.startsWith(QStringLiteral("BMP файлы")));
     }
 
     void tunePlaysOnlyWhenPresent_data() {
@@ -229,12 +230,12 @@ private slots:
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
         f.activateWindow();
-        f.НазвГраф1->setFocus();
-        QTRY_VERIFY(f.НазвГраф1->hasFocus());
-        QTest::keyClicks(f.НазвГраф1, QStringLiteral("ab"));
-        QCOMPARE(f.НазвГраф1->text(), QStringLiteral("Название графика:ab")); // other keys keep their effect
-        QTest::keyClick(f.НазвГраф1, Qt::Key_Escape);
-        QVERIFY(f.Chart1->hasFocus());
+        ui::find<QLineEdit>(f, "НазвГраф1")->setFocus();
+        QTRY_VERIFY(ui::find<QLineEdit>(f, "НазвГраф1")->hasFocus());
+        QTest::keyClicks(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("ab"));
+        QCOMPARE(ui::find<QLineEdit>(f, "НазвГраф1")->text(), QStringLiteral("Название графика:ab")); // other keys keep their effect
+        QTest::keyClick(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_Escape);
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->hasFocus());
     }
 
     void aLowWindowScrollsThePanelInsteadOfSqueezingIt_data() {
@@ -249,22 +250,22 @@ private slots:
         f.setWindowState(Qt::WindowNoState);
         f.resize(size);
         fx.revealPanel();
-        QVERIFY(f.ПрокруткаПанели->isVisible());
-        QTRY_VERIFY(f.ПрокруткаПанели->verticalScrollBar()->maximum() > 0);
+        QVERIFY(ui::find<QScrollArea>(f, "ПрокруткаПанели")->isVisible());
+        QTRY_VERIFY(ui::find<QScrollArea>(f, "ПрокруткаПанели")->verticalScrollBar()->maximum() > 0);
         // Each control of the first page keeps its own rows: none lies over the next one.
-        const QList<QWidget*> column = {f.НазвГраф1, f.ПояснениеГраф1, f.TrackBar1,   f.Switch2D_3D,
-                                        f.ОсьХ,      f.Button7,        f.ComboBoxГр1, f.NumberBox2,
-                                        f.NE_X2,     f.ColorComboBox1};
+        const QList<QWidget*> column = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<TrackBar>(f, "TrackBar1"),   ui::find<Switch>(f, "Switch2D_3D"),
+                                        ui::find<QLineEdit>(f, "ОсьХ"),      ui::find<QPushButton>(f, "Button7"),        ui::find<QComboBox>(f, "ComboBoxГр1"), ui::find<NumberBox>(f, "NumberBox2"),
+                                        ui::find<NumberBox>(f, "NE_X2"),     ui::find<ColorComboBox>(f, "ColorComboBox1")};
         for (int i = 1; i < column.size(); ++i) {
-            const QRect above = QRect(column[i - 1]->mapTo(f.Закладки, QPoint()), column[i - 1]->size());
-            const QRect below = QRect(column[i]->mapTo(f.Закладки, QPoint()), column[i]->size());
+            const QRect above = QRect(column[i - 1]->mapTo(ui::find<QTabWidget>(f, "Закладки"), QPoint()), column[i - 1]->size());
+            const QRect below = QRect(column[i]->mapTo(ui::find<QTabWidget>(f, "Закладки"), QPoint()), column[i]->size());
             QVERIFY2(above.bottom() < below.top(), qPrintable(column[i]->objectName()));
         }
         // The scroll bar stays inside the panel: the chart at its right is not covered.
-        QVERIFY(f.ПрокруткаПанели->geometry().right() < qRound(f.panelWidth()));
+        QVERIFY(ui::find<QScrollArea>(f, "ПрокруткаПанели")->geometry().right() < qRound(f.panelWidth()));
         // Hidden with the panel.
-        f.Закладки->hide();
-        QVERIFY(!f.ПрокруткаПанели->isVisible());
+        ui::find<QTabWidget>(f, "Закладки")->hide();
+        QVERIFY(!ui::find<QScrollArea>(f, "ПрокруткаПанели")->isVisible());
     }
 
     void aNarrowWindowKeepsTheChartAndTheStatusBarOnIt_data() {
@@ -288,16 +289,16 @@ private slots:
         QTRY_COMPARE(f.size(), size);
         // Nothing in the window asks for more width than the screen has.
         QVERIFY(f.minimumSizeHint().width() <= size.width());
-        const int client = f.Chart1->parentWidget()->width();
-        QVERIFY(f.Chart1->geometry().left() >= 0);
-        QCOMPARE(f.Chart1->geometry().right(), client - 1);
-        QVERIFY(f.Chart1->width() >= std::min(client / 2, 360));
+        const int client = ui::find<GrafikChart>(f, "Chart1")->parentWidget()->width();
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->geometry().left() >= 0);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->geometry().right(), client - 1);
+        QVERIFY(ui::find<GrafikChart>(f, "Chart1")->width() >= std::min(client / 2, 360));
         // The panel gives way (scrolling sideways when narrowed); it does not cover the chart.
-        QVERIFY(f.ПрокруткаПанели->geometry().right() < f.Chart1->geometry().left());
-        if (f.ПрокруткаПанели->width() < qRound(f.panelWidth()))
-            QTRY_VERIFY(f.ПрокруткаПанели->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(ui::find<QScrollArea>(f, "ПрокруткаПанели")->geometry().right() < ui::find<GrafikChart>(f, "Chart1")->geometry().left());
+        if (ui::find<QScrollArea>(f, "ПрокруткаПанели")->width() < qRound(f.panelWidth()))
+            QTRY_VERIFY(ui::find<QScrollArea>(f, "ПрокруткаПанели")->horizontalScrollBar()->maximum() > 0);
         // The status bar's controls all stand inside the window.
-        for (QWidget* w : f.StatusBar1->findChildren<QWidget*>()) {
+        for (QWidget* w : ui::find<QStatusBar>(f, "StatusBar1")->findChildren<QWidget*>()) {
             if (!w->isVisible() || !w->inherits("QAbstractButton")) continue;
             const QRect r(w->mapTo(&f, QPoint()), w->size());
             QVERIFY2(f.rect().contains(r), qPrintable(w->objectName()));
@@ -316,28 +317,28 @@ private slots:
         fx.seams->screen = screen;
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
-        QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton5"), Qt::LeftButton);
         QCOMPARE(f.panelWidth(), 10.0f);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 40));
-        QCOMPARE(f.Закладки->width(), 10);
-        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        QCOMPARE(ui::find<QTabWidget>(f, "Закладки")->width(), 10);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton2"), Qt::LeftButton);
         QCOMPARE(f.panelWidth(), 561.0f);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561));
         // On a window as wide as the screen the chart is as wide as asked; on a narrower one
         // (un-maximised, as under the tests) it takes what the panel leaves, never sliding under it.
-        if (f.Chart1->parentWidget()->width() == screen) QCOMPARE(f.Chart1->width(), screen - 561);
-        QCOMPARE(f.Chart1->geometry().left(), f.ПрокруткаПанели->geometry().right() + 1);
+        if (ui::find<GrafikChart>(f, "Chart1")->parentWidget()->width() == screen) QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->width(), screen - 561);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->geometry().left(), ui::find<QScrollArea>(f, "ПрокруткаПанели")->geometry().right() + 1);
         // the chart stands at the right edge of the window
-        QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->geometry().right(), ui::find<GrafikChart>(f, "Chart1")->parentWidget()->width() - 1);
         for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
+            QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton15"), Qt::LeftButton);
         QCOMPARE(f.chartWidth(), static_cast<float>(screen - 561 + 15));
         // Widened past the window, the chart stays whole inside it, its axis on screen.
-        for (int i = 0; i < 500 && f.Chart1->geometry().left() > 0; ++i)
-            QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
-        QTest::mouseClick(f.SpeedButton15, Qt::LeftButton);
-        QCOMPARE(f.Chart1->geometry().left(), 0);
-        QCOMPARE(f.Chart1->geometry().right(), f.Chart1->parentWidget()->width() - 1);
+        for (int i = 0; i < 500 && ui::find<GrafikChart>(f, "Chart1")->geometry().left() > 0; ++i)
+            QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton15"), Qt::LeftButton);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton15"), Qt::LeftButton);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->geometry().left(), 0);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->geometry().right(), ui::find<GrafikChart>(f, "Chart1")->parentWidget()->width() - 1);
         QVERIFY(fx.seams->errors.isEmpty());
     }
 };

@@ -1,10 +1,11 @@
 // The table of points in its dock: cells typed into with the keyboard move points as one undo
 // step, refused texts change nothing, rows and the chart's pick select each other, and the chart
 // keeps its place beside the dock.
-#include "app/PointTableModel.h"
+#include "app/table/PointTableModel.h"
 #include "chart/SelectionRing.h"
 #include "model/CurveBreak.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -22,10 +23,10 @@
 
 namespace {
 void add(TForm_Glavn& f, int graph, float x, float y) {
-    f.Закладки->setCurrentIndex(0);
-    (graph == 1 ? f.NumberBox2 : f.NE_X2)->setValue(x);
-    (graph == 1 ? f.NumberBox3 : f.NE_Y2)->setValue(y);
-    QTest::mouseClick(graph == 1 ? f.SpeedButton3 : f.SpeedButton10, Qt::LeftButton);
+    ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(0);
+    (graph == 1 ? ui::find<NumberBox>(f, "NumberBox2") : ui::find<NumberBox>(f, "NE_X2"))->setValue(x);
+    (graph == 1 ? ui::find<NumberBox>(f, "NumberBox3") : ui::find<NumberBox>(f, "NE_Y2"))->setValue(y);
+    QTest::mouseClick(graph == 1 ? ui::find<QToolButton>(f, "SpeedButton3") : ui::find<QToolButton>(f, "SpeedButton10"), Qt::LeftButton);
 }
 
 // Everything an edit may touch: values, colours and texts of both lists, and the selection.
@@ -55,7 +56,7 @@ struct Scene : WindowFixture {
         form->showNormal();
         form->resize(1366, 768);
         form->SpeedButton2Click();
-        form->НазвГраф1->setText(QStringLiteral("первый"));
+        ui::find<QLineEdit>(*form, "НазвГраф1")->setText(QStringLiteral("первый"));
         for (int i = 1; i <= 4; ++i)
             add(*form, 1, float(i), float(i) + 0.5f);
         for (int i = 1; i <= 4; ++i)
@@ -63,7 +64,7 @@ struct Scene : WindowFixture {
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
         QTest::keyClick(form.get(), Qt::Key_F4);
-        form->Chart1->replot();
+        ui::find<GrafikChart>(*form, "Chart1")->replot();
     }
     QTableView* view(const char* name) const { return form->findChild<QTableView*>(QString::fromUtf8(name)); }
     static QPoint cell(QTableView* v, int row, int column) {
@@ -117,7 +118,7 @@ private slots:
         QVERIFY(dock && action);
         QVERIFY(dock->isHidden());
         QVERIFY(action->isCheckable() && !action->isChecked());
-        QVERIFY(f.MenuItem_vid->actions().contains(action));
+        QVERIFY(ui::find<QMenu>(f, "MenuItem_vid")->actions().contains(action));
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         QTest::keyClick(&f, Qt::Key_F4);
@@ -212,7 +213,7 @@ private slots:
         QTRY_VERIFY(dock->isVisible());
         QApplication::processEvents();
         const QRect area = f.centralWidget()->rect();
-        const QRect chart = f.Chart1->geometry();
+        const QRect chart = ui::find<GrafikChart>(f, "Chart1")->geometry();
         QVERIFY2(area.contains(chart), qPrintable(QStringLiteral("chart %1,%2 %3x%4 in %5 wide")
                                                       .arg(chart.x())
                                                       .arg(chart.y())
@@ -220,8 +221,8 @@ private slots:
                                                       .arg(chart.height())
                                                       .arg(area.width())));
         QVERIFY(chart.width() >= 300);
-        QVERIFY(chart.left() >= f.ПрокруткаПанели->geometry().right());
-        const QRect chartOnWindow(f.Chart1->mapTo(&f, QPoint(0, 0)), chart.size());
+        QVERIFY(chart.left() >= ui::find<QScrollArea>(f, "ПрокруткаПанели")->geometry().right());
+        const QRect chartOnWindow(ui::find<GrafikChart>(f, "Chart1")->mapTo(&f, QPoint(0, 0)), chart.size());
         QVERIFY(!chartOnWindow.intersects(dock->geometry()));
     }
 
@@ -445,7 +446,7 @@ private slots:
         QTableView* v = fx.view("ТаблицаТочекГр1");
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, Scene::cell(v, 2, 0));
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(2));
-        auto* ring = f.Chart1->findChild<SelectionRing*>();
+        auto* ring = ui::find<GrafikChart>(f, "Chart1")->findChild<SelectionRing*>();
         QVERIFY(!ring->centre());
         QVERIFY(ring->extent().isNull());
         QTest::keyClick(v, Qt::Key_Down);
@@ -463,9 +464,9 @@ private slots:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, Scene::cell(v, 2, 0));
         QCOMPARE(f.Selected_Point, f.List_Grafiki_2.at(2));
         QVERIFY(!f.Drag_Active);
-        const auto ring = f.Chart1->findChild<SelectionRing*>()->centre();
+        const auto ring = ui::find<GrafikChart>(f, "Chart1")->findChild<SelectionRing*>()->centre();
         QVERIFY(ring);
-        QVERIFY((*ring - fx.pixelOf(f.Chart1->series2(), 2)).manhattanLength() <= 2);
+        QVERIFY((*ring - fx.pixelOf(ui::find<GrafikChart>(f, "Chart1")->series2(), 2)).manhattanLength() <= 2);
         // Graph 1's table has no row selected; a row of it takes the selection over.
         QVERIFY(!fx.view("ТаблицаТочекГр1")->selectionModel()->hasSelection());
         QTest::keyClick(v, Qt::Key_Down);
@@ -481,15 +482,15 @@ private slots:
             many.push_back({5.0 + i * 0.01, 20.0 + (i % 7), -1});
         f.history().insertPoints(GraphSlot::Graph2, many, PointTexts(), DocumentHistory::Build::Formula);
         f.ПоказатьВсёClick();
-        f.Chart1->replot();
+        ui::find<GrafikChart>(f, "Chart1")->replot();
         auto* tabs = f.findChild<QTabWidget*>(QStringLiteral("ЗакладкиТаблицыТочек"));
         QCOMPARE(tabs->currentIndex(), 0);
         QTableView* v = fx.view("ТаблицаТочекГр2");
         QSignalSpy resets(v->model(), &QAbstractItemModel::modelReset);
 
         // Pressed and held: the table follows without ending the drag.
-        const QPoint at = fx.pixelOf(f.Chart1->series2(), 1500);
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, at);
+        const QPoint at = fx.pixelOf(ui::find<GrafikChart>(f, "Chart1")->series2(), 1500);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);
         QVERIFY(f.Drag_Active);
         const int picked = f.Selected_Point.index();
         QVERIFY2(picked > 1000, qPrintable(QString::number(picked)));
@@ -497,8 +498,8 @@ private slots:
         QCOMPARE(v->selectionModel()->selectedRows().value(0).row(), picked);
         QVERIFY(v->viewport()->rect().contains(v->visualRect(v->model()->index(picked, 1))));
         // A drag moves the value in its row only.
-        QTest::mouseMove(f.Chart1, at + QPoint(0, -40));
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, at + QPoint(0, -40));
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), at + QPoint(0, -40));
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at + QPoint(0, -40));
         QCOMPARE(resets.count(), 0);
         QCOMPARE(v->model()->index(picked, 2).data().toString(),
                  pointNumberText(f.List_Grafiki_2.y(picked), u','));
@@ -508,14 +509,14 @@ private slots:
     void theFormulaTabFollowsABuild() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        f.Закладки->setCurrentIndex(1);
-        f.ComboBoxFun->setCurrentIndex(0);
-        f.ЗакладкиФормул->setCurrentIndex(0);
-        f.EditНазГрафФор->setText(QStringLiteral("Кривая"));
-        f.NE_X->setValue(0.5f);
-        f.NE_Колич->setValue(3.0f);
-        f.NE_Приращение->setValue(0.25f);
-        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(1);
+        ui::choose(f, "ComboBoxFun", 0);
+        ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentIndex(0);
+        ui::find<QLineEdit>(f, "EditНазГрафФор")->setText(QStringLiteral("Кривая"));
+        ui::setNumber(f, "NE_X", 0.5f);
+        ui::setNumber(f, "NE_Колич", 3.0f);
+        ui::setNumber(f, "NE_Приращение", 0.25f);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton1"), Qt::LeftButton);
         QVERIFY(fx.seams->messages.isEmpty() && fx.seams->errors.isEmpty());
         QTableView* v = fx.view("ТаблицаТочекФормулы");
         QCOMPARE(v->model()->rowCount(), f.List_Grafiki_1.count());
@@ -529,9 +530,9 @@ private slots:
         const int at = int(listXs(f.List_Grafiki_1).indexOf(0.75));
         QCOMPARE(readPointNumber(v->model()->index(at, 2).data().toString()),
                  std::optional<double>(std::sin(0.75)));
-        QCOMPARE(v->model()->index(at, 3).data(Qt::ToolTipRole).toString(), f.ColorComboBox2->currentText());
+        QCOMPARE(v->model()->index(at, 3).data(Qt::ToolTipRole).toString(), ui::find<ColorComboBox>(f, "ColorComboBox2")->currentText());
         QCOMPARE(v->model()->index(at, 3).data(Qt::DecorationRole).value<QColor>().rgba(),
-                 QRgb(quint32(f.ColorComboBox2->color())));
+                 QRgb(quint32(ui::find<ColorComboBox>(f, "ColorComboBox2")->color())));
         f.history().clear(GraphSlot::Formula);
         QCOMPARE(v->model()->rowCount(), 0);
         QCOMPARE(fx.view("ТаблицаТочекГр1")->model()->rowCount(), 0);

@@ -2,6 +2,7 @@
 // renderer, poppler's tools), the clipboard and the printed page.
 #include "support/FileSizeLimit.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@ namespace {
 enum class Format { Svg, Pdf };
 
 QAction* command(TForm_Glavn& f, Format format) {
-    return format == Format::Svg ? f.СохрВSVG : f.СохрВPDF;
+    return format == Format::Svg ? ui::find<QAction>(f, "СохрВSVG") : ui::find<QAction>(f, "СохрВPDF");
 }
 
 QString extension(Format format) {
@@ -127,8 +128,8 @@ double differingShare(const QImage& a, const QImage& b) {
 }
 
 QImage screenOf(TForm_Glavn& f) {
-    f.Chart1->replot(QCustomPlot::rpImmediateRefresh);
-    return f.Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ui::find<GrafikChart>(f, "Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+    return ui::find<GrafikChart>(f, "Chart1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QByteArray readFile(const QString& path) {
@@ -170,7 +171,7 @@ void buildScene(WindowFixture& fx, const Scene& scene) {
     TForm_Glavn& f = *fx.form;
     fx.revealPanel();
     f.resize(1280, 900);
-    f.setEditText(f.НазвГраф1, QStringLiteral("Давление в котле"));
+    f.setEditText(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("Давление в котле"));
     f.document().insertPoints(GraphSlot::Graph1, recorded(40, 0.5), PointTexts());
     std::vector<StoredPoint> second = recorded(25, 0.8);
     for (StoredPoint& p : second)
@@ -324,9 +325,9 @@ private slots:
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         QApplication::clipboard()->setText(QStringLiteral("прежнее"));
-        f.Chart1->setFocus();
-        QTRY_VERIFY(f.Chart1->hasFocus());
-        QTest::keyClick(f.Chart1, Qt::Key_C, Qt::ControlModifier);
+        ui::find<GrafikChart>(f, "Chart1")->setFocus();
+        QTRY_VERIFY(ui::find<GrafikChart>(f, "Chart1")->hasFocus());
+        QTest::keyClick(ui::find<GrafikChart>(f, "Chart1"), Qt::Key_C, Qt::ControlModifier);
         const QMimeData* data = QApplication::clipboard()->mimeData();
         QVERIFY(data);
         QVERIFY2(data->hasImage() && data->hasFormat(QStringLiteral("image/png")) &&
@@ -346,10 +347,10 @@ private slots:
         }
         QVERIFY(differingShare(drawn, screen) < 0.002);
 
-        f.НазвГраф1->setFocus();
-        QTRY_VERIFY(f.НазвГраф1->hasFocus());
-        f.НазвГраф1->selectAll();
-        QTest::keyClick(f.НазвГраф1, Qt::Key_C, Qt::ControlModifier);
+        ui::find<QLineEdit>(f, "НазвГраф1")->setFocus();
+        QTRY_VERIFY(ui::find<QLineEdit>(f, "НазвГраф1")->hasFocus());
+        ui::find<QLineEdit>(f, "НазвГраф1")->selectAll();
+        QTest::keyClick(ui::find<QLineEdit>(f, "НазвГраф1"), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Давление в котле"));
         QVERIFY(!QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
     }
@@ -361,7 +362,7 @@ private slots:
         TForm_Glavn& f = *fx.form;
         // The save menu, and with it printing, opens with the database.
         f.СоединитьClick();
-        QVERIFY(f.MenuItem_Save->isEnabled());
+        QVERIFY(ui::find<QMenu>(f, "MenuItem_Save")->isEnabled());
         const QString file = fx.dir.filePath(QStringLiteral("printed.pdf"));
         fx.seams->printFile = file;
         f.activateWindow();
@@ -411,7 +412,7 @@ private slots:
         fx.seams->printFile.clear();
         fx.seams->messages.clear();
         QVERIFY(QFile::remove(file));
-        f.Печать->trigger();
+        ui::click(f, "Печать");
         QVERIFY(!QFile::exists(file));
         QVERIFY(fx.seams->errors.isEmpty() && fx.seams->messages.isEmpty());
     }
@@ -454,7 +455,7 @@ private slots:
                  QStringList{QStringLiteral("Файл: \"%1\" сохранён.").arg(QDir::toNativeSeparators(path))});
         QCOMPARE(fx.seams->saveRequests.size(), 1);
         const FileDialogRequest& request = fx.seams->saveRequests.first();
-        QCOMPARE(request.folder, fx.form->SaveDialog1->request.folder);
+        QCOMPARE(request.folder, ui::find<DialogSettings>(*fx.form, "SaveDialog1")->request.folder);
         QVERIFY(request.filter.contains(QStringLiteral("*") + extension(format)));
         // The file is the format it is named for.
         const QByteArray head = readFile(path).left(512);

@@ -5,6 +5,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "chart/SelectionRing.h"
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -16,13 +17,13 @@
 namespace {
 void add(TForm_Glavn& f, int graph, float x, float y) {
     if (graph == 1) {
-        f.NumberBox2->setValue(x);
-        f.NumberBox3->setValue(y);
-        QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+        ui::setNumber(f, "NumberBox2", x);
+        ui::setNumber(f, "NumberBox3", y);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton3"), Qt::LeftButton);
     } else {
-        f.NE_X2->setValue(x);
-        f.NE_Y2->setValue(y);
-        QTest::mouseClick(f.SpeedButton10, Qt::LeftButton);
+        ui::setNumber(f, "NE_X2", x);
+        ui::setNumber(f, "NE_Y2", y);
+        QTest::mouseClick(ui::find<QToolButton>(f, "SpeedButton10"), Qt::LeftButton);
     }
 }
 
@@ -42,35 +43,35 @@ struct Scene : WindowFixture {
     // Lets the queued replot lay the axes out, so values map to pixels.
     void settle() const {
         QCoreApplication::processEvents();
-        form->Chart1->replot();
+        ui::find<GrafikChart>(*form, "Chart1")->replot();
     }
     QPointF exactPixelOf(GraphSeries* s, int i) const { return s->valueToPixel(s->xValue(i), s->yValue(i)); }
     QPoint pixelOf(GraphSeries* s, int i) const { return exactPixelOf(s, i).toPoint(); }
-    QPoint pixelAt(double x, double y) const { return form->Chart1->series1()->valueToPixel(x, y).toPoint(); }
-    QCPRange xRange() const { return form->Chart1->xAxis->range(); }
-    QCPRange yRange() const { return form->Chart1->yAxis->range(); }
+    QPoint pixelAt(double x, double y) const { return ui::find<GrafikChart>(*form, "Chart1")->series1()->valueToPixel(x, y).toPoint(); }
+    QCPRange xRange() const { return ui::find<GrafikChart>(*form, "Chart1")->xAxis->range(); }
+    QCPRange yRange() const { return ui::find<GrafikChart>(*form, "Chart1")->yAxis->range(); }
     // The size of a pixel on each axis.
-    double xPixel() const { return xRange().size() / form->Chart1->axisRect()->width(); }
-    double yPixel() const { return yRange().size() / form->Chart1->axisRect()->height(); }
+    double xPixel() const { return xRange().size() / ui::find<GrafikChart>(*form, "Chart1")->axisRect()->width(); }
+    double yPixel() const { return yRange().size() / ui::find<GrafikChart>(*form, "Chart1")->axisRect()->height(); }
 
     void zoomRectangle(QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::ShiftModifier) {
-        QTest::mousePress(form->Chart1, Qt::LeftButton, keys, from);
-        QTest::mouseMove(form->Chart1, (from + to) / 2);
-        QTest::mouseMove(form->Chart1, to);
-        QTest::mouseRelease(form->Chart1, Qt::LeftButton, keys, to);
+        QTest::mousePress(ui::find<GrafikChart>(*form, "Chart1"), Qt::LeftButton, keys, from);
+        QTest::mouseMove(ui::find<GrafikChart>(*form, "Chart1"), (from + to) / 2);
+        QTest::mouseMove(ui::find<GrafikChart>(*form, "Chart1"), to);
+        QTest::mouseRelease(ui::find<GrafikChart>(*form, "Chart1"), Qt::LeftButton, keys, to);
         settle();
     }
     void drag(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint from, QPoint to) {
-        QTest::mousePress(form->Chart1, button, keys, from);
-        QTest::mouseMove(form->Chart1, from + (to - from) / 3);
-        QTest::mouseMove(form->Chart1, to);
-        QTest::mouseRelease(form->Chart1, button, keys, to);
+        QTest::mousePress(ui::find<GrafikChart>(*form, "Chart1"), button, keys, from);
+        QTest::mouseMove(ui::find<GrafikChart>(*form, "Chart1"), from + (to - from) / 3);
+        QTest::mouseMove(ui::find<GrafikChart>(*form, "Chart1"), to);
+        QTest::mouseRelease(ui::find<GrafikChart>(*form, "Chart1"), button, keys, to);
         settle();
     }
     void wheel(QPoint at, int delta) {
-        QWheelEvent e(QPointF(at), QPointF(form->Chart1->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+        QWheelEvent e(QPointF(at), QPointF(ui::find<GrafikChart>(*form, "Chart1")->mapToGlobal(at)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form->Chart1, &e);
+        QApplication::sendEvent(ui::find<GrafikChart>(*form, "Chart1"), &e);
         settle();
     }
     // Keys reach the window's shortcuts only while it is the active window.
@@ -123,22 +124,22 @@ private slots:
         auto* menu = f.findChild<QMenu*>(QStringLiteral("MenuItem_vid"));
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("Вид"));
-        QVERIFY(f.MainMenu1->actions().contains(menu->menuAction()));
+        QVERIFY(ui::find<QMenuBar>(f, "MainMenu1")->actions().contains(menu->menuAction()));
         // The view commands first; the table of points follows them, after a separator.
         QCOMPARE(menu->actions().mid(0, 3),
-                 (QList<QAction*>{f.ПоказатьВсё, f.МасштабНазад, f.МасштабВперёд}));
-        QCOMPARE(f.ПоказатьВсё->text(), QStringLiteral("Показать всё"));
-        QCOMPARE(f.ПоказатьВсё->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
-        QCOMPARE(f.МасштабНазад->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
-        QCOMPARE(f.МасштабВперёд->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Right));
-        QVERIFY(!f.МасштабНазад->isEnabled());
-        QVERIFY(!f.МасштабВперёд->isEnabled());
-        for (QWidget* w : std::initializer_list<QWidget*>{f.РежимЛупы, f.КоординатыКурсора})
-            QVERIFY(f.StatusBar1->isAncestorOf(w));
-        QVERIFY(f.РежимЛупы->isCheckable());
+                 (QList<QAction*>{ui::find<QAction>(f, "ПоказатьВсё"), ui::find<QAction>(f, "МасштабНазад"), ui::find<QAction>(f, "МасштабВперёд")}));
+        QCOMPARE(ui::find<QAction>(f, "ПоказатьВсё")->text(), QStringLiteral("Показать всё"));
+        QCOMPARE(ui::find<QAction>(f, "ПоказатьВсё")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(ui::find<QAction>(f, "МасштабНазад")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
+        QCOMPARE(ui::find<QAction>(f, "МасштабВперёд")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Right));
+        QVERIFY(!ui::find<QAction>(f, "МасштабНазад")->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "МасштабВперёд")->isEnabled());
+        for (QWidget* w : std::initializer_list<QWidget*>{ui::find<QToolButton>(f, "РежимЛупы"), ui::find<QLabel>(f, "КоординатыКурсора")})
+            QVERIFY(ui::find<QStatusBar>(f, "StatusBar1")->isAncestorOf(w));
+        QVERIFY(ui::find<QToolButton>(f, "РежимЛупы")->isCheckable());
         auto* showAll = f.findChild<QToolButton*>(QStringLiteral("КнопкаПоказатьВсё"));
-        QVERIFY(showAll && f.StatusBar1->isAncestorOf(showAll));
-        QCOMPARE(showAll->defaultAction(), f.ПоказатьВсё);
+        QVERIFY(showAll && ui::find<QStatusBar>(f, "StatusBar1")->isAncestorOf(showAll));
+        QCOMPARE(showAll->defaultAction(), ui::find<QAction>(f, "ПоказатьВсё"));
     }
 
     // The rectangle from the press to the release becomes the plot, however it was drawn.
@@ -157,15 +158,15 @@ private slots:
         QFETCH(bool, magnifier);
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        if (magnifier) QTest::mouseClick(f.РежимЛупы, Qt::LeftButton);
-        QCOMPARE(f.РежимЛупы->isChecked(), magnifier);
+        if (magnifier) QTest::mouseClick(ui::find<QToolButton>(f, "РежимЛупы"), Qt::LeftButton);
+        QCOMPARE(ui::find<QToolButton>(f, "РежимЛупы")->isChecked(), magnifier);
         const double dx = fx.xPixel(), dy = fx.yPixel();
         fx.zoomRectangle(fx.pixelAt(from.x(), from.y()), fx.pixelAt(to.x(), to.y()),
                          magnifier ? Qt::NoModifier : Qt::ShiftModifier);
         VERIFY_RANGE(fx.xRange(), std::min(from.x(), to.x()), std::max(from.x(), to.x()), dx);
         VERIFY_RANGE(fx.yRange(), std::min(from.y(), to.y()), std::max(from.y(), to.y()), dy);
         QVERIFY(f.Selected_Point == nullptr);
-        QVERIFY(f.МасштабНазад->isEnabled());
+        QVERIFY(ui::find<QAction>(f, "МасштабНазад")->isEnabled());
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 3, 4}));
         QCOMPARE(f.List_Grafiki_1.at(1)->Koordin_Y, 2.0);
     }
@@ -177,20 +178,20 @@ private slots:
         fx.zoomRectangle(at, at + QPoint(1, 1));
         QCOMPARE(fx.xRange(), x);
         QCOMPARE(fx.yRange(), y);
-        QVERIFY(!fx.form->МасштабНазад->isEnabled());
+        QVERIFY(!ui::find<QAction>(*fx.form, "МасштабНазад")->isEnabled());
     }
 
     void wheelZoomsAboutThePointer() {
         Scene fx;
         const QPoint at = fx.pixelAt(3, 5);
-        const double x = fx.form->Chart1->xAxis->pixelToCoord(at.x());
-        const double y = fx.form->Chart1->yAxis->pixelToCoord(at.y());
+        const double x = ui::find<GrafikChart>(*fx.form, "Chart1")->xAxis->pixelToCoord(at.x());
+        const double y = ui::find<GrafikChart>(*fx.form, "Chart1")->yAxis->pixelToCoord(at.y());
         const double width = fx.xRange().size(), height = fx.yRange().size();
         fx.wheel(at, 120);
         QVERIFY(fx.xRange().size() < width * 0.9);
         QVERIFY(fx.yRange().size() < height * 0.9);
-        QVERIFY(near(fx.form->Chart1->xAxis->pixelToCoord(at.x()), x, 1e-9 * width));
-        QVERIFY(near(fx.form->Chart1->yAxis->pixelToCoord(at.y()), y, 1e-9 * height));
+        QVERIFY(near(ui::find<GrafikChart>(*fx.form, "Chart1")->xAxis->pixelToCoord(at.x()), x, 1e-9 * width));
+        QVERIFY(near(ui::find<GrafikChart>(*fx.form, "Chart1")->yAxis->pixelToCoord(at.y()), y, 1e-9 * height));
         fx.wheel(at, -120);
         QVERIFY(near(fx.xRange().size(), width, 1e-9 * width));
     }
@@ -213,7 +214,7 @@ private slots:
         Scene fx;
         TForm_Glavn& f = *fx.form;
         const QCPRange fittedX = fx.xRange(), fittedY = fx.yRange();
-        const QPoint empty = fx.pixelAt(3.5, 7), point = fx.pixelOf(f.Chart1->series1(), 1);
+        const QPoint empty = fx.pixelAt(3.5, 7), point = fx.pixelOf(ui::find<GrafikChart>(f, "Chart1")->series1(), 1);
         if (how == u"rectangle") fx.zoomRectangle(fx.pixelAt(1.5, 1.5), fx.pixelAt(3, 5));
         if (how == u"wheel") fx.wheel(empty, 240);
         if (how == u"left") fx.drag(Qt::LeftButton, Qt::NoModifier, empty, empty + QPoint(-60, 40));
@@ -226,11 +227,11 @@ private slots:
 
         add(f, 1, 9, 20);
         fx.settle();
-        QCOMPARE(f.Chart1->series1()->count(), 5);
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->series1()->count(), 5);
         QCOMPARE(fx.xRange(), movedX);
         QCOMPARE(fx.yRange(), movedY);
 
-        if (showAll == u"menu") f.ПоказатьВсё->trigger();
+        if (showAll == u"menu") ui::click(f, "ПоказатьВсё");
         if (showAll == u"keys") fx.key(Qt::Key_0, Qt::ControlModifier);
         if (showAll == u"button")
             QTest::mouseClick(f.findChild<QToolButton*>(QStringLiteral("КнопкаПоказатьВсё")), Qt::LeftButton);
@@ -253,31 +254,31 @@ private slots:
         fx.zoomRectangle(fx.pixelAt(2, 3), fx.pixelAt(3, 10));
         const QCPRange secondX = fx.xRange(), secondY = fx.yRange();
         QVERIFY(secondX.size() < firstX.size() && firstX.size() < fittedX.size());
-        QVERIFY(!f.МасштабВперёд->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "МасштабВперёд")->isEnabled());
 
         fx.key(Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(fx.xRange(), firstX);
         QCOMPARE(fx.yRange(), firstY);
-        QVERIFY(f.МасштабВперёд->isEnabled());
+        QVERIFY(ui::find<QAction>(f, "МасштабВперёд")->isEnabled());
         fx.key(Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(fx.xRange(), fittedX);
         QCOMPARE(fx.yRange(), fittedY);
-        QVERIFY(!f.МасштабНазад->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "МасштабНазад")->isEnabled());
         // Back at the fitted view the axes follow the graphs again.
         add(f, 1, 6, 4);
         QVERIFY(fx.xRange().upper > 6);
         fx.key(Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(fx.xRange(), firstX);
-        f.МасштабВперёд->trigger();
+        ui::click(f, "МасштабВперёд");
         QCOMPARE(fx.xRange(), secondX);
         QCOMPARE(fx.yRange(), secondY);
-        QVERIFY(!f.МасштабВперёд->isEnabled());
+        QVERIFY(!ui::find<QAction>(f, "МасштабВперёд")->isEnabled());
 
         // A new view after going back drops the views ahead.
-        f.МасштабНазад->trigger();
+        ui::click(f, "МасштабНазад");
         fx.wheel(fx.pixelAt(2, 5), 120);
-        QVERIFY(!f.МасштабВперёд->isEnabled());
-        f.МасштабНазад->trigger();
+        QVERIFY(!ui::find<QAction>(f, "МасштабВперёд")->isEnabled());
+        ui::click(f, "МасштабНазад");
         QCOMPARE(fx.xRange(), firstX);
     }
 
@@ -310,34 +311,34 @@ private slots:
         add(f, 2, 2, 12.5f);
         add(f, 2, 2.5f, 13.25f);
         QCoreApplication::processEvents();
-        f.Chart1->replot();
+        ui::find<GrafikChart>(f, "Chart1")->replot();
         // One pixel is 0.01 along X and 0.05 along Y.
-        QCPAxisRect* plot = f.Chart1->axisRect();
+        QCPAxisRect* plot = ui::find<GrafikChart>(f, "Chart1")->axisRect();
         // The tick labels take their room from the plot: set again until it holds still.
         for (int i = 0; i < 3; ++i) {
-            f.Chart1->xAxis->setRange(0, 0.01 * plot->width());
-            f.Chart1->yAxis->setRange(0, 0.05 * plot->height());
-            f.Chart1->replot();
+            ui::find<GrafikChart>(f, "Chart1")->xAxis->setRange(0, 0.01 * plot->width());
+            ui::find<GrafikChart>(f, "Chart1")->yAxis->setRange(0, 0.05 * plot->height());
+            ui::find<GrafikChart>(f, "Chart1")->replot();
         }
-        QCOMPARE(f.Chart1->xAxis->range().upper, 0.01 * plot->width());
+        QCOMPARE(ui::find<GrafikChart>(f, "Chart1")->xAxis->range().upper, 0.01 * plot->width());
 
-        const QPoint at = f.Chart1->series1()->valueToPixel(point.x(), point.y()).toPoint() + offset;
-        QTest::mouseMove(f.Chart1, at);
-        const QString text = f.КоординатыКурсора->text();
+        const QPoint at = ui::find<GrafikChart>(f, "Chart1")->series1()->valueToPixel(point.x(), point.y()).toPoint() + offset;
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), at);
+        const QString text = ui::find<QLabel>(f, "КоординатыКурсора")->text();
         QVERIFY2(text.startsWith(u"X = "), qPrintable(text));
         QVERIFY2(pointText.isEmpty() ? !text.contains(u"График") : text.endsWith(pointText),
                  qPrintable(text));
 
         // A known pixel: 250 along from the left edge, 145 up from the bottom one.
-        QTest::mouseMove(f.Chart1, QPoint(plot->left() + 250, plot->bottom() - 145));
-        QCOMPARE(f.КоординатыКурсора->text(), QStringLiteral("X = 2,50; Y = 7,25"));
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), QPoint(plot->left() + 250, plot->bottom() - 145));
+        QCOMPARE(ui::find<QLabel>(f, "КоординатыКурсора")->text(), QStringLiteral("X = 2,50; Y = 7,25"));
         // Over the title, and off the chart, nothing.
-        QTest::mouseMove(f.Chart1, QPoint(plot->left() + 250, plot->top() - 5));
-        QVERIFY(f.КоординатыКурсора->text().isEmpty());
-        QTest::mouseMove(f.Chart1, at);
-        QVERIFY(!f.КоординатыКурсора->text().isEmpty());
-        QTest::mouseMove(f.Chart1, QPoint(-20, plot->top() + 100)); // onto the panel
-        QVERIFY(f.КоординатыКурсора->text().isEmpty());
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), QPoint(plot->left() + 250, plot->top() - 5));
+        QVERIFY(ui::find<QLabel>(f, "КоординатыКурсора")->text().isEmpty());
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), at);
+        QVERIFY(!ui::find<QLabel>(f, "КоординатыКурсора")->text().isEmpty());
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), QPoint(-20, plot->top() + 100)); // onto the panel
+        QVERIFY(ui::find<QLabel>(f, "КоординатыКурсора")->text().isEmpty());
     }
 
     void russianNumbersWhateverTheSystemLocale() {
@@ -354,20 +355,20 @@ private slots:
         f.resize(1200, 900);
         add(f, 1, 0.25f, 0.5f);
         add(f, 1, 0.75f, 0.5f);
-        QCOMPARE(f.NumberBox2->text(), QStringLiteral("0,75"));
+        QCOMPARE(ui::find<NumberBox>(f, "NumberBox2")->text(), QStringLiteral("0,75"));
         QCoreApplication::processEvents();
-        f.Chart1->xAxis->setRange(0, 1);
-        f.Chart1->yAxis->setRange(0, 1);
-        f.Chart1->replot();
-        const QList<QString> ticks = f.Chart1->xAxis->tickVectorLabels();
+        ui::find<GrafikChart>(f, "Chart1")->xAxis->setRange(0, 1);
+        ui::find<GrafikChart>(f, "Chart1")->yAxis->setRange(0, 1);
+        ui::find<GrafikChart>(f, "Chart1")->replot();
+        const QList<QString> ticks = ui::find<GrafikChart>(f, "Chart1")->xAxis->tickVectorLabels();
         QVERIFY2(ticks.contains(QStringLiteral("0,2")) || ticks.contains(QStringLiteral("0,5")),
                  qPrintable(QStringList(ticks).join(u' ')));
         for (const QString& t : ticks)
             QVERIFY2(!t.contains(u'.'), qPrintable(t));
-        QCPAxisRect* plot = f.Chart1->axisRect();
-        QTest::mouseMove(f.Chart1,
+        QCPAxisRect* plot = ui::find<GrafikChart>(f, "Chart1")->axisRect();
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"),
                          QPoint(plot->left() + plot->width() / 2, plot->top() + plot->height() / 4));
-        const QString text = f.КоординатыКурсора->text();
+        const QString text = ui::find<QLabel>(f, "КоординатыКурсора")->text();
         QVERIFY2(text.startsWith(u"X = 0,5") && text.contains(u"Y = 0,7"), qPrintable(text));
         QCOMPARE(GraphSeries::markText(1.25), QStringLiteral("1,25"));
     }
@@ -390,38 +391,38 @@ private slots:
             f.document().setView3D(true);
             fx.settle();
         }
-        GraphSeries* s = graph == 1 ? f.Chart1->series1() : f.Chart1->series2();
+        GraphSeries* s = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
         const QPointF picked = fx.exactPixelOf(s, 1);
-        QCOMPARE(ringPixels(f.Chart1->grab().toImage(), picked), 0);
+        QCOMPARE(ringPixels(ui::find<GrafikChart>(f, "Chart1")->grab().toImage(), picked), 0);
 
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, picked.toPoint());
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, picked.toPoint());
         QCoreApplication::processEvents();
-        QCOMPARE(ringPixels(f.Chart1->grab().toImage(), picked), 8);
+        QCOMPARE(ringPixels(ui::find<GrafikChart>(f, "Chart1")->grab().toImage(), picked), 8);
         // The drag takes the ring along.
         const QPoint target = picked.toPoint() + QPoint(60, 45);
-        QTest::mouseMove(f.Chart1, picked.toPoint() + QPoint(30, 20));
-        QTest::mouseMove(f.Chart1, target);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), picked.toPoint() + QPoint(30, 20));
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), target);
         QCoreApplication::processEvents();
-        QImage shot = f.Chart1->grab().toImage();
+        QImage shot = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
         // The point moved by the pointer's way from the press, so it stands where the pointer
         // is less the press's fraction of a pixel off its centre.
         const QPointF moved = fx.exactPixelOf(s, 1);
         QVERIFY((moved - picked - QPointF(60, 45)).manhattanLength() < 0.01);
         QCOMPARE(ringPixels(shot, moved), 8);
         QCOMPARE(ringPixels(shot, picked), 0);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, target);
 
         // Clearing the other graph drops the selection; the point stays, without its ring.
-        QTest::mouseClick(graph == 1 ? f.SpeedButton12 : f.SpeedButton4, Qt::LeftButton);
+        QTest::mouseClick(graph == 1 ? ui::find<QToolButton>(f, "SpeedButton12") : ui::find<QToolButton>(f, "SpeedButton4"), Qt::LeftButton);
         QVERIFY(f.Selected_Point == nullptr);
         fx.settle();
         QCOMPARE(s->count(), 4);
-        QCOMPARE(ringPixels(f.Chart1->grab().toImage(), fx.exactPixelOf(s, 1)), 0);
+        QCOMPARE(ringPixels(ui::find<GrafikChart>(f, "Chart1")->grab().toImage(), fx.exactPixelOf(s, 1)), 0);
 
         // A point picked by the document itself, as a list of points would pick it.
         f.document().pick(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2, 3);
         QCoreApplication::processEvents();
-        QCOMPARE(ringPixels(f.Chart1->grab().toImage(), fx.exactPixelOf(s, 3)), 8);
+        QCOMPARE(ringPixels(ui::find<GrafikChart>(f, "Chart1")->grab().toImage(), fx.exactPixelOf(s, 3)), 8);
     }
 
     // On a zoomed chart a press on a point still picks it and a drag moves it, not the view.
@@ -430,15 +431,15 @@ private slots:
         TForm_Glavn& f = *fx.form;
         fx.zoomRectangle(fx.pixelAt(1.5, 1.5), fx.pixelAt(4.2, 4.2));
         const QCPRange x = fx.xRange(), y = fx.yRange();
-        GraphSeries* s = f.Chart1->series1();
+        GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
         const QPoint start = fx.pixelOf(s, 2);
         const PointRef record = f.List_Grafiki_1.at(2);
-        QTest::mousePress(f.Chart1, Qt::LeftButton, {}, start);
+        QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start);
         QCOMPARE(f.Selected_Point, record);
         const QPoint target = start + QPoint(-25, 30);
-        QTest::mouseMove(f.Chart1, start + QPoint(-10, 10));
-        QTest::mouseMove(f.Chart1, target);
-        QTest::mouseRelease(f.Chart1, Qt::LeftButton, {}, target);
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), start + QPoint(-10, 10));
+        QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), target);
+        QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, target);
         fx.settle();
         // by the pointer's way, read on the zoomed axes
         const QPointF expected = QPointF(3, 3) + (s->pixelToValue(target) - s->pixelToValue(start));

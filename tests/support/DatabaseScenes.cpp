@@ -1,4 +1,5 @@
 #include "support/DatabaseScenes.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -39,21 +40,21 @@ void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPoint
     }
     f.document().replacePoints(slotOfKind(kind), points);
     // A save writes what the graph's own edits show, so they hold the graph's texts too.
-    QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
-    QPlainTextEdit* const memos[] = {f.ПояснениеГраф1, f.ПояснениеГраф2, f.ПояснКГрафФор};
+    QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
+    QPlainTextEdit* const memos[] = {ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")};
     names[kind - 1]->setText(name);
     memos[kind - 1]->setPlainText(QStringLiteral("описание ") + name);
 }
 
 QAction* saveCommand(TForm_Glavn& f, int kind) {
-    return kind == 1   ? f.MenuItem_save_1_v_bd
-           : kind == 2 ? f.MenuItem_save_2_v_bd
-                       : f.MenuItem_save_formula_v_bd;
+    return kind == 1   ? ui::find<QAction>(f, "MenuItem_save_1_v_bd")
+           : kind == 2 ? ui::find<QAction>(f, "MenuItem_save_2_v_bd")
+                       : ui::find<QAction>(f, "MenuItem_save_formula_v_bd");
 }
 
 void connectDb(WindowFixture& fx) {
     fx.seams->answers << true;
-    fx.form->Соединить->trigger();
+    ui::click(*fx.form, "Соединить");
     QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
     fx.seams->answers.clear();
     fx.seams->messages.clear();
@@ -67,7 +68,7 @@ void save(WindowFixture& fx, int kind, const QString& name, const QList<QPointF>
 }
 
 QComboBox* nameList(TForm_Glavn& f, int kind) {
-    return kind == 1 ? f.ComboBoxГр1 : kind == 2 ? f.ComboBoxГр2 : f.ComboBoxГрафФормул;
+    return kind == 1 ? ui::find<QComboBox>(f, "ComboBoxГр1") : kind == 2 ? ui::find<QComboBox>(f, "ComboBoxГр2") : ui::find<QComboBox>(f, "ComboBoxГрафФормул");
 }
 
 void typeText(QWidget* edit, const QString& text) {

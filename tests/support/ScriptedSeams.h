@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UiSeams.h"
+#include "app/seams/UiSeams.h"
 
 #include <QList>
 #include <QPageLayout>

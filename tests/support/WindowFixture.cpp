@@ -1,4 +1,5 @@
 #include "support/WindowFixture.h"
+#include "support/WindowDriver.h"
 
 #include <QDir>
 #include <QTabWidget>
@@ -20,8 +21,8 @@ WindowFixture::~WindowFixture() {
 }
 
 void WindowFixture::revealPanel() {
-    form->Закладки->show();
-    form->Chart1->show();
+    ui::find<QTabWidget>(*form, "Закладки")->show();
+    ui::find<GrafikChart>(*form, "Chart1")->show();
 }
 
 QList<double> listXs(const PointList& list) {
@@ -32,8 +33,8 @@ QList<double> listXs(const PointList& list) {
 }
 
 void verifySeriesMatchLists(const TForm_Glavn& f) {
-    const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, f.Chart1->series1()},
-                                                               {&f.List_Grafiki_2, f.Chart1->series2()}};
+    const std::pair<const PointList*, GraphSeries*> pairs[] = {{&f.List_Grafiki_1, ui::find<GrafikChart>(f, "Chart1")->series1()},
+                                                               {&f.List_Grafiki_2, ui::find<GrafikChart>(f, "Chart1")->series2()}};
     for (auto [list, series] : pairs) {
         QCOMPARE(series->count(), list->count());
         for (int i = 0; i < list->count(); ++i) {

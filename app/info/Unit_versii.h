@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/info/InfoWindow.h"
+
+// The version history, opened from the "?" menu.
+class TForm_Versii : public InfoWindow {
+    Q_OBJECT
+public:
+    explicit TForm_Versii(QWidget* parent);
+};

@@ -1,0 +1,199 @@
+// The readable report: the graphs on screen, the chart as shown and their points, as an
+// OpenDocument text opened in the word processor.
+#include "app/window/Unit_Glavn.h"
+
+#include "app/widgets/Artwork.h"
+
+#include "export/ChartReport.h"
+#include "model/GrafikiError.h"
+#include "model/RussianLocale.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+#include <new>
+
+namespace {
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString graphTitle(GraphSlot slot) {
+    switch (slot) {
+    case GraphSlot::Graph1:
+        return QStringLiteral("1-й график");
+    case GraphSlot::Graph2:
+        return QStringLiteral("2-й график");
+    default:
+        return QStringLiteral("График по формуле");
+    }
+}
+
+// Of what graph the limit note speaks.
+QString graphOf(GraphSlot slot) {
+    switch (slot) {
+    case GraphSlot::Graph1:
+        return QStringLiteral("1-го графика");
+    case GraphSlot::Graph2:
+        return QStringLiteral("2-го графика");
+    default:
+        return QStringLiteral("графика по формуле");
+    }
+}
+
+// What saving the graph would write, with the captions the user typed for what it lacks.
+ChartReportGraph reportGraph(const GraphDocument& document, GraphSlot slot) {
+    const MasterRow master = document.masterToSave(slot);
+    const GraphHeader& header = document.header(slot);
+    ChartReportGraph g;
+    g.title = graphTitle(slot);
+    g.name = master.Name_Grafika.isEmpty() ? header.name : master.Name_Grafika;
+    g.date = master.Dat;
+    g.description = master.Opisanie.isEmpty() ? header.description : master.Opisanie;
+    g.formula = master.Formula;
+    if (slot != GraphSlot::Formula) {
+        g.axisX = header.axisX;
+        g.axisY = header.axisY;
+    }
+    g.points = document.list(slot).coordinates();
+    return g;
+}
+
+// The chart at its size on screen, drawn anew rather than grabbed: at print resolution, or for
+// larger graphs at the resolution of the screen.
+QImage chartPicture(GrafikChart* chart, std::size_t points) {
+    QSize size = chart->size();
+    // A chart never shown has no size of its own worth printing.
+    if (size.width() < 200 || size.height() < 150) size = QSize(800, 600);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    const double scale =
+        points > kChartReportPrintPoints ? 1.0 : double(kChartReportPicturePixels) / size.width();
+    return chart->toPixmap(size.width(), size.height(), scale).toImage();
+}
+
+// A name of the temporary folder no earlier report holds, as that one may still be open.
+QString freeReportPath(const QDateTime& made) {
+    const QDir temp(QDir::tempPath());
+    const QString name = chartReportFileName(made);
+    QString path = temp.filePath(name);
+    for (int n = 2; QFile::exists(path); ++n)
+        path = temp.filePath(name.chopped(4) + QStringLiteral(" (%1).odt").arg(n));
+    return path;
+}
+
+QString withExtension(const QString& chosen, const QString& extension) {
+    return chosen.endsWith(extension, Qt::CaseInsensitive) ? chosen : chosen + extension;
+}
+
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+void TForm_Glavn::connectOdtHandlers() {
+    ОтчётСГрафиком = new QAction(artwork::icon(artwork::Icon::Report),
+                                 QStringLiteral("  Отчёт с графиком и таблицей точек (OpenDocument)"), this);
+    ОтчётСГрафиком->setObjectName(QStringLiteral("ОтчётСГрафиком"));
+    // Beside the two other report commands.
+    const QList<QAction*> items = MenuItem_Save->actions();
+    const qsizetype after = items.indexOf(СохрВWordФормула);
+    MenuItem_Save->insertAction(items.value(after + 1), ОтчётСГрафиком);
+    bind(ОтчётСГрафиком, &QAction::triggered, &TForm_Glavn::ОтчётСГрафикомClick);
+}
+
+void TForm_Glavn::ОтчётСГрафикомClick() {
+    ChartReportInput input;
+    input.made = QDateTime::currentDateTime();
+    // Graph 1 and the formula graph share one list: it is reported once, as the graph of the tab
+    // the user works in.
+    const GraphSlot shared =
+        Закладки->currentWidget() == TabItem_grafik_formula ? GraphSlot::Formula : GraphSlot::Graph1;
+    std::vector<GraphSlot> shown;
+    for (GraphSlot slot : {shared, GraphSlot::Graph2}) {
+        if (m_document.list(slot).isEmpty()) continue;
+        shown.push_back(slot);
+        input.graphs.push_back(reportGraph(m_document, slot));
+    }
+    if (input.graphs.empty())
+        return seams().showMessage(this,
+                                   QStringLiteral("На графике нет точек: отчёт составлять не из чего."));
+
+    QByteArray odf;
+    QString path;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            std::size_t points = 0;
+            for (const ChartReportGraph& g : input.graphs)
+                points += g.points.size();
+            input.chart = chartPicture(Chart1, points);
+            odf = chartReportOdf(input);
+        } catch (const std::bad_alloc&) {
+            throw GrafikiError(QStringLiteral("Не хватает памяти, чтобы составить отчёт с графиком."));
+        }
+        path = freeReportPath(input.made);
+        saveChartReport(odf, path);
+    }
+
+    QStringList cut;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::size_t n = input.graphs[i].points.size();
+        if (std::size_t(chartReportTableRows(n)) < n)
+            cut << QStringLiteral("%1 — первые %2 из %3")
+                       .arg(graphOf(shown[i]), russianLocale().toString(chartReportTableRows(n)),
+                            russianLocale().toString(qulonglong(n)));
+    }
+    if (!cut.isEmpty())
+        seams().showMessage(this, QStringLiteral("В таблицу отчёта вошли не все точки (%1): таблица длиннее "
+                                                 "составлялась бы минутами. Все точки можно сохранить в файл "
+                                                 "CSV из меню «Сохранения».")
+                                      .arg(cut.join(QStringLiteral("; "))));
+
+    QString reason;
+    QString question;
+    switch (seams().openDocument(path, &reason)) {
+    case UiSeams::Opening::Opened:
+        return;
+    case UiSeams::Opening::NoProgram:
+        // Nobody can see it where it is: the temporary folder is no place to keep it.
+        QFile::remove(path);
+        question = unopenedReportQuestion(reason);
+        break;
+    case UiSeams::Opening::Failed:
+        question = QStringLiteral("Отчёт не удалось открыть (%1). Он сохранён во временной папке в файле "
+                                  "%2.\nСохранить его в выбранном месте?")
+                       .arg(reason, native(path));
+        break;
+    }
+    offerToKeepReport(question, odf,
+                      {QStringLiteral("Сохранить отчёт с графиком"), chartReportFileName(input.made),
+                       QStringLiteral("Текст OpenDocument (*.odt)"), QString()});
+}
+
+QString TForm_Glavn::unopenedReportQuestion(const QString& reason) {
+    return QStringLiteral("Отчёт не открыт: %1\nСохранить отчёт в файл, чтобы открыть его позже?")
+        .arg(reason);
+}
+
+void TForm_Glavn::offerToKeepReport(const QString& question, const QByteArray& document,
+                                    FileDialogRequest request) {
+    if (!seams().askYesNo(this, question)) return;
+    request.folder = documentsFolder();
+    const QString chosen = seams().saveFileName(this, request);
+    if (chosen.isEmpty()) return;
+    // The extension of the name offered, so that the file opens in its program later.
+    const QString name = withExtension(chosen, QLatin1Char('.') + QFileInfo(request.fileName).suffix());
+    saveChartReport(document, name);
+    seams().showMessage(this, QStringLiteral("Файл: \"%1\" сохранён.").arg(native(name)));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// A curve from a formula the user types: y(x), parametric or polar, built into the formula graph
+// or graph 2.
+
+#include "app/window/Room.h"
+
+#include "model/GraphDocument.h"
+
+class QString;
+namespace expr {
+enum class CurveKind;
+struct CurveError;
+struct CurveRecipe;
+} // namespace expr
+
+class TypedCurves : public Room {
+public:
+    using Room::Room;
+    void build();
+    void kindChosen();
+    void exampleChosen();
+    // Fills the tab from the text a saved typed formula keeps; false for any other text.
+    bool showTypedFormula(const QString& formula);
+
+private:
+    void showCurveRecipe(const expr::CurveRecipe& recipe);
+    GraphSlot target() const;
+    // Shows what is wrong and selects it in its field.
+    void showCurveError(const expr::CurveError& error);
+    expr::CurveKind curveKind() const;
+};

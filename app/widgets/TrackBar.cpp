@@ -1,0 +1,8 @@
+#include "app/widgets/TrackBar.h"
+
+TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setRange(0, 10 * kScale);
+    setSingleStep(kScale / 10);
+    setPageStep(kScale);
+    setValue(0);
+}

@@ -1,0 +1,7 @@
+#include "app/window/Room.h"
+
+#include "app/window/OpenLibrary.h"
+
+GraphStore& Room::store() const {
+    return m_house.libraries.store();
+}

@@ -1,6 +1,7 @@
 #include "app/LibraryWindow.h"
 
 #include "app/CachedGrooveStyle.h"
+#include "app/GraphWords.h"
 #include "app/LibraryModel.h"
 #include "app/LibraryRowDelegate.h"
 #include "app/ScreenFit.h"
@@ -67,7 +68,7 @@ LibraryWindow::LibraryWindow(GraphStore& store, QWidget* parent)
     ВидГрафиков = named(new QComboBox(this), "ВидГрафиков");
     ВидГрафиков->addItem(QStringLiteral("Все виды"), 0);
     for (int kind = 1; kind <= GraphStore::kKinds; ++kind)
-        ВидГрафиков->addItem(LibraryModel::kindName(kind), kind);
+        ВидГрафиков->addItem(graphwords::kindTitle(kind), kind);
 
     ВидБиблиотеки = named(new QToolButton(this), "ВидБиблиотеки");
     ВидБиблиотеки->setText(QStringLiteral("Плитки"));

@@ -29,7 +29,14 @@ void editHeaders(GraphDocument& document, std::initializer_list<GraphSlot> targe
     }
 }
 
-constexpr std::initializer_list<GraphSlot> kArbitrary = {GraphSlot::Graph1, GraphSlot::Graph2};
+// The axis edits serve the headers of the graphs with axis captions.
+void editAxisCaptions(GraphDocument& document, QString GraphHeader::*field, const QString& text) {
+    for (GraphSlot slot : kGraphSlots)
+        if (slotTraits(slot).axisCaptions) editHeaders(document, {slot}, field, text);
+}
+
+// The looks belong to the lists: one graph of each.
+constexpr std::initializer_list<GraphSlot> kEveryList = {kListSlots[0], kListSlots[1]};
 } // namespace
 
 void TForm_Glavn::НазвГраф1Change() {
@@ -63,12 +70,12 @@ void TForm_Glavn::ПояснКГрафФорChange() {
 }
 
 void TForm_Glavn::ОсьХChange() {
-    editHeaders(m_document, kArbitrary, &GraphHeader::axisX, ОсьХ->text());
+    editAxisCaptions(m_document, &GraphHeader::axisX, ОсьХ->text());
     Chart1->setBottomAxisTitle(ОсьХ->text());
 }
 
 void TForm_Glavn::ОсьYChange() {
-    editHeaders(m_document, kArbitrary, &GraphHeader::axisY, ОсьY->text());
+    editAxisCaptions(m_document, &GraphHeader::axisY, ОсьY->text());
     Chart1->setLeftAxisTitle(ОсьY->text());
 }
 
@@ -81,7 +88,7 @@ void TForm_Glavn::setLineWidth(std::initializer_list<GraphSlot> targets, double 
 }
 
 void TForm_Glavn::TrackBar1Change() {
-    setLineWidth(kArbitrary, TrackBar1->floatValue());
+    setLineWidth(kEveryList, TrackBar1->floatValue());
 }
 
 void TForm_Glavn::TrackBar2Change() {
@@ -97,7 +104,7 @@ void TForm_Glavn::Switch2Switch() {
 }
 
 void TForm_Glavn::showPointsAndMarks(bool on) {
-    for (GraphSlot slot : kArbitrary) {
+    for (GraphSlot slot : kEveryList) {
         GraphLook look = m_document.look(slot);
         look.circles = on;
         look.marks = on;

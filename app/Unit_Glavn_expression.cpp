@@ -81,8 +81,12 @@ bool TForm_Glavn::showTypedFormula(const QString& formula) {
 }
 
 GraphSlot TForm_Glavn::expressionTarget() const {
-    // Graph 1's list is the formula graph's: a build into it keeps the formula tab's texts.
-    return ЦельПостроения->currentIndex() == 1 ? GraphSlot::Graph2 : GraphSlot::Formula;
+    // The choices are the lists in order. Graph 1's list is the formula graph's: a build into it
+    // keeps the formula tab's texts.
+    const int list = std::clamp(ЦельПостроения->currentIndex(), 0, kGraphLists - 1);
+    for (GraphSlot slot : kGraphSlots)
+        if (listIndex(slot) == list && slotTraits(slot).typedCurveTarget) return slot;
+    return slotOfList(list);
 }
 
 void TForm_Glavn::showCurveError(const expr::CurveError& error) {
@@ -145,9 +149,9 @@ void TForm_Glavn::ПостроитьВыражениеClick() {
     if (const auto* error = std::get_if<expr::CurveError>(&built)) return showCurveError(*error);
     const expr::Curve& curve = std::get<expr::Curve>(built);
 
-    // Graph 2's points carry the axis captions too, as its points added by hand do.
+    // A graph with axis captions gives them to its points, as to the points added by hand.
     PointTexts pointTexts;
-    if (target == GraphSlot::Graph2) {
+    if (slotTraits(target).axisCaptions) {
         pointTexts = arbitraryPointTexts(target);
     } else {
         pointTexts.Dat = nowText();

@@ -272,10 +272,7 @@ bool TForm_Glavn::numbersRefused(std::initializer_list<NumberBox*> boxes) {
 
 void TForm_Glavn::УдалитьТочкуClick() {
     if (!Selected_Point) return;
-    if (m_document.selectionSlot() == GraphSlot::Graph2)
-        SpeedButton11Click();
-    else
-        SpeedButton6Click();
+    deleteSelectedPoint(m_document.selectionSlot());
 }
 
 void TForm_Glavn::УбратьКартинкуClick() {

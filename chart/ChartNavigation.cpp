@@ -59,8 +59,8 @@ void ChartNavigation::apply(const View& v) {
 
 void ChartNavigation::showAll() {
     // Everything: the values next to a pole too.
-    m_chart->setPolesLeftOut(GraphSlot::Graph1, false);
-    m_chart->setPolesLeftOut(GraphSlot::Graph2, false);
+    for (GraphSlot slot : kListSlots)
+        m_chart->setPolesLeftOut(slot, false);
     if (m_fits) {
         apply(view());
         return;

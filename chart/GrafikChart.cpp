@@ -322,7 +322,7 @@ void GrafikChart::setPolesLeftOut(GraphSlot slot, bool on) {
 
 void GrafikChart::fitAxesToData() {
     GraphSeries::Bounds b;
-    for (GraphSlot slot : {GraphSlot::Graph1, GraphSlot::Graph2}) {
+    for (GraphSlot slot : kListSlots) {
         GraphSeries::Bounds own = series(slot)->bounds();
         if (polesLeftOut(slot) && m_document && own.minY < own.maxY)
             if (const auto away = valuesAwayFromPoles(m_document->list(slot), own.minY, own.maxY))

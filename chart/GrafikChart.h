@@ -21,9 +21,14 @@ public:
     GraphSeries* series1() const { return m_series1; }
     GraphSeries* series2() const { return m_series2; }
     // Series 1 shows graph 1 and the formula graph, which share a list; series 2 graph 2.
-    GraphSeries* series(GraphSlot slot) const { return listIndex(slot) == 1 ? m_series2 : m_series1; }
+    GraphSeries* series(GraphSlot slot) const {
+        const std::array<GraphSeries*, kGraphLists> byList{m_series1, m_series2};
+        return byList[std::size_t(listIndex(slot))];
+    }
     GraphSlot slotOf(const GraphSeries* series) const {
-        return series == m_series2 ? GraphSlot::Graph2 : GraphSlot::Graph1;
+        for (GraphSlot slot : kListSlots)
+            if (this->series(slot) == series) return slot;
+        return kListSlots[0];
     }
 
     // From here on the series show the document's lists and looks, and the walls its 3D switch

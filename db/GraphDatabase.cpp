@@ -6,6 +6,7 @@
 #include "export/CommitWhole.h"
 #include "model/CurveBreak.h"
 #include "model/GrafikiError.h"
+#include "model/GraphSlot.h"
 
 #include <QDir>
 #include <QFile>
@@ -393,7 +394,7 @@ qint64 GraphDatabase::saveGraph(const MasterRow& row, std::span<const StoredPoin
     SqlTransaction tx(d);
     if (!tx.begin(&error)) fail(kSaveFailed, error);
 
-    const bool arbitrary = row.НомерГрафика != 3;
+    const bool arbitrary = slotTraits(slotOfKind(row.НомерГрафика)).axisCaptions;
     const bool identified = m_version >= 2;
     QSqlQuery m(d);
     m.prepare((arbitrary

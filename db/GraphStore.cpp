@@ -1,5 +1,7 @@
 #include "db/GraphStore.h"
 
+#include "model/GraphSlot.h"
+
 #include <QDateTime>
 #include <QUuid>
 
@@ -21,16 +23,8 @@ QString changedNow() {
 }
 
 QString GraphStore::pointTable(int kind) {
-    switch (kind) {
-    case 1:
-        return QStringLiteral("Tab_DB_Grafiki_1");
-    case 2:
-        return QStringLiteral("Tab_DB_Grafiki_2");
-    case 3:
-        return QStringLiteral("Tab_DB_Grafiki_Formula");
-    default:
-        throw GrafikiError(QStringLiteral("Неизвестный вид графика: %1.").arg(kind));
-    }
+    if (!knownKind(kind)) throw GrafikiError(QStringLiteral("Неизвестный вид графика: %1.").arg(kind));
+    return QString::fromLatin1(slotTraits(slotOfKind(kind)).pointTable);
 }
 
 void ProgressReport::report(qint64 done) {

@@ -2,6 +2,7 @@
 
 #include "db/GraphLibrary.h"
 #include "model/CurveBreak.h"
+#include "model/GraphSlot.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
@@ -911,7 +912,7 @@ qint64 PostgresStore::saveGraph(const MasterRow& row, std::span<const StoredPoin
                                 const Progress& progress) {
     const QString table = pointTable(row.НомерГрафика);
     refuseNonFinite(points, kSaveFailed);
-    const bool arbitrary = row.НомерГрафика != 3;
+    const bool arbitrary = slotTraits(slotOfKind(row.НомерГрафика)).axisCaptions;
     const Busy busy(*this);
     return writing(kSaveFailed, [&](Session& s) {
         Result m = s.query(

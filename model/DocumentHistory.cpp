@@ -468,7 +468,7 @@ void DocumentHistory::markSaved() {
 }
 
 bool DocumentHistory::isSaved() const {
-    for (GraphSlot slot : {GraphSlot::Graph1, GraphSlot::Graph2}) {
+    for (GraphSlot slot : kListSlots) {
         const auto l = std::size_t(listIndex(slot));
         if (m_current[l] != m_saved[l] && !m_document.list(slot).isEmpty()) return false;
     }

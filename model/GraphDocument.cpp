@@ -5,18 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-int databaseKind(GraphSlot slot) {
-    return int(slot) + 1;
-}
-
-GraphSlot slotOfKind(int kind) {
-    return kind == 2 ? GraphSlot::Graph2 : kind == 3 ? GraphSlot::Formula : GraphSlot::Graph1;
-}
-
-int listIndex(GraphSlot slot) {
-    return slot == GraphSlot::Graph2 ? 1 : 0;
-}
-
 GraphDocument::GraphDocument(QObject* parent) : QObject(parent) {}
 
 void GraphDocument::emitChange(GraphSlot slot, Changes what, int index) {
@@ -170,7 +158,7 @@ void GraphDocument::loadStored(GraphSlot slot, const StoredGraph& graph) {
     h.date = m.Dat;
     h.description = m.Opisanie;
     h.formula = m.Formula;
-    if (slot != GraphSlot::Formula) {
+    if (slotTraits(slot).axisCaptions) {
         h.axisX = m.Название_X;
         h.axisY = m.Название_Y;
     }
@@ -187,13 +175,13 @@ MasterRow GraphDocument::masterToSave(GraphSlot slot) const {
         row.Name_Grafika = origin.master.Name_Grafika;
         row.Dat = origin.master.Dat;
         row.Opisanie = origin.master.Opisanie;
-        if (slot == GraphSlot::Formula) row.Formula = origin.master.Formula;
+        if (slotTraits(slot).formula) row.Formula = origin.master.Formula;
     } else {
         const PointTexts& t = l.texts(0);
         row.Name_Grafika = t.Name_Grafika;
         row.Dat = t.Dat;
         row.Opisanie = t.Opisanie;
-        if (slot == GraphSlot::Formula) row.Formula = t.Формула;
+        if (slotTraits(slot).formula) row.Formula = t.Формула;
     }
     return row;
 }
@@ -242,7 +230,9 @@ bool GraphDocument::dragTo(double x, double y) {
 }
 
 GraphSlot GraphDocument::selectionSlot() const {
-    return m_selected.list() == &m_lists[1] ? GraphSlot::Graph2 : GraphSlot::Graph1;
+    const auto held = std::find_if(m_lists.begin(), m_lists.end(),
+                                   [this](const PointList& l) { return m_selected.list() == &l; });
+    return slotOfList(held == m_lists.end() ? 0 : int(held - m_lists.begin()));
 }
 
 void GraphDocument::endDrag() {
@@ -265,7 +255,7 @@ void GraphDocument::restoreSelection(const SelectionState& state) {
     m_selected = valid ? m_lists[std::size_t(state.list)].at(state.index) : PointRef();
     m_selectedIndex = state.pressIndex;
     m_dragActive = false;
-    emitChange(state.list == 1 ? GraphSlot::Graph2 : GraphSlot::Graph1, Selection);
+    emitChange(slotOfList(state.list), Selection);
 }
 
 std::size_t GraphDocument::SlotContents::memoryBytes() const {

@@ -16,6 +16,7 @@
 // graph 1: they keep a header each and share the series' look. The selection is a point of either
 // list, picked on the chart.
 
+#include "model/GraphSlot.h"
 #include "model/PointList.h"
 #include "model/StoredGraph.h"
 
@@ -27,16 +28,6 @@
 #include <array>
 #include <optional>
 #include <span>
-
-enum class GraphSlot { Graph1, Graph2, Formula };
-inline constexpr std::array<GraphSlot, 3> kGraphSlots{GraphSlot::Graph1, GraphSlot::Graph2,
-                                                      GraphSlot::Formula};
-
-// The kind a slot's graphs are saved under (1, 2, 3), and back.
-int databaseKind(GraphSlot slot);
-GraphSlot slotOfKind(int kind);
-// 0 for the list of graph 1 and the formula graph, 1 for graph 2.
-int listIndex(GraphSlot slot);
 
 struct GraphHeader {
     QString name;

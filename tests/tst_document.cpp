@@ -276,6 +276,68 @@ private slots:
         QVERIFY(doc.masterToSave(slot).Name_Grafika.isEmpty());
     }
 
+    // Each graph is saved under its own kind, into its own point table, and shows its list: the
+    // formula graph graph 1's, which a selection names by graph 1. Of a saved row a graph takes
+    // back the axis captions or the formula, whichever it keeps.
+    void eachGraphKeepsItsKindListAndFields_data() {
+        QTest::addColumn<GraphSlot>("slot");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<GraphSlot>("listNamedBy");
+        QTest::addColumn<bool>("axisCaptions");
+        QTest::addColumn<bool>("formula");
+        QTest::newRow("graph 1") << GraphSlot::Graph1 << 1 << QStringLiteral("Tab_DB_Grafiki_1")
+                                 << GraphSlot::Graph1 << true << false;
+        QTest::newRow("graph 2") << GraphSlot::Graph2 << 2 << QStringLiteral("Tab_DB_Grafiki_2")
+                                 << GraphSlot::Graph2 << true << false;
+        QTest::newRow("formula graph") << GraphSlot::Formula << 3 << QStringLiteral("Tab_DB_Grafiki_Formula")
+                                       << GraphSlot::Graph1 << false << true;
+    }
+    void eachGraphKeepsItsKindListAndFields() {
+        QFETCH(GraphSlot, slot);
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(GraphSlot, listNamedBy);
+        QFETCH(bool, axisCaptions);
+        QFETCH(bool, formula);
+        QCOMPARE(databaseKind(slot), kind);
+        QCOMPARE(slotOfKind(kind), slot);
+        QCOMPARE(GraphDatabase::pointTable(kind), table);
+
+        GraphDocument doc;
+        StoredGraph stored;
+        stored.master.Название_X = QStringLiteral("время");
+        stored.master.Название_Y = QStringLiteral("путь");
+        stored.master.Formula = QStringLiteral("Синус");
+        stored.points = StoredPoints(std::vector<StoredPoint>{{1, 1, 0}, {2, 4, 0}});
+        doc.loadStored(slot, stored);
+        QCOMPARE(&doc.list(listNamedBy), &doc.list(slot));
+        QCOMPARE(doc.header(slot).axisX, axisCaptions ? QStringLiteral("время") : QString());
+        QCOMPARE(doc.header(slot).axisY, axisCaptions ? QStringLiteral("путь") : QString());
+        QCOMPARE(doc.masterToSave(slot).Formula, formula ? QStringLiteral("Синус") : QString());
+
+        doc.pick(slot, 1);
+        QCOMPARE(doc.selectionSlot(), listNamedBy);
+        QSignalSpy spy(&doc, &GraphDocument::changed);
+        doc.restoreSelection(doc.selectionState());
+        QVERIFY(!spy.isEmpty());
+        QCOMPARE(announced(spy).first().slot, listNamedBy);
+    }
+
+    // A kind no graph is saved under has no point table, and is read as graph 1's.
+    void aKindOfNoGraphHasNoPointTable_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("none") << 0;
+        QTest::newRow("after the last") << 4;
+        QTest::newRow("negative") << -1;
+    }
+    void aKindOfNoGraphHasNoPointTable() {
+        QFETCH(int, kind);
+        QVERIFY(!knownKind(kind));
+        QCOMPARE(slotOfKind(kind), GraphSlot::Graph1);
+        QVERIFY_THROWS_EXCEPTION(GrafikiError, GraphDatabase::pointTable(kind));
+    }
+
     void replaceKeepsTheOrderGiven() {
         GraphDocument doc;
         std::vector<TPointG> records(3);

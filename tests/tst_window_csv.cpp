@@ -134,6 +134,47 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // Each command names its own graph: where there is nothing to save, whose points the dialog
+    // saves and under what file name, and into which graph points are loaded.
+    void theDialogsAndRefusalsNameTheGraph_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("whose");
+        QTest::addColumn<QString>("into"); // empty: no command loads into it
+        QTest::newRow("graph 1") << 1 << QStringLiteral("1-м графике") << QStringLiteral("1-го графика")
+                                 << QStringLiteral("1-й график");
+        QTest::newRow("graph 2") << 2 << QStringLiteral("2-м графике") << QStringLiteral("2-го графика")
+                                 << QStringLiteral("2-й график");
+        QTest::newRow("formula graph")
+            << 3 << QStringLiteral("графике по формуле") << QStringLiteral("графика по формуле") << QString();
+    }
+    void theDialogsAndRefusalsNameTheGraph() {
+        QFETCH(int, kind);
+        QFETCH(QString, where);
+        QFETCH(QString, whose);
+        QFETCH(QString, into);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        connectDb(fx);
+        exportCommand(f, kind)->trigger();
+        QVERIFY(fx.seams->saveRequests.isEmpty());
+        QCOMPARE(fx.seams->messages.last(), QStringLiteral("В %1 нет точек: сохранять нечего.").arg(where));
+
+        makeGraph(f, kind, QStringLiteral("Опыт"), {{1, 2}});
+        exportCommand(f, kind)->trigger(); // no file chosen: nothing is written
+        QVERIFY(!fx.seams->saveRequests.isEmpty());
+        QCOMPARE(fx.seams->saveRequests.last().title,
+                 QStringLiteral("Сохранить точки %1 в файл CSV").arg(whose));
+        QCOMPARE(fx.seams->saveRequests.last().fileName, QStringLiteral("Точки %1.csv").arg(whose));
+
+        if (into.isEmpty()) return;
+        (kind == 1 ? f.ИмпортCSV1 : f.ИмпортCSV2)->trigger(); // no file chosen: nothing is read
+        QVERIFY(!fx.seams->openRequests.isEmpty());
+        QCOMPARE(fx.seams->openRequests.last().title,
+                 QStringLiteral("Загрузить точки в %1 из файла CSV").arg(into));
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
+    }
+
     void importPlacesThePointsAndKeepsTheirColours() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

@@ -5,6 +5,7 @@
 #include "export/CommitWhole.h"
 
 #include "app/widgets/Artwork.h"
+#include "app/window/GraphWords.h"
 
 #include "export/CsvPoints.h"
 #include "model/GrafikiError.h"
@@ -41,28 +42,6 @@ QString nativePath(const QString& path) {
 QString withCsvExtension(const QString& chosen) {
     return chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? chosen
                                                                         : chosen + QStringLiteral(".csv");
-}
-
-QString graphTitle(GraphSlot slot) {
-    switch (slot) {
-    case GraphSlot::Graph1:
-        return QStringLiteral("1-го графика");
-    case GraphSlot::Graph2:
-        return QStringLiteral("2-го графика");
-    default:
-        return QStringLiteral("графика по формуле");
-    }
-}
-
-QString graphPlace(GraphSlot slot) {
-    switch (slot) {
-    case GraphSlot::Graph1:
-        return QStringLiteral("1-м графике");
-    case GraphSlot::Graph2:
-        return QStringLiteral("2-м графике");
-    default:
-        return QStringLiteral("графике по формуле");
-    }
 }
 
 } // namespace
@@ -145,12 +124,13 @@ GraphSlot TForm_Glavn::pointsTarget() const {
 void TForm_Glavn::exportCsv(GraphSlot slot) {
     const PointList& list = m_document.list(slot);
     if (list.isEmpty()) {
-        seams().showMessage(this, QStringLiteral("В %1 нет точек: сохранять нечего.").arg(graphPlace(slot)));
+        seams().showMessage(
+            this, QStringLiteral("В %1 нет точек: сохранять нечего.").arg(graphwords::prepositional(slot)));
         return;
     }
     FileDialogRequest request;
-    request.title = QStringLiteral("Сохранить точки %1 в файл CSV").arg(graphTitle(slot));
-    request.fileName = QStringLiteral("Точки %1.csv").arg(graphTitle(slot));
+    request.title = QStringLiteral("Сохранить точки %1 в файл CSV").arg(graphwords::genitive(slot));
+    request.fileName = QStringLiteral("Точки %1.csv").arg(graphwords::genitive(slot));
     request.filter = kRussianFilter + QStringLiteral(";;") + kInternationalFilter;
     request.folder = documentsFolder();
     QString filter;
@@ -171,9 +151,7 @@ void TForm_Glavn::exportCsv(GraphSlot slot) {
 
 void TForm_Glavn::importCsv(GraphSlot slot) {
     FileDialogRequest request;
-    request.title =
-        QStringLiteral("Загрузить точки в %1 из файла CSV")
-            .arg(slot == GraphSlot::Graph2 ? QStringLiteral("2-й график") : QStringLiteral("1-й график"));
+    request.title = QStringLiteral("Загрузить точки в %1 из файла CSV").arg(graphwords::nominative(slot));
     request.filter = QStringLiteral("Таблицы CSV и TSV (*.csv *.tsv *.txt);;Все файлы (*)");
     request.folder = documentsFolder();
     const QString path = seams().openFileName(this, request);
@@ -231,7 +209,8 @@ void TForm_Glavn::insertReadPoints(GraphSlot slot, std::vector<StoredPoint>&& re
 void TForm_Glavn::copyPoints(GraphSlot slot) {
     const PointList& list = m_document.list(slot);
     if (list.isEmpty()) {
-        seams().showMessage(this, QStringLiteral("В %1 нет точек: копировать нечего.").arg(graphPlace(slot)));
+        seams().showMessage(
+            this, QStringLiteral("В %1 нет точек: копировать нечего.").arg(graphwords::prepositional(slot)));
         return;
     }
     QApplication::clipboard()->setText(pointsAsText(list.coordinates(), QLocale().decimalPoint().front()));

@@ -1,5 +1,7 @@
 #include "app/library/LibraryModel.h"
 
+#include "app/window/GraphWords.h"
+
 #include "model/GrafikiError.h"
 #include "model/RussianLocale.h"
 
@@ -14,18 +16,6 @@
 
 LibraryModel::LibraryModel(GraphStore& store, QObject* parent)
     : QAbstractTableModel(parent), m_store(store) {}
-
-QString LibraryModel::kindName(int kind) {
-    switch (kind) {
-    case 1:
-        return QStringLiteral("График 1");
-    case 2:
-        return QStringLiteral("График 2");
-    case 3:
-        return QStringLiteral("Формула");
-    }
-    return QString::number(kind);
-}
 
 void LibraryModel::setQuery(const LibraryQuery& query, int shown) {
     // Read first: a failed read leaves the list as it was. The first page comes with the count,
@@ -133,7 +123,7 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     case Name:
         return e.name;
     case Kind:
-        return kindName(e.kind);
+        return graphwords::kindTitle(e.kind);
     case Date:
         return e.date;
     case Description:

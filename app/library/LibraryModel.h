@@ -52,7 +52,6 @@ public:
     void forgetThumbnails();
     bool hasThumbnail(qint64 id) const { return m_thumbnails.contains(id); }
 
-    static QString kindName(int kind);
     // When a graph was last saved or changed, as the list shows it.
     static QString changedText(const QString& key);
     // How many pages were read from the database since the model was made.

@@ -7,6 +7,7 @@
 #include "app/library/ThumbnailMaker.h"
 #include "app/widgets/WrapLayout.h"
 #include "app/seams/UiSeams.h"
+#include "app/window/GraphWords.h"
 #include "db/GraphStore.h"
 #include "model/GrafikiError.h"
 
@@ -73,7 +74,7 @@ LibraryWindow::LibraryWindow(GraphStore& store, UiSeams& seams, QWidget* parent)
     ВидГрафиков = named(new QComboBox(this), "ВидГрафиков");
     ВидГрафиков->addItem(QStringLiteral("Все виды"), 0);
     for (int kind = 1; kind <= GraphStore::kKinds; ++kind)
-        ВидГрафиков->addItem(LibraryModel::kindName(kind), kind);
+        ВидГрафиков->addItem(graphwords::kindTitle(kind), kind);
 
     ВидБиблиотеки = named(new QToolButton(this), "ВидБиблиотеки");
     ВидБиблиотеки->setText(QStringLiteral("Плитки"));

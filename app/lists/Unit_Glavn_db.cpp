@@ -113,7 +113,7 @@ MasterRow TForm_Glavn::rowToSave(GraphSlot slot) const {
     const SlotControls c = controls(slot);
     row.Name_Grafika = c.name->text();
     row.Opisanie = c.description->toPlainText();
-    if (slot != GraphSlot::Formula) {
+    if (slotTraits(slot).axisCaptions) {
         row.Название_X = ОсьХ->text();
         row.Название_Y = ОсьY->text();
     }
@@ -140,7 +140,7 @@ void TForm_Glavn::saveGraph(GraphSlot slot) {
     setSavedOrigin(slot, {id, store().master(id, &saved) ? saved.Versiya : 0, 0});
 
     const int kind = databaseKind(slot);
-    if (slot == GraphSlot::Formula) {
+    if (slotTraits(slot).listedBeforeSavedNote) {
         FillNameList(kind);
         seams().showMessage(this, kSaved);
     } else {
@@ -252,8 +252,7 @@ void TForm_Glavn::loadGraph(GraphSlot slot) {
     }
 
     // The formula graph is drawn alone. A load is one step with what it clears.
-    const auto alsoCleared =
-        slot == GraphSlot::Formula ? std::optional<GraphSlot>(GraphSlot::Graph2) : std::nullopt;
+    const std::optional<GraphSlot> alsoCleared = slotTraits(slot).clearedByLoad;
     if (!chosen || !found) m_history.clear(slot, alsoCleared);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
@@ -281,8 +280,7 @@ bool TForm_Glavn::readStoredPoints(LoadedGraph& graph) {
 
 void TForm_Glavn::showStoredGraph(GraphSlot slot, LoadedGraph graph) {
     const int kind = databaseKind(slot);
-    const auto alsoCleared =
-        slot == GraphSlot::Formula ? std::optional<GraphSlot>(GraphSlot::Graph2) : std::nullopt;
+    const std::optional<GraphSlot> alsoCleared = slotTraits(slot).clearedByLoad;
     const MasterRow& row = graph.master;
     Chart1->setTitleLines({row.Name_Grafika + QStringLiteral(" от ") + row.Dat});
     Chart1->setFootLines({row.Opisanie});
@@ -293,7 +291,7 @@ void TForm_Glavn::showStoredGraph(GraphSlot slot, LoadedGraph graph) {
         const QSignalBlocker blocker(c.description);
         c.description->setPlainText(row.Opisanie);
     }
-    if (slot != GraphSlot::Formula) {
+    if (slotTraits(slot).axisCaptions) {
         setEditText(ОсьХ, row.Название_X);
         setEditText(ОсьY, row.Название_Y);
     }
@@ -303,7 +301,7 @@ void TForm_Glavn::showStoredGraph(GraphSlot slot, LoadedGraph graph) {
         if (listIndex(other) == listIndex(slot) || other == alsoCleared) setSavedOrigin(other, {});
     setSavedOrigin(slot, {row.ID, row.Versiya, m_history.stack().index()});
     // A curve of a typed formula comes back into its tab, to be changed and built again.
-    if (slot == GraphSlot::Formula && m_rooms.typed->showTypedFormula(row.Formula))
+    if (slotTraits(slot).formula && m_rooms.typed->showTypedFormula(row.Formula))
         ЗакладкиФормул->setCurrentWidget(СвояФормула);
     graph.loaded = true;
     m_loadedGraphs.at(std::size_t(kind - 1)) = std::move(graph);
@@ -321,8 +319,7 @@ void TForm_Glavn::ComboBoxГрафФормулChange() {
     loadGraph(GraphSlot::Formula);
 }
 
-void TForm_Glavn::deleteSelectedGraph(GraphSlot slot, GraphSlot cleared,
-                                      std::initializer_list<int> refreshedKinds) {
+void TForm_Glavn::deleteSelectedGraph(GraphSlot slot) {
     QComboBox* list = controls(slot).names;
     if (list->currentIndex() < 0) return seams().showMessage(this, kNotSelected);
     if (!seams().askYesNo(this, kDeleteQuestion)) return;
@@ -338,26 +335,27 @@ void TForm_Glavn::deleteSelectedGraph(GraphSlot slot, GraphSlot cleared,
         if (kept.loaded && kept.master.ID == id) kept = LoadedGraph{};
     forgetSavedOrigins({id});
 
-    m_history.clear(cleared);
+    m_history.clear(slot);
     Chart1->setTitleLines({});
     Chart1->setFootLines({});
-    for (int kind : refreshedKinds)
-        FillNameList(kind);
+    const QWidget* page = controls(slot).page;
+    for (GraphSlot other : kGraphSlots)
+        if (controls(other).page == page) FillNameList(databaseKind(other));
     seams().showMessage(this, kDeleted);
-    for (int kind : refreshedKinds)
-        nameList(kind)->update();
+    for (GraphSlot other : kGraphSlots)
+        if (controls(other).page == page) controls(other).names->update();
 }
 
 void TForm_Glavn::SpeedButton13Click() {
-    deleteSelectedGraph(GraphSlot::Graph2, GraphSlot::Graph2, {1, 2});
+    deleteSelectedGraph(GraphSlot::Graph2);
 }
 
 void TForm_Glavn::SpeedButton7Гр1Click() {
-    deleteSelectedGraph(GraphSlot::Graph1, GraphSlot::Graph1, {1, 2});
+    deleteSelectedGraph(GraphSlot::Graph1);
 }
 
 void TForm_Glavn::SpeedButton7Click() {
-    deleteSelectedGraph(GraphSlot::Formula, GraphSlot::Formula, {3});
+    deleteSelectedGraph(GraphSlot::Formula);
 }
 
 void TForm_Glavn::connectDatabaseHandlers() {

@@ -3,6 +3,7 @@
 #include "app/window/Unit_Glavn.h"
 
 #include "app/widgets/Artwork.h"
+#include "app/window/GraphWords.h"
 
 #include "export/ChartReport.h"
 #include "model/GrafikiError.h"
@@ -26,40 +27,17 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-QString graphTitle(GraphSlot slot) {
-    switch (slot) {
-    case GraphSlot::Graph1:
-        return QStringLiteral("1-й график");
-    case GraphSlot::Graph2:
-        return QStringLiteral("2-й график");
-    default:
-        return QStringLiteral("График по формуле");
-    }
-}
-
-// Of what graph the limit note speaks.
-QString graphOf(GraphSlot slot) {
-    switch (slot) {
-    case GraphSlot::Graph1:
-        return QStringLiteral("1-го графика");
-    case GraphSlot::Graph2:
-        return QStringLiteral("2-го графика");
-    default:
-        return QStringLiteral("графика по формуле");
-    }
-}
-
 // What saving the graph would write, with the captions the user typed for what it lacks.
 ChartReportGraph reportGraph(const GraphDocument& document, GraphSlot slot) {
     const MasterRow master = document.masterToSave(slot);
     const GraphHeader& header = document.header(slot);
     ChartReportGraph g;
-    g.title = graphTitle(slot);
+    g.title = graphwords::nominative(slot);
     g.name = master.Name_Grafika.isEmpty() ? header.name : master.Name_Grafika;
     g.date = master.Dat;
     g.description = master.Opisanie.isEmpty() ? header.description : master.Opisanie;
     g.formula = master.Formula;
-    if (slot != GraphSlot::Formula) {
+    if (slotTraits(slot).axisCaptions) {
         g.axisX = header.axisX;
         g.axisY = header.axisY;
     }
@@ -116,10 +94,9 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
     input.made = QDateTime::currentDateTime();
     // Graph 1 and the formula graph share one list: it is reported once, as the graph of the tab
     // the user works in.
-    const GraphSlot shared =
-        Закладки->currentWidget() == TabItem_grafik_formula ? GraphSlot::Formula : GraphSlot::Graph1;
     std::vector<GraphSlot> shown;
-    for (GraphSlot slot : {shared, GraphSlot::Graph2}) {
+    for (int list = 0; list < kGraphLists; ++list) {
+        const GraphSlot slot = slotInFront(list);
         if (m_document.list(slot).isEmpty()) continue;
         shown.push_back(slot);
         input.graphs.push_back(reportGraph(m_document, slot));
@@ -151,7 +128,7 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
         const std::size_t n = input.graphs[i].points.size();
         if (std::size_t(chartReportTableRows(n)) < n)
             cut << QStringLiteral("%1 — первые %2 из %3")
-                       .arg(graphOf(shown[i]), russianLocale().toString(chartReportTableRows(n)),
+                       .arg(graphwords::genitive(shown[i]), russianLocale().toString(chartReportTableRows(n)),
                             russianLocale().toString(qulonglong(n)));
     }
     if (!cut.isEmpty())

@@ -76,12 +76,12 @@ void TForm_Glavn::СохрВWordПроизвClick() {
     const LoadedGraph* graph2 = selectedLoadedGraph(GraphSlot::Graph2);
     if (graph1) input.graph1 = graph1->points;
     if (graph2) input.graph2 = graph2->points;
-    // The graph whose date heads the report gives its name and description too.
+    // The graph whose date heads the report gives its name and description too; when it has
+    // nothing to report, the other one does.
     GraphSlot headed = m_reportDateSlot;
-    if (headed == GraphSlot::Graph2 ? !graph2 && graph1 : !graph1 && graph2)
-        headed = headed == GraphSlot::Graph2 ? GraphSlot::Graph1 : GraphSlot::Graph2;
-    const LoadedGraph* dated = headed == GraphSlot::Graph2 ? graph2 : graph1;
-    if (dated) input.date = dated->master.Dat;
+    for (GraphSlot other : kListSlots)
+        if (!selectedLoadedGraph(headed) && selectedLoadedGraph(other)) headed = other;
+    if (const LoadedGraph* dated = selectedLoadedGraph(headed)) input.date = dated->master.Dat;
     input.name = controls(headed).name->text();
     input.description = controls(headed).description->toPlainText();
     writeReport(reportParagraphs(input));

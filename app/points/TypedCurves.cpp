@@ -89,8 +89,12 @@ bool TypedCurves::showTypedFormula(const QString& formula) {
 }
 
 GraphSlot TypedCurves::target() const {
-    // Graph 1's list is the formula graph's: a build into it keeps the formula tab's texts.
-    return w.ЦельПостроения->currentIndex() == 1 ? GraphSlot::Graph2 : GraphSlot::Formula;
+    // The choices are the lists in order. Graph 1's list is the formula graph's: a build into it
+    // keeps the formula tab's texts.
+    const int list = std::clamp(w.ЦельПостроения->currentIndex(), 0, kGraphLists - 1);
+    for (GraphSlot slot : kGraphSlots)
+        if (listIndex(slot) == list && slotTraits(slot).typedCurveTarget) return slot;
+    return slotOfList(list);
 }
 
 void TypedCurves::showCurveError(const expr::CurveError& error) {
@@ -153,9 +157,9 @@ void TypedCurves::build() {
     if (const auto* error = std::get_if<expr::CurveError>(&built)) return showCurveError(*error);
     const expr::Curve& curve = std::get<expr::Curve>(built);
 
-    // Graph 2's points carry the axis captions too, as its points added by hand do.
+    // A graph with axis captions gives them to its points, as to the points added by hand.
     PointTexts pointTexts;
-    if (target == GraphSlot::Graph2) {
+    if (slotTraits(target).axisCaptions) {
         pointTexts = arbitraryPointTexts(w, target);
     } else {
         pointTexts.Dat = nowText();

@@ -1,5 +1,6 @@
 #include "app/table/PointTableModel.h"
 #include "app/widgets/ScreenFit.h"
+#include "app/window/GraphWords.h"
 #include "app/window/Unit_Glavn.h"
 
 #include <QAction>
@@ -22,17 +23,14 @@ void TForm_Glavn::connectTableHandlers() {
     ЗакладкиТаблицыТочек = new QTabWidget(ТаблицаТочек);
     ЗакладкиТаблицыТочек->setObjectName(QStringLiteral("ЗакладкиТаблицыТочек"));
     const std::array<const char*, 3> viewNames{"ТаблицаТочекГр1", "ТаблицаТочекГр2", "ТаблицаТочекФормулы"};
-    // The formula graph's title is shortened so that the three tabs fit the dock's width.
-    const std::array<QString, 3> titles{QStringLiteral("График 1"), QStringLiteral("График 2"),
-                                        QStringLiteral("По формуле")};
     for (std::size_t k = 0; k < kGraphSlots.size(); ++k) {
         const GraphSlot slot = kGraphSlots[k];
         auto* model = new PointTableModel(m_document, slot, this);
         auto* view = new QTableView;
         view->setObjectName(QString::fromUtf8(viewNames[k]));
         setUpPointTableView(view, model);
-        ЗакладкиТаблицыТочек->addTab(view, titles[k]);
-        ЗакладкиТаблицыТочек->setTabToolTip(int(k), k == 2 ? QStringLiteral("График по формуле") : titles[k]);
+        ЗакладкиТаблицыТочек->addTab(view, graphwords::tabTitle(slot));
+        ЗакладкиТаблицыТочек->setTabToolTip(int(k), graphwords::title(slot));
         ТаблицыТочек[k] = view;
         МоделиТаблицыТочек[k] = model;
 
@@ -147,10 +145,7 @@ void TForm_Glavn::followTableSelection(GraphDocument::Changes what) {
         return tab >= 0 && listIndex(kGraphSlots[std::size_t(tab)]) == s.list;
     };
     int tab = ЗакладкиТаблицыТочек->currentIndex();
-    if (!showsList(tab))
-        tab = s.list == 1                                           ? int(GraphSlot::Graph2)
-              : Закладки->currentWidget() == TabItem_grafik_formula ? int(GraphSlot::Formula)
-                                                                    : int(GraphSlot::Graph1);
+    if (!showsList(tab)) tab = int(slotInFront(s.list));
     ЗакладкиТаблицыТочек->setCurrentIndex(tab);
     if (what & GraphDocument::Selection)
         ТаблицыТочек[std::size_t(tab)]->scrollTo(ТаблицыТочек[std::size_t(tab)]->model()->index(s.index, 0));

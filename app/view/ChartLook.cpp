@@ -37,7 +37,14 @@ void editHeaders(DocumentHistory& history, std::initializer_list<GraphSlot> targ
     }
 }
 
-constexpr std::initializer_list<GraphSlot> kArbitrary = {GraphSlot::Graph1, GraphSlot::Graph2};
+// The axis edits serve the headers of the graphs with axis captions.
+void editAxisCaptions(DocumentHistory& history, QString GraphHeader::*field, const QString& text) {
+    for (GraphSlot slot : kGraphSlots)
+        if (slotTraits(slot).axisCaptions) editHeaders(history, {slot}, field, text);
+}
+
+// The looks belong to the lists: one graph of each.
+constexpr std::initializer_list<GraphSlot> kEveryList = {kListSlots[0], kListSlots[1]};
 } // namespace
 
 void ChartLook::nameEdited(GraphSlot slot) {
@@ -53,12 +60,12 @@ void ChartLook::descriptionEdited(GraphSlot slot) {
 }
 
 void ChartLook::axisXEdited() {
-    editHeaders(history(), kArbitrary, &GraphHeader::axisX, w.ОсьХ->text());
+    editAxisCaptions(history(), &GraphHeader::axisX, w.ОсьХ->text());
     w.Chart1->setBottomAxisTitle(w.ОсьХ->text());
 }
 
 void ChartLook::axisYEdited() {
-    editHeaders(history(), kArbitrary, &GraphHeader::axisY, w.ОсьY->text());
+    editAxisCaptions(history(), &GraphHeader::axisY, w.ОсьY->text());
     w.Chart1->setLeftAxisTitle(w.ОсьY->text());
 }
 
@@ -71,7 +78,7 @@ void ChartLook::setLineWidth(std::initializer_list<GraphSlot> targets, double wi
 }
 
 void ChartLook::arbitraryWidthChanged() {
-    setLineWidth(kArbitrary, w.TrackBar1->floatValue());
+    setLineWidth(kEveryList, w.TrackBar1->floatValue());
 }
 
 void ChartLook::formulaWidthChanged() {
@@ -87,7 +94,7 @@ void ChartLook::formulaView3DSwitched() {
 }
 
 void ChartLook::showPointsAndMarks(bool on) {
-    for (GraphSlot slot : kArbitrary) {
+    for (GraphSlot slot : kEveryList) {
         GraphLook look = document().look(slot);
         look.circles = on;
         look.marks = on;

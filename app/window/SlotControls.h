@@ -8,6 +8,7 @@ class ColorComboBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 struct FormWidgets;
 
 struct SlotControls {
@@ -15,6 +16,11 @@ struct SlotControls {
     QLineEdit* name;
     QPlainTextEdit* description;
     ColorComboBox* colour;
+    // The panel's page they are on.
+    QWidget* page;
 };
 
 SlotControls slotControls(const FormWidgets& w, GraphSlot slot);
+// The graph of the list whose page is in front of the panel; the list's first graph when none of
+// its pages is.
+GraphSlot slotInFront(const FormWidgets& w, int list);

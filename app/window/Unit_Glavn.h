@@ -366,6 +366,7 @@ private:
     bool m_shown = false;
 
     SlotControls controls(GraphSlot slot) const { return slotControls(*this, slot); }
+    GraphSlot slotInFront(int list) const { return ::slotInFront(*this, list); }
 
     // Database (Unit_Glavn_db.cpp).
     QComboBox* nameList(int kind) const { return controls(slotOfKind(kind)).names; }
@@ -381,7 +382,9 @@ private:
     // The row a save of the slot writes: the graph's own date and formula, the texts shown.
     MasterRow rowToSave(GraphSlot slot) const;
     void loadGraph(GraphSlot slot);
-    void deleteSelectedGraph(GraphSlot slot, GraphSlot cleared, std::initializer_list<int> refreshedKinds);
+    // Deletes the graph chosen in the slot's list and clears the slot; the name lists on its page
+    // are filled again.
+    void deleteSelectedGraph(GraphSlot slot);
     // A save or a load of more points than this shows its progress and can be stopped.
     static constexpr qint64 kProgressShownAbove = 100000;
     // Runs f with the progress function of a store's save or load, labelled; the dialog is there

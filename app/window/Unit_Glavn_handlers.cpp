@@ -64,6 +64,8 @@ void TForm_Glavn::Chart1ClickSeries(GraphSeries* series, int valueIndex, std::op
 }
 void TForm_Glavn::Chart1MouseMove(const QPointF& pixel) { m_rooms.points->drag(pixel); }
 void TForm_Glavn::Chart1MouseUp() { m_rooms.points->release(); }
+// Delete removes the selected point of whichever graph it belongs to.
+void TForm_Glavn::УдалитьТочкуClick() { m_rooms.points->deleteSelected(m_document.selectionSlot()); }
 
 // What the chart says and how it looks.
 void TForm_Glavn::НазвГраф1Change() { m_rooms.look->nameEdited(GraphSlot::Graph1); }

@@ -250,11 +250,3 @@ void TForm_Glavn::orderPanelTabs() {
         for (auto it = chain.begin(); it + 1 != chain.end(); ++it)
             setTabOrder(*it, *(it + 1));
 }
-
-void TForm_Glavn::УдалитьТочкуClick() {
-    if (!Selected_Point) return;
-    if (m_document.selectionSlot() == GraphSlot::Graph2)
-        SpeedButton11Click();
-    else
-        SpeedButton6Click();
-}

@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(fx.seams->saveRequests.last().fileName, QStringLiteral("Точки %1.csv").arg(whose));
 
         if (into.isEmpty()) return;
-        (kind == 1 ? f.ИмпортCSV1 : f.ИмпортCSV2)->trigger(); // no file chosen: nothing is read
+        (kind == 1 ? ui::find<QAction>(f, "ИмпортCSV1") : ui::find<QAction>(f, "ИмпортCSV2"))->trigger(); // no file chosen: nothing is read
         QVERIFY(!fx.seams->openRequests.isEmpty());
         QCOMPARE(fx.seams->openRequests.last().title,
                  QStringLiteral("Загрузить точки в %1 из файла CSV").arg(into));

@@ -75,6 +75,12 @@ public:
     void setView3D(bool on) { m_document.setView3D(on); }
     void setPicture(const QString& path, const QImage& picture) { m_document.setPicture(path, picture); }
 
+    // Selects a point, as a row picked in the table does; a drag still held ends first.
+    void select(GraphSlot slot, int index) {
+        endDrag();
+        m_document.restoreSelection({listIndex(slot), index, index});
+    }
+
     // A drag from press to release is one step, however many moves it has.
     void pick(GraphSlot slot, int valueIndex);
     bool dragTo(double x, double y);

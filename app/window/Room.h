@@ -4,6 +4,7 @@
 // changes the graphs only through the history; what it needs of the rest of the window it finds in
 // the house the frame lends it.
 
+#include <QMainWindow>
 #include <QObject>
 
 #include <exception>
@@ -13,7 +14,6 @@
 class DocumentHistory;
 class GraphDocument;
 class GraphStore;
-class QWidget;
 class UiSeams;
 struct FormWidgets;
 struct OpenLibrary;
@@ -21,7 +21,7 @@ struct Rooms;
 class QString;
 
 struct House {
-    QWidget& window;
+    QMainWindow& window;
     UiSeams& seams;
     const GraphDocument& document;
     DocumentHistory& history;
@@ -41,7 +41,7 @@ public:
     explicit Room(House& house) : m_house(house), w(house.widgets) {}
 
 protected:
-    QWidget* window() const { return &m_house.window; }
+    QMainWindow* window() const { return &m_house.window; }
     UiSeams& seams() const { return m_house.seams; }
     const GraphDocument& document() const { return m_house.document; }
     DocumentHistory& history() const { return m_house.history; }

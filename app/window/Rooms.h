@@ -1,28 +1,44 @@
 #pragma once
 
-// The rooms the frame holds, made in this order after the layout, so that the menu entries each adds
-// stand where a user expects them. A room reaches another only through this table.
+// The rooms the frame holds, one per feature, made after the layout in the order their menu
+// entries stand. A room reaches another only through this table.
 
 #include <memory>
 
+class BackupCopies;
 class ChartLook;
 class ChartView;
 class FunctionCurves;
 class InfoSlides;
+class LibraryRoom;
 class ManualPoints;
+class NameLists;
 class Pictures;
+class PointExchange;
+class PointTable;
+class Reports;
+class SavedGraphs;
+class ServerLink;
 class TypedCurves;
 class UndoCommands;
 
 struct Rooms {
-    std::unique_ptr<ManualPoints> points;
     std::unique_ptr<FunctionCurves> functions;
     std::unique_ptr<TypedCurves> typed;
+    std::unique_ptr<ManualPoints> points;
     std::unique_ptr<ChartLook> look;
+    std::unique_ptr<NameLists> lists;
+    std::unique_ptr<SavedGraphs> saved;
     std::unique_ptr<InfoSlides> info;
     std::unique_ptr<Pictures> pictures;
+    std::unique_ptr<BackupCopies> backups;
+    std::unique_ptr<Reports> reports;
     std::unique_ptr<ChartView> view;
+    std::unique_ptr<PointExchange> exchange;
     std::unique_ptr<UndoCommands> undo;
+    std::unique_ptr<PointTable> table;
+    std::unique_ptr<LibraryRoom> library;
+    std::unique_ptr<ServerLink> server;
 
     Rooms();
     ~Rooms();

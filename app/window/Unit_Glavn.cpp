@@ -1,14 +1,27 @@
 #include "app/window/Unit_Glavn.h"
+#include "app/widgets/ColorComboBox.h"
+#include "app/widgets/DialogSettings.h"
+#include "app/widgets/NumberBox.h"
+#include "app/widgets/Switch.h"
+#include "app/widgets/TrackBar.h"
 
+#include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
 #include "app/info/InfoSlides.h"
+#include "app/library/LibraryRoom.h"
+#include "app/lists/NameLists.h"
+#include "app/output/BackupCopies.h"
 #include "app/output/Pictures.h"
+#include "app/output/Reports.h"
 #include "app/points/FunctionCurves.h"
 #include "app/points/ManualPoints.h"
 #include "app/points/TypedCurves.h"
-#include "app/view/ChartView.h"
-#include "app/view/ChartLook.h"
+#include "app/server/ServerLink.h"
+#include "app/table/PointTable.h"
 #include "app/table/PointTableModel.h"
+#include "app/view/ChartLook.h"
+#include "app/view/ChartView.h"
+#include "chart/GrafikChart.h"
 
 #include "model/GrafikiError.h"
 #include "model/RussianLocale.h"
@@ -26,6 +39,12 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QStatusBar>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
 
 Rooms::Rooms() = default;
 Rooms::~Rooms() = default;
@@ -159,4 +178,25 @@ void TForm_Glavn::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void TForm_Glavn::showConnected() {
+    // The group box keeps its designed width whatever width the panel is given.
+    constexpr float kУпрГрафWidth = 561.0f;
+    m_rooms.server->showWhere();
+    Закладки->setVisible(true);
+    Chart1->setVisible(true);
+    setChartWidth(static_cast<float>(static_cast<double>(seams().screenWidth(this)) -
+                                     static_cast<double>(kУпрГрафWidth)));
+    seams().showMessage(this, QStringLiteral("Соединение установлено."));
+    m_rooms.lists->refillAll(false);
+    MenuItem_Save->setEnabled(true);
+    MenuItem_Save->menuAction()->setEnabled(true);
+}
+
+int TForm_Glavn::tableDockWidth() const {
+    if (!ТаблицаТочек || !ТаблицаТочек->isVisibleTo(this) || ТаблицаТочек->isFloating() ||
+        dockWidgetArea(ТаблицаТочек) == Qt::BottomDockWidgetArea || !m_clientArea)
+        return 0;
+    return std::max(width() - m_clientArea->width(), 0);
 }

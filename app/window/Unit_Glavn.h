@@ -1,65 +1,34 @@
 #pragma once
 
-// The main window. Data flow:
-//  1. a handler reads its controls;
-//  2. it calls one operation of the graph document (model/GraphDocument.h), which changes the
-//     graphs and announces what changed;
+// The main window as a frame: it builds the layout, holds the graph document, its history, the
+// open library and the rooms (Rooms.h), and connects each control to the handler of its name,
+// which hands the command to the room of its feature. Data flow:
+//  1. a room reads its controls;
+//  2. it changes the graphs through the history (model/DocumentHistory.h), which announces what
+//     changed;
 //  3. the chart follows the document and redraws what changed;
 //  4. messages, questions and errors reach the user through the seams.
-// Handlers are plain members with the names the user-facing design gives them, connected with
-// pointer-to-member connects through guarded(), which reports any escaping error. The lists and
+// Every handler runs guarded: an escaping error is shown and the program goes on. The lists and
 // the selection keep their names here as read-only views of the document.
 
-#include "app/widgets/ColorComboBox.h"
-#include "app/widgets/DialogSettings.h"
-#include "app/widgets/NumberBox.h"
-#include "app/widgets/Switch.h"
-#include "app/widgets/TrackBar.h"
-#include "app/window/FormWidgets.h"
-#include "app/points/PointStamp.h"
-#include "app/widgets/RefusedNumbers.h"
-#include "app/window/Room.h"
-#include "app/window/SlotControls.h"
-#include "app/window/OpenLibrary.h"
-#include "app/window/Rooms.h"
+#include "app/lists/SavedGraphs.h"
 #include "app/seams/UiSeams.h"
-#include "chart/GrafikChart.h"
-#include "db/GraphDatabase.h"
-#include "db/PostgresStore.h"
+#include "app/window/FormWidgets.h"
+#include "app/window/OpenLibrary.h"
+#include "app/window/Room.h"
+#include "app/window/Rooms.h"
 #include "model/DocumentHistory.h"
 #include "model/GraphDocument.h"
 #include "model/PointList.h"
 
 #include <QMainWindow>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <vector>
 
-namespace expr {
-enum class CurveKind;
-struct CurveError;
-struct CurveRecipe;
-} // namespace expr
-class QAction;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
+class GraphSeries;
 class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
-class QStatusBar;
-class QTabWidget;
-class QTimer;
-class QToolButton;
-class TForm_Versii;
-class TForm_o_prilojenii;
 
 class TForm_Glavn : public QMainWindow, private FormWidgets {
     Q_OBJECT
@@ -73,8 +42,6 @@ public:
     ~TForm_Glavn() override;
 
     UiSeams& seams() const { return *m_seams; }
-
-    GraphDocument& document() { return m_document; }
     const GraphDocument& document() const { return m_document; }
     DocumentHistory& history() { return m_history; }
 
@@ -86,7 +53,7 @@ public:
     const PointList& List_Grafiki_2;
     QString App_Dir;
 
-    // Start-up, splash, Esc and the width buttons.
+    // Start-up, splash, Esc and the width buttons; widths as the panel and the chart share them.
     void FormCreate();
     void FormShow();
     void Timer1Timer();
@@ -94,19 +61,16 @@ public:
     void SpeedButton2Click();
     void SpeedButton5Click();
     void SpeedButton15Click();
+    float panelWidth() const { return m_panelWidth; }
+    float chartWidth() const { return m_chartWidth; }
+    void setPanelWidth(float w);
+    void setChartWidth(float w);
 
-    // Points and series.
+    // Points by hand, picking and dragging (points/ManualPoints).
     int FindInsertIndex1(double x) const;
     int FindInsertIndex2(double x) const;
     void RedrawGrafik1();
     void RedrawGrafik2();
-
-    // Curve builders.
-    void SpeedButton1Click();
-    void ComboBoxFunChange();
-    void ПостроитьЭвольвентуClick();
-
-    // Manual points, picking and dragging on the chart.
     void SpeedButton3Click();
     void SpeedButton10Click();
     void SpeedButton6Click();
@@ -115,12 +79,23 @@ public:
     void SpeedButton4Click();
     void SpeedButton17Click();
     void SpeedButton12Click();
+    void УдалитьТочкуClick();
     // pressPixel is where the button went down; without it, the point's own pixel.
     void Chart1ClickSeries(GraphSeries* series, int valueIndex, std::optional<QPointF> pressPixel = {});
     void Chart1MouseMove(const QPointF& pixel);
     void Chart1MouseUp();
+    // What the four point boxes take, either way of zero.
+    static constexpr double kPointLimit = 1e15;
 
-    // Chart captions and appearance.
+    // Curves of the functions of x, the involute and typed formulas (points/).
+    void SpeedButton1Click();
+    void ComboBoxFunChange();
+    void ПостроитьЭвольвентуClick();
+    void ПостроитьВыражениеClick();
+    void ВидКривойChange();
+    void ПримерыФормулChange();
+
+    // What the chart says and how it looks (view/ChartLook).
     void НазвГраф1Change();
     void EditНазГрафФорChange();
     void ПояснениеГраф1Change();
@@ -140,88 +115,9 @@ public:
     void ВклВыклТочкиФормулыClick();
     void ColorComboBox1Change();
     void Button7Click();
-
-    // Database: connection, name lists, save, load, delete, backup (Unit_Glavn_db.cpp).
-    void СоединитьClick();
-    void FillNameList(int n);
-    void MenuItem_save_1_v_bdClick();
-    void MenuItem_save_2_v_bdClick();
-    void MenuItem_save_formula_v_bdClick();
-    void ComboBoxГр1Change();
-    void ComboBoxГр2Change();
-    void ComboBoxГрафФормулChange();
-    // Saves what a slot shows into the saved graph it came from (a load, an opening from the
-    // library or a save): same ID, identifier and kind, a new version. Enabled while there is one.
-    void СохранитьИзменения1Click();
-    void СохранитьИзменения2Click();
-    void СохранитьИзмененияФормулыClick();
-    // The saved graph a slot's points came from; ID 0: none.
-    struct SavedOrigin {
-        qint64 ID = 0;
-        qint64 Versiya = 0;
-        // The history's place after the load; undoing below it takes the loaded graph off the slot.
-        int historyIndex = 0;
-    };
-    const SavedOrigin& savedOrigin(GraphSlot slot) const { return m_savedOrigins[std::size_t(slot)]; }
-    // The formula list's delete, bound to SpeedButton14.
-    void SpeedButton7Click();
-    // Graph 1's own delete, bound to SpeedButton7.
-    void SpeedButton7Гр1Click();
-    void SpeedButton13Click();
-    // The graph last loaded through the list of a kind (1, 2, 3), kept for the report. It shares
-    // its points with the list it was loaded into.
-    struct LoadedGraph : StoredGraph {
-        bool loaded = false;
-    };
-    const LoadedGraph& loadedGraph(int kind) const { return m_loadedGraphs.at(std::size_t(kind - 1)); }
-    GraphDatabase& database() { return m_libraries.file; }
-
-    // The shared library on a PostgreSQL server (Unit_Glavn_server.cpp). While it is open the
-    // lists, saves, loads and deletes go to it; "Соединить" goes back to the file.
-    void СоединитьССерверомClick();
-    // Connects as the dialog's OK does; also for --server. A failure leaves the open library open.
-    void connectToServer(const QString& connection, const QString& password);
-    // The same from the command line; a failure is shown and the program goes on without it.
-    // A server asking for a password the command line did not give gets the dialog, filled in.
-    void connectAtStart(const QString& connection);
-    // The library the lists, saves and loads use now: the server's when open, else the file's.
-    GraphStore& store() { return m_libraries.store(); }
-    // How often a lost connection to the server is tried again, while it stays lost.
-    static constexpr std::chrono::milliseconds kReconnectInterval{3000};
-    void setReconnectInterval(std::chrono::milliseconds interval);
-    // Copies every graph from the file to a server, or from the open server into a file; a graph
-    // the target has already is not copied again.
-    void ПеренестиБиблиотекуClick();
-    // The backup command's work for a server library: pg_dump into folder, with progress.
-    void backupServer(const QString& folder);
-
-    // Bitmap export and database backup (Unit_Glavn_export.cpp).
-    void СохрВBMPClick();
-    void СохрКопиюБазыClick();
-    // Copies Source to Destination block by block with the progress on ProgressBar1; a failure
-    // leaves Destination as it was and throws GrafikiError.
-    void CopyFileWithProgressBar1(const QString& Source, const QString& Destination);
-
-    // Report document (Unit_Glavn_report.cpp).
-    // Each writes the report of the graphs selected and loaded from the database into a new
-    // document made from the template Data/Source.doc and opens it in the word processor.
-    void СохрВWordПроизвClick();
-    void СохрВWordФормулаClick();
-
-    // Keys, the edit menu, the start hint, removing the picture (Unit_Glavn_keys.cpp).
-    // Delete removes the selected point through the delete button of the selection's graph.
-    void УдалитьТочкуClick();
     void УбратьКартинкуClick();
 
-    // Information windows.
-    // Each command shows its window at the right edge of the screen and starts its timer; each
-    // tick moves the window 10 to the left until it stands at or just left of the centre.
-    void MenuItem_o_prilojeniiClick();
-    void MenuItem_versiiClick();
-    void Timer2Timer();
-    void Timer3Timer();
-
-    // Zoom, pan and the pointer's readout over the chart.
+    // Zoom, pan and the pointer's readout (view/ChartView).
     void ПоказатьВсёClick();
     void МасштабНазадClick();
     void МасштабВперёдClick();
@@ -229,57 +125,34 @@ public:
     void Chart1PointerMove(const QPointF& pixel);
     void Chart1MouseLeave();
 
-    // Points to and from CSV files and the clipboard (Unit_Glavn_csv.cpp).
-    void ЭкспортCSV1Click();
-    void ЭкспортCSV2Click();
-    void ЭкспортCSVФормулыClick();
-    void ИмпортCSV1Click();
-    void ИмпортCSV2Click();
-    void КопироватьТочкиClick();
-    void ВставитьТочкиClick();
+    // The name lists and the graphs saved, loaded and deleted through them (lists/).
+    void СоединитьClick();
+    void FillNameList(int n);
+    void MenuItem_save_1_v_bdClick();
+    void MenuItem_save_2_v_bdClick();
+    void MenuItem_save_formula_v_bdClick();
+    void СохранитьИзменения1Click();
+    void СохранитьИзменения2Click();
+    void СохранитьИзмененияФормулыClick();
+    void ComboBoxГр1Change();
+    void ComboBoxГр2Change();
+    void ComboBoxГрафФормулChange();
+    // Graph 1's delete, bound to SpeedButton7; SpeedButton7Click is the formula list's, bound to
+    // SpeedButton14.
+    void УдалитьГрафик1Click();
+    void SpeedButton13Click();
+    void SpeedButton7Click();
+    using SavedOrigin = SavedGraphs::SavedOrigin;
+    using LoadedGraph = SavedGraphs::LoadedGraph;
+    const SavedOrigin& savedOrigin(GraphSlot slot) const;
+    // The graph last loaded through the list of a kind (1, 2, 3), kept for the report.
+    const LoadedGraph& loadedGraph(int kind) const;
+    GraphDatabase& database() { return m_libraries.file; }
+    // The library the lists, saves and loads use now: the server's when open, else the file's.
+    GraphStore& store() { return m_libraries.store(); }
 
-    // Undo, redo and the history list.
-    void ОтменитьClick();
-    void ПовторитьClick();
-    void ПоказатьИсториюClick();
-
-    // The table of points (Unit_Glavn_table.cpp).
-    // A number typed into X (column 1) or Y (column 2) of a row of the slot's tab: one undo step.
-    void ТаблицаТочекEdit(GraphSlot slot, int row, int column, double value);
-    // A row picked in the slot's tab selects its point, as a press on the chart does, but no drag.
-    void ТаблицаТочекSelect(GraphSlot slot);
-    // Selects the document's selected point in the tabs; picked on the chart, it is shown.
-    void followTableSelection(GraphDocument::Changes what);
-    void connectTableHandlers();
-    // What the dock takes off the width of the window's middle: nothing below it or floating.
-    int tableDockWidth() const;
-    // Shows and hides the dock, named as the dock; a dock open behind another tab comes forward.
-    void ПоказатьТаблицуТочекClick();
-    bool m_tableFollowing = false;
-    // Shown and not behind another tab of its dock area.
-    bool m_tableInFront = false;
-
-    // Vector pictures, the clipboard and printing.
-    void КопироватьГрафикClick();
-    void СохрВSVGClick();
-    void СохрВPDFClick();
-    void ПечатьClick();
-
-    // The report with the chart and its points (Unit_Glavn_odt.cpp).
-    // Writes the graphs on screen, the chart and their points as an OpenDocument text to the
-    // temporary folder and opens it; when it cannot be opened, offers to save it elsewhere.
-    void ОтчётСГрафикомClick();
-    void connectOdtHandlers();
-
-    // A curve from a formula the user types.
-    void ПостроитьВыражениеClick();
-    void ВидКривойChange();
-    void ПримерыФормулChange();
-
-    // The graph library window and restoring the database from its copy (Unit_Glavn_library.cpp).
-    // Each command works on the graphs chosen in the window and refreshes it and the three lists.
+    // The library window and restoring the database from its copy (library/).
     void ОткрытьБиблиотекуClick();
-    void closeLibraryWindow();
     void ПоискГрафиковChange();
     void ОткрытьВГрафик1Click();
     void ОткрытьВГрафик2Click();
@@ -289,36 +162,50 @@ public:
     void ДублироватьГрафикClick();
     void УдалитьИзБиблиотекиClick();
     void ВосстановитьИзКопииClick();
-    // Shows a graph read from the database in a slot, as choosing it in a list does: one undo step.
-    void showStoredGraph(GraphSlot slot, LoadedGraph graph);
-    void openFromLibrary(GraphSlot slot);
-    void refreshLibrary();
-    void connectLibraryHandlers();
 
-    // Widths as the window shares them between the control panel and the chart.
-    float panelWidth() const { return m_panelWidth; }
-    float chartWidth() const { return m_chartWidth; }
-    void setPanelWidth(float w);
-    void setChartWidth(float w);
+    // The shared library on a PostgreSQL server (server/ServerLink).
+    void СоединитьССерверомClick();
+    void ПеренестиБиблиотекуClick();
+    void connectToServer(const QString& connection, const QString& password);
+    void connectAtStart(const QString& connection);
+    void setReconnectInterval(std::chrono::milliseconds interval);
 
-    // Runs a handler; an escaping error is shown by the general error report and the program
-    // goes on, with each series showing exactly its list.
-    template <class F> void guarded(F&& handler) noexcept {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            reportError(e);
-        } catch (...) {
-            reportError(std::runtime_error("unknown"));
-        }
-    }
+    // Pictures, reports and the backup copy (output/).
+    void СохрВBMPClick();
+    void СохрВSVGClick();
+    void СохрВPDFClick();
+    void КопироватьГрафикClick();
+    void ПечатьClick();
+    void СохрВWordПроизвClick();
+    void СохрВWordФормулаClick();
+    void ОтчётСГрафикомClick();
+    void СохрКопиюБазыClick();
+    void CopyFileWithProgressBar1(const QString& Source, const QString& Destination);
 
+    // Points to and from CSV files and the clipboard (exchange/PointExchange).
+    void ЭкспортCSV1Click();
+    void ЭкспортCSV2Click();
+    void ЭкспортCSVФормулыClick();
+    void ИмпортCSV1Click();
+    void ИмпортCSV2Click();
+    void КопироватьТочкиClick();
+    void ВставитьТочкиClick();
 
+    // Undo, redo and the list of steps (history/UndoCommands).
+    void ОтменитьClick();
+    void ПовторитьClick();
+    void ПоказатьИсториюClick();
 
-    // What the four point boxes take, either way of zero.
-    static constexpr double kPointLimit = 1e15;
+    // The table of points (table/PointTable).
+    void ПоказатьТаблицуТочекClick();
+    // What the dock takes off the width of the window's middle: nothing below it or floating.
+    int tableDockWidth() const;
 
-
+    // The about and versions windows (info/InfoSlides).
+    void MenuItem_o_prilojeniiClick();
+    void MenuItem_versiiClick();
+    void Timer2Timer();
+    void Timer3Timer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -331,26 +218,26 @@ private:
     void buildStatusBar();
     void buildArbitraryTab();
     void buildFormulaTab();
-    void connectHandlers();
-    PointTexts arbitraryPointTexts(GraphSlot slot) const { return ::arbitraryPointTexts(*this, slot); }
-    void connectDatabaseHandlers();
-    void connectExportHandlers();
-    void connectReportHandlers();
-    void connectCsvHandlers();
-    // The graph Ctrl+V and the copy command serve: graph 2 from its boxes, else graph 1.
-    GraphSlot pointsTarget() const;
-    void exportCsv(GraphSlot slot);
-    void importCsv(GraphSlot slot);
-    // Points read with the current colour for those without one; the history keeps them as they are.
-    void insertReadPoints(GraphSlot slot, std::vector<StoredPoint>&& read, DocumentHistory::Build build);
-    void copyPoints(GraphSlot slot);
-    void pastePoints(GraphSlot slot);
     void addKeysAndFeedback();
     void orderPanelTabs();
-    bool numbersRefused(std::initializer_list<NumberBox*> boxes) { return ::numbersRefused(seams(), this, boxes); }
     void layoutClientArea();
+    // Makes the rooms and connects every control to its handler.
+    void connectHandlers();
+    // Shows the panel and the chart and fills the lists, once a library is open.
+    void showConnected();
     void reportError(const std::exception& e);
 
+    // Runs a handler; an escaping error is shown by the general error report and the program
+    // goes on, with each series showing exactly its list.
+    template <class F> void guarded(F&& handler) noexcept {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            reportError(e);
+        } catch (...) {
+            reportError(std::runtime_error("unknown"));
+        }
+    }
     template <class Sender, class Signal>
     void bind(Sender* sender, Signal signal, void (TForm_Glavn::*handler)()) {
         connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
@@ -364,64 +251,4 @@ private:
     float m_panelWidth = 561.0f;
     float m_chartWidth = 592.0f;
     bool m_shown = false;
-
-    SlotControls controls(GraphSlot slot) const { return slotControls(*this, slot); }
-    GraphSlot slotInFront(int list) const { return ::slotInFront(*this, list); }
-
-    // Database (Unit_Glavn_db.cpp).
-    QComboBox* nameList(int kind) const { return controls(slotOfKind(kind)).names; }
-    void saveGraph(GraphSlot slot);
-    void saveChanges(GraphSlot slot);
-    std::array<SavedOrigin, 3> m_savedOrigins;
-    void setSavedOrigin(GraphSlot slot, const SavedOrigin& origin);
-    // Forgets the saved graphs with these IDs, as they are gone; or every one, for another library.
-    void forgetSavedOrigins(const QList<qint64>& ids);
-    void forgetAllSavedOrigins();
-    // A library edit of this window raised the graph's version: the slots showing it follow.
-    void followOwnEdit(qint64 id);
-    // The row a save of the slot writes: the graph's own date and formula, the texts shown.
-    MasterRow rowToSave(GraphSlot slot) const;
-    void loadGraph(GraphSlot slot);
-    // Deletes the graph chosen in the slot's list and clears the slot; the name lists on its page
-    // are filled again.
-    void deleteSelectedGraph(GraphSlot slot);
-    // A save or a load of more points than this shows its progress and can be stopped.
-    static constexpr qint64 kProgressShownAbove = 100000;
-    // Runs f with the progress function of a store's save or load, labelled; the dialog is there
-    // only while f runs, and only once the task is known to be long.
-    template <class F> auto withStoreProgress(const QString& label, F&& f) {
-        std::unique_ptr<TaskProgress> shown;
-        const GraphStore::Progress progress = [&](qint64 done, qint64 total) {
-            if (total <= kProgressShownAbove) return true;
-            if (!shown) shown = seams().startProgress(this, label);
-            return shown->advance(done, total);
-        };
-        return f(progress);
-    }
-    // Reads the points of a graph whose master row was read; false when the user stopped it,
-    // which the status bar then says.
-    bool readStoredPoints(LoadedGraph& graph);
-    std::array<LoadedGraph, GraphDatabase::kKinds> m_loadedGraphs;
-    // Shows the panel and the chart and fills the lists, once a library is open.
-    void showConnected();
-    void showWhere();
-    // The three lists read again after another user's change, each keeping its chosen graph.
-    void refreshNameLists();
-    void connectServerHandlers();
-    // The server's connection lost (the status bar says so and it is tried again by itself) or
-    // made again (the lists are read again, for what others saved meanwhile).
-    void serverConnectionChanged(bool connected);
-    void retryServer();
-    QTimer* m_reconnectTimer = nullptr;
-
-    // Report document (Unit_Glavn_report.cpp).
-    const LoadedGraph* selectedLoadedGraph(GraphSlot slot) const;
-    void writeReport(const QStringList& paragraphs);
-    // A report that could not be opened, offered to be saved where the user chooses: the question
-    // first, then the save dialog of the request (its folder is the user's documents); the file
-    // takes the extension of the request's name.
-    static QString unopenedReportQuestion(const QString& reason);
-    void offerToKeepReport(const QString& question, const QByteArray& document, FileDialogRequest request);
-    // The arbitrary graph whose list was chosen last: the report takes its date.
-    GraphSlot m_reportDateSlot = GraphSlot::Graph1;
 };

@@ -1,7 +1,20 @@
 // Each handler hands its command to the room of its feature.
 #include "app/window/Unit_Glavn.h"
+#include "app/widgets/ColorComboBox.h"
+#include "app/widgets/DialogSettings.h"
+#include "app/widgets/NumberBox.h"
+#include "app/widgets/Switch.h"
+#include "app/widgets/TrackBar.h"
 
+#include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
+#include "app/library/LibraryRoom.h"
+#include "app/library/LibraryWindow.h"
+#include "app/lists/NameLists.h"
+#include "app/output/BackupCopies.h"
+#include "app/output/Reports.h"
+#include "app/server/ServerLink.h"
+#include "app/table/PointTable.h"
 #include "app/info/InfoSlides.h"
 #include "app/output/Pictures.h"
 #include "app/points/FunctionCurves.h"
@@ -30,12 +43,19 @@ void TForm_Glavn::РежимЛупыClick() { m_rooms.view->magnifierToggled(); 
 void TForm_Glavn::Chart1PointerMove(const QPointF& pixel) { m_rooms.view->pointerMoved(pixel); }
 void TForm_Glavn::Chart1MouseLeave() { m_rooms.view->pointerLeft(); }
 
-// The chart as a picture.
+// Pictures, reports and the backup copy.
 void TForm_Glavn::СохрВBMPClick() { m_rooms.pictures->saveBitmap(); }
 void TForm_Glavn::СохрВSVGClick() { m_rooms.pictures->saveSvg(); }
 void TForm_Glavn::СохрВPDFClick() { m_rooms.pictures->savePdf(); }
 void TForm_Glavn::КопироватьГрафикClick() { m_rooms.pictures->copyChart(); }
 void TForm_Glavn::ПечатьClick() { m_rooms.pictures->print(); }
+void TForm_Glavn::СохрВWordПроизвClick() { m_rooms.reports->wordArbitrary(); }
+void TForm_Glavn::СохрВWordФормулаClick() { m_rooms.reports->wordFormula(); }
+void TForm_Glavn::ОтчётСГрафикомClick() { m_rooms.reports->chartReport(); }
+void TForm_Glavn::СохрКопиюБазыClick() { m_rooms.backups->makeCopy(); }
+void TForm_Glavn::CopyFileWithProgressBar1(const QString& Source, const QString& Destination) {
+    m_rooms.backups->copyWithProgress(Source, Destination);
+}
 
 // Curves from the functions of x, the involute and typed formulas.
 void TForm_Glavn::SpeedButton1Click() { m_rooms.functions->buildFunction(); }
@@ -86,3 +106,58 @@ void TForm_Glavn::ВклВыклТочкиФормулыClick() { m_rooms.look->
 void TForm_Glavn::ColorComboBox1Change() { m_rooms.look->colourChosen(); }
 void TForm_Glavn::Button7Click() { m_rooms.look->choosePicture(); }
 void TForm_Glavn::УбратьКартинкуClick() { m_rooms.look->removePicture(); }
+
+// The name lists and the graphs saved, loaded and deleted through them.
+void TForm_Glavn::СоединитьClick() { m_rooms.saved->openFile(); }
+void TForm_Glavn::FillNameList(int n) { m_rooms.lists->refill(slotOfKind(n), false); }
+void TForm_Glavn::MenuItem_save_1_v_bdClick() { m_rooms.saved->save(GraphSlot::Graph1); }
+void TForm_Glavn::MenuItem_save_2_v_bdClick() { m_rooms.saved->save(GraphSlot::Graph2); }
+void TForm_Glavn::MenuItem_save_formula_v_bdClick() { m_rooms.saved->save(GraphSlot::Formula); }
+void TForm_Glavn::СохранитьИзменения1Click() { m_rooms.saved->saveChanges(GraphSlot::Graph1); }
+void TForm_Glavn::СохранитьИзменения2Click() { m_rooms.saved->saveChanges(GraphSlot::Graph2); }
+void TForm_Glavn::СохранитьИзмененияФормулыClick() { m_rooms.saved->saveChanges(GraphSlot::Formula); }
+void TForm_Glavn::ComboBoxГр1Change() { m_rooms.saved->loadChosen(GraphSlot::Graph1); }
+void TForm_Glavn::ComboBoxГр2Change() { m_rooms.saved->loadChosen(GraphSlot::Graph2); }
+void TForm_Glavn::ComboBoxГрафФормулChange() { m_rooms.saved->loadChosen(GraphSlot::Formula); }
+void TForm_Glavn::УдалитьГрафик1Click() { m_rooms.saved->deleteChosen(GraphSlot::Graph1); }
+void TForm_Glavn::SpeedButton13Click() { m_rooms.saved->deleteChosen(GraphSlot::Graph2); }
+void TForm_Glavn::SpeedButton7Click() { m_rooms.saved->deleteChosen(GraphSlot::Formula); }
+const TForm_Glavn::SavedOrigin& TForm_Glavn::savedOrigin(GraphSlot slot) const { return m_rooms.saved->origin(slot); }
+const TForm_Glavn::LoadedGraph& TForm_Glavn::loadedGraph(int kind) const {
+    return m_rooms.saved->loaded(slotOfKind(kind));
+}
+
+// The library window and restoring the database from its copy.
+void TForm_Glavn::ОткрытьБиблиотекуClick() { m_rooms.library->openWindow(); }
+void TForm_Glavn::ПоискГрафиковChange() { m_rooms.library->libraryWindow()->searchNow(); }
+void TForm_Glavn::ОткрытьВГрафик1Click() { m_rooms.library->libraryWindow()->openChosen(GraphSlot::Graph1); }
+void TForm_Glavn::ОткрытьВГрафик2Click() { m_rooms.library->libraryWindow()->openChosen(GraphSlot::Graph2); }
+void TForm_Glavn::ОткрытьВФормулуClick() { m_rooms.library->libraryWindow()->openChosen(GraphSlot::Formula); }
+void TForm_Glavn::ПереименоватьГрафикClick() { m_rooms.library->libraryWindow()->renameChosen(); }
+void TForm_Glavn::ИзменитьОписаниеClick() { m_rooms.library->libraryWindow()->describeChosen(); }
+void TForm_Glavn::ДублироватьГрафикClick() { m_rooms.library->libraryWindow()->duplicateChosen(); }
+void TForm_Glavn::УдалитьИзБиблиотекиClick() { m_rooms.library->libraryWindow()->removeChosen(); }
+void TForm_Glavn::ВосстановитьИзКопииClick() { m_rooms.library->restoreFromCopy(); }
+
+// The shared library on a server.
+void TForm_Glavn::СоединитьССерверомClick() { m_rooms.server->chooseAndConnect(); }
+void TForm_Glavn::ПеренестиБиблиотекуClick() { m_rooms.server->transfer(); }
+void TForm_Glavn::connectToServer(const QString& connection, const QString& password) {
+    m_rooms.server->connectTo(connection, password);
+}
+void TForm_Glavn::connectAtStart(const QString& connection) { m_rooms.server->connectAtStart(connection); }
+void TForm_Glavn::setReconnectInterval(std::chrono::milliseconds interval) {
+    m_rooms.server->setReconnectInterval(interval);
+}
+
+// Points to and from CSV files and the clipboard.
+void TForm_Glavn::ЭкспортCSV1Click() { m_rooms.exchange->exportCsv(GraphSlot::Graph1); }
+void TForm_Glavn::ЭкспортCSV2Click() { m_rooms.exchange->exportCsv(GraphSlot::Graph2); }
+void TForm_Glavn::ЭкспортCSVФормулыClick() { m_rooms.exchange->exportCsv(GraphSlot::Formula); }
+void TForm_Glavn::ИмпортCSV1Click() { m_rooms.exchange->importCsv(GraphSlot::Graph1); }
+void TForm_Glavn::ИмпортCSV2Click() { m_rooms.exchange->importCsv(GraphSlot::Graph2); }
+void TForm_Glavn::КопироватьТочкиClick() { m_rooms.exchange->copyPoints(); }
+void TForm_Glavn::ВставитьТочкиClick() { m_rooms.exchange->pastePoints(); }
+
+// The table of points.
+void TForm_Glavn::ПоказатьТаблицуТочекClick() { m_rooms.table->toggle(); }

@@ -1,4 +1,9 @@
 #include "app/window/Unit_Glavn.h"
+#include "app/widgets/ColorComboBox.h"
+#include "app/widgets/DialogSettings.h"
+#include "app/widgets/Switch.h"
+#include "app/widgets/TrackBar.h"
+#include "chart/GrafikChart.h"
 #include "app/widgets/NumberBox.h"
 
 #include "app/widgets/Artwork.h"
@@ -19,6 +24,11 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QDir>
+#include <QScrollArea>
+#include <QGroupBox>
+#include <QStatusBar>
+#include <QProgressBar>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "app/window/Unit_Glavn.h"
+#include "chart/GrafikChart.h"
 #include "app/widgets/ColorComboBox.h"
 #include "app/widgets/DialogSettings.h"
 #include "app/widgets/NumberBox.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QDir>
 
 namespace {
 

@@ -1,16 +1,29 @@
 // The switchboard: each room is made after the layout, in the order its menu entries stand, and
 // each control's signal reaches the window's handler of that name.
 #include "app/window/Unit_Glavn.h"
+#include "app/widgets/DialogSettings.h"
+#include "app/widgets/NumberBox.h"
 #include "app/widgets/Switch.h"
 
+#include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
 #include "app/info/InfoSlides.h"
+#include "app/library/LibraryRoom.h"
+#include "app/lists/NameLists.h"
+#include "app/lists/SavedGraphs.h"
+#include "app/output/BackupCopies.h"
 #include "app/output/Pictures.h"
+#include "app/output/Reports.h"
 #include "app/points/FunctionCurves.h"
 #include "app/points/ManualPoints.h"
 #include "app/points/TypedCurves.h"
+#include "app/server/ServerLink.h"
+#include "app/table/PointTable.h"
 #include "app/view/ChartLook.h"
 #include "app/view/ChartView.h"
+#include "app/widgets/ColorComboBox.h"
+#include "app/widgets/TrackBar.h"
+#include "chart/GrafikChart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +31,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QDir>
+#include <QScrollArea>
+#include <QGroupBox>
+#include <QStatusBar>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QLabel>
 
 void TForm_Glavn::connectHandlers() {
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
@@ -49,11 +71,6 @@ void TForm_Glavn::connectHandlers() {
     connect(Chart1, &GrafikChart::pointerMoved, this,
             [this](const QPointF& p) { guarded([&] { Chart1MouseMove(p); }); });
     connect(Chart1, &GrafikChart::mouseReleased, this, [this] { guarded([this] { Chart1MouseUp(); }); });
-    connect(m_rooms.points.get(), &ManualPoints::cleared, this, [this](GraphSlot slot) {
-        // An empty graph is no saved graph to change; what is put in next is saved as a new one.
-        for (GraphSlot other : kGraphSlots)
-            if (listIndex(other) == listIndex(slot)) setSavedOrigin(other, {});
-    });
     m_rooms.look = std::make_unique<ChartLook>(m_house);
     bind(TrackBar1, &QSlider::valueChanged, &TForm_Glavn::TrackBar1Change);
     bind(TrackBar2, &QSlider::valueChanged, &TForm_Glavn::TrackBar2Change);
@@ -64,14 +81,33 @@ void TForm_Glavn::connectHandlers() {
     bind(ColorComboBox1, &QComboBox::currentIndexChanged, &TForm_Glavn::ColorComboBox1Change);
     bind(Button7, &QPushButton::clicked, &TForm_Glavn::Button7Click);
     bind(Button1, &QPushButton::clicked, &TForm_Glavn::Button7Click);
-    connectDatabaseHandlers();
+    m_rooms.lists = std::make_unique<NameLists>(m_house);
+    m_rooms.saved = std::make_unique<SavedGraphs>(m_house);
+    connect(m_rooms.points.get(), &ManualPoints::cleared, m_rooms.saved.get(), &SavedGraphs::slotCleared);
+    connect(m_rooms.saved.get(), &SavedGraphs::libraryOpened, this, &TForm_Glavn::showConnected);
+    bind(Соединить, &QAction::triggered, &TForm_Glavn::СоединитьClick);
+    bind(MenuItem_save_1_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_1_v_bdClick);
+    bind(MenuItem_save_2_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_2_v_bdClick);
+    bind(MenuItem_save_formula_v_bd, &QAction::triggered, &TForm_Glavn::MenuItem_save_formula_v_bdClick);
+    bind(СохранитьИзменения1, &QAction::triggered, &TForm_Glavn::СохранитьИзменения1Click);
+    bind(СохранитьИзменения2, &QAction::triggered, &TForm_Glavn::СохранитьИзменения2Click);
+    bind(СохранитьИзмененияФормулы, &QAction::triggered, &TForm_Glavn::СохранитьИзмененияФормулыClick);
+    bind(ComboBoxГр1, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxГр1Change);
+    bind(ComboBoxГр2, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxГр2Change);
+    bind(ComboBoxГрафФормул, &QComboBox::currentIndexChanged, &TForm_Glavn::ComboBoxГрафФормулChange);
+    bind(SpeedButton7, &QToolButton::clicked, &TForm_Glavn::УдалитьГрафик1Click);
+    bind(SpeedButton13, &QToolButton::clicked, &TForm_Glavn::SpeedButton13Click);
+    bind(SpeedButton14, &QToolButton::clicked, &TForm_Glavn::SpeedButton7Click);
     m_rooms.info = std::make_unique<InfoSlides>(m_house);
     bind(MenuItem_o_prilojenii, &QAction::triggered, &TForm_Glavn::MenuItem_o_prilojeniiClick);
     bind(MenuItem_versii, &QAction::triggered, &TForm_Glavn::MenuItem_versiiClick);
     bind(Timer2, &QTimer::timeout, &TForm_Glavn::Timer2Timer);
     bind(Timer3, &QTimer::timeout, &TForm_Glavn::Timer3Timer);
-    connectExportHandlers();
-    connectReportHandlers();
+    m_rooms.backups = std::make_unique<BackupCopies>(m_house);
+    bind(СохрВBMP, &QAction::triggered, &TForm_Glavn::СохрВBMPClick);
+    bind(СохрКопиюБазы, &QAction::triggered, &TForm_Glavn::СохрКопиюБазыClick);
+    bind(СохрВWordПроизв, &QAction::triggered, &TForm_Glavn::СохрВWordПроизвClick);
+    bind(СохрВWordФормула, &QAction::triggered, &TForm_Glavn::СохрВWordФормулаClick);
     m_rooms.view = std::make_unique<ChartView>(m_house);
     bind(ПоказатьВсё, &QAction::triggered, &TForm_Glavn::ПоказатьВсёClick);
     bind(МасштабНазад, &QAction::triggered, &TForm_Glavn::МасштабНазадClick);
@@ -81,18 +117,32 @@ void TForm_Glavn::connectHandlers() {
             [this](const QPointF& p) { guarded([&] { Chart1PointerMove(p); }); });
     bind(Chart1, &GrafikChart::pointerLeft, &TForm_Glavn::Chart1MouseLeave);
     addKeysAndFeedback();
-    connectCsvHandlers();
+    m_rooms.exchange = std::make_unique<PointExchange>(m_house);
+    bind(ЭкспортCSV1, &QAction::triggered, &TForm_Glavn::ЭкспортCSV1Click);
+    bind(ЭкспортCSV2, &QAction::triggered, &TForm_Glavn::ЭкспортCSV2Click);
+    bind(ЭкспортCSVФормулы, &QAction::triggered, &TForm_Glavn::ЭкспортCSVФормулыClick);
+    bind(ИмпортCSV1, &QAction::triggered, &TForm_Glavn::ИмпортCSV1Click);
+    bind(ИмпортCSV2, &QAction::triggered, &TForm_Glavn::ИмпортCSV2Click);
+    bind(КопироватьТочки, &QAction::triggered, &TForm_Glavn::КопироватьТочкиClick);
+    bind(ВставитьТочки, &QAction::triggered, &TForm_Glavn::ВставитьТочкиClick);
     m_rooms.undo = std::make_unique<UndoCommands>(m_house);
     bind(Отменить, &QAction::triggered, &TForm_Glavn::ОтменитьClick);
     bind(Повторить, &QAction::triggered, &TForm_Glavn::ПовторитьClick);
     bind(ПоказатьИсторию, &QAction::triggered, &TForm_Glavn::ПоказатьИсториюClick);
-    connectTableHandlers();
-    connectOdtHandlers();
+    m_rooms.table = std::make_unique<PointTable>(m_house);
+    bind(ПоказатьТаблицуТочек, &QAction::triggered, &TForm_Glavn::ПоказатьТаблицуТочекClick);
+    m_rooms.reports = std::make_unique<Reports>(m_house);
+    bind(ОтчётСГрафиком, &QAction::triggered, &TForm_Glavn::ОтчётСГрафикомClick);
     m_rooms.pictures = std::make_unique<Pictures>(m_house);
     bind(СохрВSVG, &QAction::triggered, &TForm_Glavn::СохрВSVGClick);
     bind(СохрВPDF, &QAction::triggered, &TForm_Glavn::СохрВPDFClick);
     bind(Печать, &QAction::triggered, &TForm_Glavn::ПечатьClick);
     bind(КопироватьГрафик, &QAction::triggered, &TForm_Glavn::КопироватьГрафикClick);
-    connectLibraryHandlers();
-    connectServerHandlers();
+    m_rooms.library = std::make_unique<LibraryRoom>(m_house);
+    bind(ОткрытьБиблиотеку, &QAction::triggered, &TForm_Glavn::ОткрытьБиблиотекуClick);
+    bind(ВосстановитьИзКопии, &QAction::triggered, &TForm_Glavn::ВосстановитьИзКопииClick);
+    m_rooms.server = std::make_unique<ServerLink>(m_house);
+    connect(m_rooms.server.get(), &ServerLink::libraryOpened, this, &TForm_Glavn::showConnected);
+    bind(СоединитьССервером, &QAction::triggered, &TForm_Glavn::СоединитьССерверомClick);
+    bind(ПеренестиБиблиотеку, &QAction::triggered, &TForm_Glavn::ПеренестиБиблиотекуClick);
 }

@@ -1,6 +1,11 @@
-// Points to and from spreadsheets: CSV files and the clipboard.
-#include "app/window/Unit_Glavn.h"
+#include "app/exchange/PointExchange.h"
+
+#include "app/points/PointStamp.h"
+#include "app/seams/UiSeams.h"
 #include "app/widgets/ColorComboBox.h"
+#include "app/widgets/NumberBox.h"
+#include "app/window/FormWidgets.h"
+#include "model/DocumentHistory.h"
 
 #include "export/CommitWhole.h"
 
@@ -35,10 +40,6 @@ QString documentsFolder() {
     return QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-QString nativePath(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
 QString withCsvExtension(const QString& chosen) {
     return chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? chosen
                                                                         : chosen + QStringLiteral(".csv");
@@ -46,86 +47,50 @@ QString withCsvExtension(const QString& chosen) {
 
 } // namespace
 
-void TForm_Glavn::connectCsvHandlers() {
+PointExchange::PointExchange(House& house) : Room(house) {
     using artwork::Icon;
     auto action = [this](QMenu* menu, const char* name, const QString& text, Icon icon) {
         auto* a = menu->addAction(artwork::icon(icon), text);
         a->setObjectName(QString::fromUtf8(name));
-        a->setParent(this);
+        a->setParent(window());
         return a;
     };
-    MenuItem_Save->addSeparator();
-    ЭкспортCSV1 =
-        action(MenuItem_Save, "ЭкспортCSV1", QStringLiteral("Точки 1-го графика в файл CSV…"), Icon::Save);
-    ЭкспортCSV2 =
-        action(MenuItem_Save, "ЭкспортCSV2", QStringLiteral("Точки 2-го графика в файл CSV…"), Icon::Save);
-    ЭкспортCSVФормулы = action(MenuItem_Save, "ЭкспортCSVФормулы",
+    w.MenuItem_Save->addSeparator();
+    w.ЭкспортCSV1 =
+        action(w.MenuItem_Save, "ЭкспортCSV1", QStringLiteral("Точки 1-го графика в файл CSV…"), Icon::Save);
+    w.ЭкспортCSV2 =
+        action(w.MenuItem_Save, "ЭкспортCSV2", QStringLiteral("Точки 2-го графика в файл CSV…"), Icon::Save);
+    w.ЭкспортCSVФормулы = action(w.MenuItem_Save, "ЭкспортCSVФормулы",
                                QStringLiteral("Точки графика по формуле в файл CSV…"), Icon::Save);
-    MenuItem_Pravka->addSeparator();
-    ИмпортCSV1 = action(MenuItem_Pravka, "ИмпортCSV1", QStringLiteral("Точки из файла CSV в 1-й график…"),
+    w.MenuItem_Pravka->addSeparator();
+    w.ИмпортCSV1 = action(w.MenuItem_Pravka, "ИмпортCSV1", QStringLiteral("Точки из файла CSV в 1-й график…"),
                         Icon::AddPoint);
-    ИмпортCSV2 = action(MenuItem_Pravka, "ИмпортCSV2", QStringLiteral("Точки из файла CSV во 2-й график…"),
+    w.ИмпортCSV2 = action(w.MenuItem_Pravka, "ИмпортCSV2", QStringLiteral("Точки из файла CSV во 2-й график…"),
                         Icon::AddPoint);
-    КопироватьТочки =
-        action(MenuItem_Pravka, "КопироватьТочки", QStringLiteral("Копировать точки графика"), Icon::Save);
-    ВставитьТочки =
-        action(MenuItem_Pravka, "ВставитьТочки", QStringLiteral("Вставить точки в график"), Icon::AddPoint);
+    w.КопироватьТочки =
+        action(w.MenuItem_Pravka, "КопироватьТочки", QStringLiteral("Копировать точки графика"), Icon::Save);
+    w.ВставитьТочки =
+        action(w.MenuItem_Pravka, "ВставитьТочки", QStringLiteral("Вставить точки в график"), Icon::AddPoint);
     // On the panel, where the chart's copy does not compete: Ctrl+V takes a block copied from a
     // spreadsheet; the edits and number boxes keep their own Ctrl+C and Ctrl+V for their text.
-    ВставитьТочки->setShortcut(QKeySequence::Paste);
-    ВставитьТочки->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    Закладки->addAction(ВставитьТочки);
-
-    bind(ЭкспортCSV1, &QAction::triggered, &TForm_Glavn::ЭкспортCSV1Click);
-    bind(ЭкспортCSV2, &QAction::triggered, &TForm_Glavn::ЭкспортCSV2Click);
-    bind(ЭкспортCSVФормулы, &QAction::triggered, &TForm_Glavn::ЭкспортCSVФормулыClick);
-    bind(ИмпортCSV1, &QAction::triggered, &TForm_Glavn::ИмпортCSV1Click);
-    bind(ИмпортCSV2, &QAction::triggered, &TForm_Glavn::ИмпортCSV2Click);
-    bind(КопироватьТочки, &QAction::triggered, &TForm_Glavn::КопироватьТочкиClick);
-    bind(ВставитьТочки, &QAction::triggered, &TForm_Glavn::ВставитьТочкиClick);
+    w.ВставитьТочки->setShortcut(QKeySequence::Paste);
+    w.ВставитьТочки->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    w.Закладки->addAction(w.ВставитьТочки);
 }
 
-void TForm_Glavn::ЭкспортCSV1Click() {
-    exportCsv(GraphSlot::Graph1);
-}
-
-void TForm_Glavn::ЭкспортCSV2Click() {
-    exportCsv(GraphSlot::Graph2);
-}
-
-void TForm_Glavn::ЭкспортCSVФормулыClick() {
-    exportCsv(GraphSlot::Formula);
-}
-
-void TForm_Glavn::ИмпортCSV1Click() {
-    importCsv(GraphSlot::Graph1);
-}
-
-void TForm_Glavn::ИмпортCSV2Click() {
-    importCsv(GraphSlot::Graph2);
-}
-
-void TForm_Glavn::КопироватьТочкиClick() {
-    copyPoints(pointsTarget());
-}
-
-void TForm_Glavn::ВставитьТочкиClick() {
-    pastePoints(pointsTarget());
-}
-
-GraphSlot TForm_Glavn::pointsTarget() const {
+GraphSlot PointExchange::pointsTarget() const {
     // Graph 2 when the user works in its boxes; graph 1 (the formula graph's list too) otherwise.
     const QWidget* focus = QApplication::focusWidget();
-    for (const QWidget* w : {static_cast<const QWidget*>(NE_X2), static_cast<const QWidget*>(NE_Y2)})
-        if (focus && (focus == w || w->isAncestorOf(focus))) return GraphSlot::Graph2;
+    for (const QWidget* box : {static_cast<const QWidget*>(w.NE_X2), static_cast<const QWidget*>(w.NE_Y2)})
+        if (focus && (focus == box || box->isAncestorOf(focus))) return GraphSlot::Graph2;
     return GraphSlot::Graph1;
 }
 
-void TForm_Glavn::exportCsv(GraphSlot slot) {
-    const PointList& list = m_document.list(slot);
+void PointExchange::exportCsv(GraphSlot slot) {
+    const PointList& list = document().list(slot);
     if (list.isEmpty()) {
         seams().showMessage(
-            this, QStringLiteral("В %1 нет точек: сохранять нечего.").arg(graphwords::prepositional(slot)));
+            window(), QStringLiteral("В %1 нет точек: сохранять нечего.").arg(graphwords::prepositional(slot)));
         return;
     }
     FileDialogRequest request;
@@ -134,7 +99,7 @@ void TForm_Glavn::exportCsv(GraphSlot slot) {
     request.filter = kRussianFilter + QStringLiteral(";;") + kInternationalFilter;
     request.folder = documentsFolder();
     QString filter;
-    const QString chosen = seams().saveFileNameAndFilter(this, request, &filter);
+    const QString chosen = seams().saveFileNameAndFilter(window(), request, &filter);
     if (chosen.isEmpty()) return;
     const QString name = withCsvExtension(chosen);
     const QByteArray text =
@@ -145,27 +110,27 @@ void TForm_Glavn::exportCsv(GraphSlot slot) {
         throw GrafikiError(
             QStringLiteral("Не удалось сохранить файл \"%1\": папка не существует, недоступна для "
                            "записи или диск переполнен.")
-                .arg(nativePath(name)));
-    seams().showMessage(this, QStringLiteral("Файл: \"%1\" сохранён.").arg(nativePath(name)));
+                .arg(QDir::toNativeSeparators(name)));
+    seams().showMessage(window(), QStringLiteral("Файл: \"%1\" сохранён.").arg(QDir::toNativeSeparators(name)));
 }
 
-void TForm_Glavn::importCsv(GraphSlot slot) {
+void PointExchange::importCsv(GraphSlot slot) {
     FileDialogRequest request;
     request.title = QStringLiteral("Загрузить точки в %1 из файла CSV").arg(graphwords::nominative(slot));
     request.filter = QStringLiteral("Таблицы CSV и TSV (*.csv *.tsv *.txt);;Все файлы (*)");
     request.folder = documentsFolder();
-    const QString path = seams().openFileName(this, request);
+    const QString path = seams().openFileName(window(), request);
     if (path.isEmpty()) return;
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw GrafikiError(QStringLiteral("Не удалось открыть файл \"%1\": %2.")
-                               .arg(nativePath(path), QFileInfo::exists(path)
+                               .arg(QDir::toNativeSeparators(path), QFileInfo::exists(path)
                                                           ? QStringLiteral("нет доступа на чтение")
                                                           : QStringLiteral("его больше нет")));
     if (file.size() > kLargestFile)
         throw GrafikiError(QStringLiteral("Файл \"%1\" слишком велик (больше 1 ГБ): точки не загружены.")
-                               .arg(nativePath(path)));
+                               .arg(QDir::toNativeSeparators(path)));
     // Mapped, a large file is read in place; a file that cannot be mapped is read whole.
     QByteArray bytes;
     QByteArrayView text;
@@ -176,52 +141,49 @@ void TForm_Glavn::importCsv(GraphSlot slot) {
         text = bytes;
     }
     QProgressDialog progress(QStringLiteral("Чтение точек из файла…"), QStringLiteral("Отмена"), 0, 1000,
-                             this);
+                             window());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
     // The colour for points the file gives none: the window is blocked while the file is read.
     CsvRead<StoredPoint> read =
-        readGraphPointsCsv(text, ColorComboBox1->color(), [&](qint64 done, qint64 total) {
+        readGraphPointsCsv(text, w.ColorComboBox1->color(), [&](qint64 done, qint64 total) {
             progress.setValue(int(done * 1000 / std::max<qint64>(total, 1)));
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
         });
     progress.reset();
     if (read.cancelled) {
-        seams().showMessage(this, QStringLiteral("Загрузка отменена: график не изменён."));
+        seams().showMessage(window(), QStringLiteral("Загрузка отменена: график не изменён."));
         return;
     }
     if (!read.ok())
         throw GrafikiError(QStringLiteral("Точки из файла \"%1\" не загружены, график не изменён.\n%2")
-                               .arg(nativePath(path), read.error));
+                               .arg(QDir::toNativeSeparators(path), read.error));
     const std::size_t count = read.points.size();
-    insertReadPoints(slot, std::move(read.points), DocumentHistory::Build::Import);
+    history().insertShared(slot, std::move(read.points), arbitraryPointTexts(w, slot), DocumentHistory::Build::Import);
     QString done = QStringLiteral("Загружено точек: %1.").arg(count);
     if (!read.note.isEmpty()) done += QLatin1Char('\n') + read.note;
-    seams().showMessage(this, done);
+    seams().showMessage(window(), done);
 }
 
-void TForm_Glavn::insertReadPoints(GraphSlot slot, std::vector<StoredPoint>&& read,
-                                   DocumentHistory::Build build) {
-    m_history.insertShared(slot, std::move(read), arbitraryPointTexts(slot), build);
-}
-
-void TForm_Glavn::copyPoints(GraphSlot slot) {
-    const PointList& list = m_document.list(slot);
+void PointExchange::copyPoints() {
+    const GraphSlot slot = pointsTarget();
+    const PointList& list = document().list(slot);
     if (list.isEmpty()) {
         seams().showMessage(
-            this, QStringLiteral("В %1 нет точек: копировать нечего.").arg(graphwords::prepositional(slot)));
+            window(), QStringLiteral("В %1 нет точек: копировать нечего.").arg(graphwords::prepositional(slot)));
         return;
     }
     QApplication::clipboard()->setText(pointsAsText(list.coordinates(), QLocale().decimalPoint().front()));
 }
 
-void TForm_Glavn::pastePoints(GraphSlot slot) {
+void PointExchange::pastePoints() {
+    const GraphSlot slot = pointsTarget();
     const QByteArray text = QApplication::clipboard()->text().toUtf8();
-    CsvRead<StoredPoint> read = readGraphPointsCsv(text, ColorComboBox1->color());
+    CsvRead<StoredPoint> read = readGraphPointsCsv(text, w.ColorComboBox1->color());
     if (!read.ok())
         throw GrafikiError(
             QStringLiteral("Точки из буфера обмена не вставлены, график не изменён.\n%1").arg(read.error));
-    insertReadPoints(slot, std::move(read.points), DocumentHistory::Build::Paste);
-    if (!read.note.isEmpty()) seams().showMessage(this, read.note);
+    history().insertShared(slot, std::move(read.points), arbitraryPointTexts(w, slot), DocumentHistory::Build::Paste);
+    if (!read.note.isEmpty()) seams().showMessage(window(), read.note);
 }

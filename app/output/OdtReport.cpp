@@ -1,6 +1,11 @@
 // The readable report: the graphs on screen, the chart as shown and their points, as an
 // OpenDocument text opened in the word processor.
-#include "app/window/Unit_Glavn.h"
+#include "app/output/Reports.h"
+
+#include "app/seams/UiSeams.h"
+#include "app/window/FormWidgets.h"
+#include "app/window/SlotControls.h"
+#include "chart/GrafikChart.h"
 
 #include "app/widgets/Artwork.h"
 #include "app/window/GraphWords.h"
@@ -22,10 +27,6 @@
 #include <new>
 
 namespace {
-
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
 
 // What saving the graph would write, with the captions the user typed for what it lacks.
 ChartReportGraph reportGraph(const GraphDocument& document, GraphSlot slot) {
@@ -78,31 +79,20 @@ QString documentsFolder() {
 
 } // namespace
 
-void TForm_Glavn::connectOdtHandlers() {
-    ОтчётСГрафиком = new QAction(artwork::icon(artwork::Icon::Report),
-                                 QStringLiteral("  Отчёт с графиком и таблицей точек (OpenDocument)"), this);
-    ОтчётСГрафиком->setObjectName(QStringLiteral("ОтчётСГрафиком"));
-    // Beside the two other report commands.
-    const QList<QAction*> items = MenuItem_Save->actions();
-    const qsizetype after = items.indexOf(СохрВWordФормула);
-    MenuItem_Save->insertAction(items.value(after + 1), ОтчётСГрафиком);
-    bind(ОтчётСГрафиком, &QAction::triggered, &TForm_Glavn::ОтчётСГрафикомClick);
-}
-
-void TForm_Glavn::ОтчётСГрафикомClick() {
+void Reports::chartReport() {
     ChartReportInput input;
     input.made = QDateTime::currentDateTime();
     // Graph 1 and the formula graph share one list: it is reported once, as the graph of the tab
     // the user works in.
     std::vector<GraphSlot> shown;
     for (int list = 0; list < kGraphLists; ++list) {
-        const GraphSlot slot = slotInFront(list);
-        if (m_document.list(slot).isEmpty()) continue;
+        const GraphSlot slot = slotInFront(w, list);
+        if (document().list(slot).isEmpty()) continue;
         shown.push_back(slot);
-        input.graphs.push_back(reportGraph(m_document, slot));
+        input.graphs.push_back(reportGraph(document(), slot));
     }
     if (input.graphs.empty())
-        return seams().showMessage(this,
+        return seams().showMessage(window(),
                                    QStringLiteral("На графике нет точек: отчёт составлять не из чего."));
 
     QByteArray odf;
@@ -114,7 +104,7 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
             std::size_t points = 0;
             for (const ChartReportGraph& g : input.graphs)
                 points += g.points.size();
-            input.chart = chartPicture(Chart1, points);
+            input.chart = chartPicture(w.Chart1, points);
             odf = chartReportOdf(input);
         } catch (const std::bad_alloc&) {
             throw GrafikiError(QStringLiteral("Не хватает памяти, чтобы составить отчёт с графиком."));
@@ -132,7 +122,7 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
                             russianLocale().toString(qulonglong(n)));
     }
     if (!cut.isEmpty())
-        seams().showMessage(this, QStringLiteral("В таблицу отчёта вошли не все точки (%1): таблица длиннее "
+        seams().showMessage(window(), QStringLiteral("В таблицу отчёта вошли не все точки (%1): таблица длиннее "
                                                  "составлялась бы минутами. Все точки можно сохранить в файл "
                                                  "CSV из меню «Сохранения».")
                                       .arg(cut.join(QStringLiteral("; "))));
@@ -150,7 +140,7 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
     case UiSeams::Opening::Failed:
         question = QStringLiteral("Отчёт не удалось открыть (%1). Он сохранён во временной папке в файле "
                                   "%2.\nСохранить его в выбранном месте?")
-                       .arg(reason, native(path));
+                       .arg(reason, QDir::toNativeSeparators(path));
         break;
     }
     offerToKeepReport(question, odf,
@@ -158,19 +148,19 @@ void TForm_Glavn::ОтчётСГрафикомClick() {
                        QStringLiteral("Текст OpenDocument (*.odt)"), QString()});
 }
 
-QString TForm_Glavn::unopenedReportQuestion(const QString& reason) {
+QString Reports::unopenedReportQuestion(const QString& reason) {
     return QStringLiteral("Отчёт не открыт: %1\nСохранить отчёт в файл, чтобы открыть его позже?")
         .arg(reason);
 }
 
-void TForm_Glavn::offerToKeepReport(const QString& question, const QByteArray& document,
-                                    FileDialogRequest request) {
-    if (!seams().askYesNo(this, question)) return;
+void Reports::offerToKeepReport(const QString& question, const QByteArray& document,
+                                FileDialogRequest request) {
+    if (!seams().askYesNo(window(), question)) return;
     request.folder = documentsFolder();
-    const QString chosen = seams().saveFileName(this, request);
+    const QString chosen = seams().saveFileName(window(), request);
     if (chosen.isEmpty()) return;
     // The extension of the name offered, so that the file opens in its program later.
     const QString name = withExtension(chosen, QLatin1Char('.') + QFileInfo(request.fileName).suffix());
     saveChartReport(document, name);
-    seams().showMessage(this, QStringLiteral("Файл: \"%1\" сохранён.").arg(native(name)));
+    seams().showMessage(window(), QStringLiteral("Файл: \"%1\" сохранён.").arg(QDir::toNativeSeparators(name)));
 }

@@ -1,4 +1,10 @@
-#include "app/window/Unit_Glavn.h"
+#include "app/output/BackupCopies.h"
+
+#include "app/seams/UiSeams.h"
+#include "app/server/ServerLink.h"
+#include "app/window/FormWidgets.h"
+#include "app/window/OpenLibrary.h"
+#include "app/window/Rooms.h"
 
 #include "db/PostgresStore.h"
 #include "export/BackupCopy.h"
@@ -11,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
@@ -21,10 +28,6 @@ namespace {
 const QString kBackupFolder = QStringLiteral("Backup copies");
 // Often enough for the bar to move smoothly, rare enough not to slow the copy.
 constexpr qint64 kRepaintIntervalMs = 30;
-
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
 
 // The window must outlive a copy that runs inside its handler, so closing waits for the end.
 class CloseBlocker : public QObject {
@@ -40,70 +43,66 @@ protected:
 };
 } // namespace
 
-void TForm_Glavn::connectExportHandlers() {
-    bind(СохрВBMP, &QAction::triggered, &TForm_Glavn::СохрВBMPClick);
-    bind(СохрКопиюБазы, &QAction::triggered, &TForm_Glavn::СохрКопиюБазыClick);
-}
-
-void TForm_Glavn::СохрКопиюБазыClick() {
-    const QString folder = QDir(App_Dir).filePath(kBackupFolder);
+void BackupCopies::makeCopy() {
+    const QString folder = QDir(appDir()).filePath(kBackupFolder);
     if (!QDir().mkpath(folder))
         throw GrafikiError(
             QStringLiteral("Не удалось создать папку \"%1\": на месте её или одной из папок пути стоит "
                            "файл, или запись туда запрещена.")
-                .arg(native(folder)));
+                .arg(QDir::toNativeSeparators(folder)));
     // A library on a server is copied by the server's own tool, with its date in the name.
-    if (m_libraries.server && m_libraries.server->isOpen()) return backupServer(folder);
-    const QString source = QDir(App_Dir).filePath(GraphDatabase::fileName());
+    if (libraries().onServer()) return rooms().server->backup(folder);
+    const QString source = QDir(appDir()).filePath(GraphDatabase::fileName());
     if (!QFileInfo::exists(source)) {
-        seams().showMessage(this, QStringLiteral("Не найден файл: DB_Grafiki.mdb"));
+        seams().showMessage(window(), QStringLiteral("Не найден файл: DB_Grafiki.mdb"));
         return;
     }
 
-    ProgressBar1->show();
+    w.ProgressBar1->show();
     try {
-        CopyFileWithProgressBar1(source, QDir(folder).filePath(GraphDatabase::fileName()));
+        copyWithProgress(source, QDir(folder).filePath(GraphDatabase::fileName()));
     } catch (...) {
-        ProgressBar1->hide();
+        w.ProgressBar1->hide();
         throw;
     }
     // The bar stays full behind the message.
-    seams().showMessage(this, QStringLiteral("Копия файла базы\nскопирована в папку Backup copies."));
-    ProgressBar1->hide();
+    seams().showMessage(window(), QStringLiteral("Копия файла базы\nскопирована в папку Backup copies."));
+    w.ProgressBar1->hide();
     QCoreApplication::processEvents();
 }
 
-void TForm_Glavn::CopyFileWithProgressBar1(const QString& Source, const QString& Destination) {
+void BackupCopies::copyWithProgress(const QString& source, const QString& destination) {
     // No write may commit in the middle of the copy.
-    const bool holdsDatabase = m_libraries.file.isOpen();
-    if (holdsDatabase) m_libraries.file.beginRead();
+    GraphDatabase& file = libraries().file;
+    const bool holdsDatabase = file.isOpen();
+    if (holdsDatabase) file.beginRead();
     // The window keeps repainting between blocks but starts no other command meanwhile. The
     // controls are put out of use one by one, so that the bar itself is not drawn greyed.
     CloseBlocker closeBlocker;
-    installEventFilter(&closeBlocker);
+    window()->installEventFilter(&closeBlocker);
     QList<QPointer<QWidget>> idle;
-    QList<QWidget*> controls = centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    controls << menuBar() << statusBar();
-    for (QWidget* w : controls) {
-        if (w == ProgressBar1 || !w->isEnabled()) continue;
-        w->setEnabled(false);
-        idle << w;
+    QList<QWidget*> controls = window()->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    controls << window()->menuBar() << window()->statusBar();
+    for (QWidget* control : controls) {
+        if (control == w.ProgressBar1 || !control->isEnabled()) continue;
+        control->setEnabled(false);
+        idle << control;
     }
     const auto restore = qScopeGuard([&] {
-        for (const QPointer<QWidget>& w : idle)
-            if (w) w->setEnabled(true);
-        removeEventFilter(&closeBlocker);
-        if (holdsDatabase) m_libraries.file.endRead();
+        for (const QPointer<QWidget>& control : idle)
+            if (control) control->setEnabled(true);
+        window()->removeEventFilter(&closeBlocker);
+        if (holdsDatabase) file.endRead();
     });
 
-    ProgressBar1->setRange(0, 0);
-    ProgressBar1->setValue(0);
+    w.ProgressBar1->setRange(0, 0);
+    w.ProgressBar1->setValue(0);
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
-    copyFileWithProgress(Source, Destination, [&](qint64 done, qint64 total) {
+    copyFileWithProgress(source, destination, [&](qint64 done, qint64 total) {
         const BarSteps steps = barSteps(done, total);
-        ProgressBar1->setRange(0, steps.maximum);
-        ProgressBar1->setValue(steps.value);
+        w.ProgressBar1->setRange(0, steps.maximum);
+        w.ProgressBar1->setValue(steps.value);
         if (sinceRepaint.elapsed() >= kRepaintIntervalMs) {
             QCoreApplication::processEvents();
             sinceRepaint.restart();

@@ -1,6 +1,6 @@
 #include "app/LibraryModel.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "model/RussianLocale.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "app/ServerDialog.h"
 
 #include "app/ScreenFit.h"
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "app/Unit_Glavn.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QCheckBox>
 #include <QComboBox>

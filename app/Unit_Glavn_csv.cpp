@@ -1,12 +1,12 @@
 // Points to and from spreadsheets: CSV files and the clipboard.
 #include "app/Unit_Glavn.h"
 
-#include "export/CommitWhole.h"
+#include "base/CommitWhole.h"
 
 #include "app/Artwork.h"
 
 #include "export/CsvPoints.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QApplication>

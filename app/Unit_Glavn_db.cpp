@@ -1,7 +1,7 @@
 #include "app/Unit_Glavn.h"
 
 #include "db/GraphStore.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "app/Unit_Glavn.h"
 
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 #include "export/BackupCopy.h"
 #include "export/BitmapExport.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "app/Artwork.h"
 #include "app/LibraryModel.h"
 #include "app/LibraryWindow.h"
-#include "db/GraphLibrary.h"
-#include "model/GrafikiError.h"
+#include "db/sqlite/GraphLibrary.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QComboBox>

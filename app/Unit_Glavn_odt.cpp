@@ -5,7 +5,7 @@
 #include "app/Artwork.h"
 
 #include "export/ChartReport.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "model/RussianLocale.h"
 
 #include <QAction>

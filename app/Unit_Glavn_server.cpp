@@ -3,8 +3,8 @@
 #include "app/Unit_Glavn.h"
 
 #include "db/LibraryTransfer.h"
-#include "export/ServerDump.h"
-#include "model/GrafikiError.h"
+#include "db/postgres/ServerDump.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QCoreApplication>

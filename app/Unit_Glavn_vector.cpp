@@ -5,7 +5,7 @@
 
 #include "chart/ChartPicture.h"
 #include "export/VectorExport.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "app/LibraryWindow.h"
 #include "app/ThumbnailMaker.h"
 #include "bench/BenchScene.h"
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

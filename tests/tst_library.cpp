@@ -1,9 +1,9 @@
 // The graph library over real SQLite files: search, order, edits, the schema upgrade of a file made
 // by the earlier program (tests/data/library-v0.mdb) and restoring from a backup copy.
-#include "db/GraphDatabase.h"
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/sqlite/GraphLibrary.h"
 #include "model/CurveBreak.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QCryptographicHash>
 #include <QFile>

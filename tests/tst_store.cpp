@@ -1,9 +1,9 @@
 // The graph stores behind one interface: the same cases run on the database file and on a
 // PostgreSQL server that the test run starts for itself (scripts/pg-server.sh, a CTest fixture).
-#include "db/GraphDatabase.h"
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/sqlite/GraphLibrary.h"
 #include "db/LibraryTransfer.h"
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 #include "model/CurveBreak.h"
 #include "support/TestServer.h"
 

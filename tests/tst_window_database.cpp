@@ -1,7 +1,7 @@
 // Connecting, saving, loading and deleting graphs through the window's commands.
 #include "support/DatabaseScenes.h"
 #include "app/Controls.h"
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The graph library window, driven through its object names with real clicks and keys.
 #include "app/LibraryModel.h"
 #include "app/LibraryWindow.h"
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphLibrary.h"
 #include "export/Thumbnail.h"
 #include "support/DatabaseScenes.h"
 

@@ -6,7 +6,7 @@
 #include "app/Controls.h"
 #include "app/LibraryModel.h"
 #include "app/LibraryWindow.h"
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 
 #include <QAction>
 #include <QComboBox>

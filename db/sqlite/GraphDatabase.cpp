@@ -1,11 +1,11 @@
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 
-#include "db/GraphLibrary.h"
-#include "db/SqlTransaction.h"
+#include "db/sqlite/GraphLibrary.h"
+#include "db/sqlite/SqlTransaction.h"
 
-#include "export/CommitWhole.h"
+#include "base/CommitWhole.h"
 #include "model/CurveBreak.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QDir>
 #include <QFile>

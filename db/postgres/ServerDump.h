@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 
 #include <QString>
 

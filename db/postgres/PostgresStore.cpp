@@ -1,6 +1,6 @@
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphLibrary.h"
 #include "model/CurveBreak.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,8 +1,8 @@
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphLibrary.h"
 
-#include "db/GraphDatabase.h"
-#include "db/SqlTransaction.h"
-#include "model/GrafikiError.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/sqlite/SqlTransaction.h"
+#include "base/GrafikiError.h"
 
 #include <QDate>
 #include <QLocale>

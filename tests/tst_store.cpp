@@ -1004,7 +1004,7 @@ void runClient(const QString& uri, int client, const std::function<void(const QS
             say(QStringLiteral("C"));
         } catch (const GrafikiError& error) {
             // A graph deleted by another client between reading and editing it.
-            if (!error.message().contains(GraphLibrary::goneText())) throw;
+            if (!error.message().contains(libraryRules::goneText())) throw;
         }
     }
     say(QStringLiteral("DONE"));

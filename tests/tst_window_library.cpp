@@ -431,7 +431,7 @@ private slots:
         QTest::newRow("empty") << QString("") << QStringLiteral("пуст");
         QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("пуст");
         QTest::newRow("100 000 letters")
-            << QString(100000, QChar(u'ж')) << QString::number(GraphLibrary::kMaxNameLength);
+            << QString(100000, QChar(u'ж')) << QString::number(libraryRules::kMaxNameLength);
     }
     void renameRefused() {
         QFETCH(QString, typed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/postgres/PostgresStore.h"
+#include "db/postgres/ConnectionText.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // loaded point takes, the bitmap export beside gnuplot, and a graph of ten million points loaded,
 // drawn, zoomed and panned.
 #include "BenchScene.h"
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 #include "support/ScriptedSeams.h"
 #include "support/WindowDriver.h"
 

@@ -1,6 +1,6 @@
 // Saving a graph of 100 000 points and loading one back from a database of 1 000 000 point rows,
 // through GraphDatabase and through the bare SQLite C API.
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // temporary folder, since writing ten million rows takes a while.
 #include "bench/BenchLibrary.h"
 
-#include "db/GraphDatabase.h"
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/sqlite/GraphLibrary.h"
 
 #include <QDate>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "app/library/LibraryWindow.h"
 #include "app/library/ThumbnailMaker.h"
 #include "bench/BenchScene.h"
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 #include "support/WindowDriver.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The shared library on a PostgreSQL server: saving and loading a 100 000-point graph beside psql's
 // own COPY of the same rows, and eight clients saving at once beside one. scripts/bench.sh starts
 // a throw-away server (scripts/pg-server.sh) and names it in GRAFIKI_TEST_PG.
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 #include "support/TestServer.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "chart/ChartPicture.h"
 
 #include "chart/GrafikChart.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "model/StoredGraph.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "db/LibraryTransfer.h"
 
 #include "db/GraphStore.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QList>
 

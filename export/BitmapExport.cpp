@@ -1,8 +1,8 @@
 #include "export/BitmapExport.h"
 
-#include "export/CommitWhole.h"
+#include "base/CommitWhole.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QDir>
 #include <QPixmap>

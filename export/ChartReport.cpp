@@ -1,9 +1,9 @@
 #include "export/ChartReport.h"
 
-#include "export/CommitWhole.h"
+#include "base/CommitWhole.h"
 
 #include "export/ReportWriter.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "export/ReportWriter.h"
 
 #include "model/CurveBreak.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "export/VectorExport.h"
 
-#include "export/CommitWhole.h"
+#include "base/CommitWhole.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QBuffer>
 #include <QDir>

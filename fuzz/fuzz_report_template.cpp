@@ -4,7 +4,7 @@
 // A template it refuses leaves nothing in the output folder.
 
 #include "export/ReportWriter.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "support/RtfText.h"
 
 #include <QByteArray>

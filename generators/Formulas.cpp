@@ -1,6 +1,6 @@
 #include "generators/Formulas.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <algorithm>
 #include <cfenv>

@@ -2,7 +2,7 @@
 // text and the zip's own entries.
 #include "export/ChartReport.h"
 #include "model/CurveBreak.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "support/OdtText.h"
 
 #include <QFile>

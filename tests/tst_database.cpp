@@ -1,7 +1,7 @@
 // The graph database on real SQLite files in temporary folders.
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 #include "model/CurveBreak.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QCryptographicHash>
 #include <QFile>

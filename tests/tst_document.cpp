@@ -1,6 +1,6 @@
 // The graph document alone, without a widget: each operation, what it announces, the selection
 // it keeps or drops, and what saving a graph loaded from the database writes again.
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 #include "model/GraphDocument.h"
 
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "export/BackupCopy.h"
 #include "export/BitmapExport.h"
 #include "export/ChartReport.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadOnlyMount.h"
 #include "support/WindowFixture.h"

@@ -1,6 +1,6 @@
 // The eleven formulas with their precision and faults, the step of x and the involute.
 #include "generators/Formulas.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The graph library over real SQLite files: search, order, edits, the schema upgrade of a file made
 // by the earlier program (tests/data/library-v0.mdb) and restoring from a backup copy.
-#include "db/GraphDatabase.h"
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/sqlite/GraphLibrary.h"
 #include "model/CurveBreak.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -217,9 +217,9 @@ private slots:
         // The first line with text, without the spaces around it.
         QCOMPARE(e.firstLine, QStringLiteral("Первая строка"));
         QVERIFY(!library.entry(id + 1, &e));
-        QCOMPARE(GraphLibrary::firstLine(QStringLiteral("раз\nдва")), QStringLiteral("раз"));
-        QCOMPARE(GraphLibrary::firstLine(QStringLiteral(" \n\r\n")), QString());
-        QCOMPARE(GraphLibrary::firstLine(QString(500, u'ш')).size(), 200);
+        QCOMPARE(libraryRules::firstLine(QStringLiteral("раз\nдва")), QStringLiteral("раз"));
+        QCOMPARE(libraryRules::firstLine(QStringLiteral(" \n\r\n")), QString());
+        QCOMPARE(libraryRules::firstLine(QString(500, u'ш')).size(), 200);
     }
 
     // Another program holds the file: the page is refused with the library's reason, not read as
@@ -292,7 +292,7 @@ private slots:
     void dateKey() {
         QFETCH(QString, date);
         QFETCH(QString, key);
-        QCOMPARE(GraphLibrary::dateKey(date), key);
+        QCOMPARE(libraryRules::dateKey(date), key);
     }
 
     void renameAndDescribe() {
@@ -358,9 +358,9 @@ private slots:
             QVERIFY(errorOf([&] { library.duplicate(id); }).contains(QStringLiteral("уже нет в базе")));
         }
         // Exactly at the limit is a name.
-        if (name.size() > GraphLibrary::kMaxNameLength) {
-            library.rename(id, name.left(GraphLibrary::kMaxNameLength));
-            QCOMPARE(db.names(3).front().name.size(), GraphLibrary::kMaxNameLength);
+        if (name.size() > libraryRules::kMaxNameLength) {
+            library.rename(id, name.left(libraryRules::kMaxNameLength));
+            QCOMPARE(db.names(3).front().name.size(), libraryRules::kMaxNameLength);
         }
     }
 

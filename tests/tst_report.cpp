@@ -1,7 +1,7 @@
 // The report document: its texts and their order, RTF escaping, and the template's checks.
 #include "export/ReportWriter.h"
 #include "model/CurveBreak.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "support/RtfText.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 // The graph stores behind one interface: the same cases run on the database file and on a
 // PostgreSQL server that the test run starts for itself (scripts/pg-server.sh, a CTest fixture).
-#include "db/GraphDatabase.h"
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/sqlite/GraphLibrary.h"
 #include "db/LibraryTransfer.h"
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 #include "model/CurveBreak.h"
 #include "support/TestServer.h"
 
@@ -1004,7 +1004,7 @@ void runClient(const QString& uri, int client, const std::function<void(const QS
             say(QStringLiteral("C"));
         } catch (const GrafikiError& error) {
             // A graph deleted by another client between reading and editing it.
-            if (!error.message().contains(GraphLibrary::goneText())) throw;
+            if (!error.message().contains(libraryRules::goneText())) throw;
         }
     }
     say(QStringLiteral("DONE"));

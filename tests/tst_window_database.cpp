@@ -2,7 +2,7 @@
 #include "support/DatabaseScenes.h"
 #include "support/WindowDriver.h"
 #include "app/widgets/NumberBox.h"
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The graph library window, driven through its object names with real clicks and keys.
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryWindow.h"
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphLibrary.h"
 #include "export/Thumbnail.h"
 #include "support/DatabaseScenes.h"
 #include "support/WindowDriver.h"
@@ -432,7 +432,7 @@ private slots:
         QTest::newRow("empty") << QString("") << QStringLiteral("пуст");
         QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("пуст");
         QTest::newRow("100 000 letters")
-            << QString(100000, QChar(u'ж')) << QString::number(GraphLibrary::kMaxNameLength);
+            << QString(100000, QChar(u'ж')) << QString::number(libraryRules::kMaxNameLength);
     }
     void renameRefused() {
         QFETCH(QString, typed);

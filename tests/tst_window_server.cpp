@@ -6,7 +6,7 @@
 
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryWindow.h"
-#include "db/GraphDatabase.h"
+#include "db/sqlite/GraphDatabase.h"
 
 #include <QAction>
 #include <QComboBox>

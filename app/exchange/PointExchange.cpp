@@ -7,13 +7,13 @@
 #include "app/window/FormWidgets.h"
 #include "model/DocumentHistory.h"
 
-#include "export/CommitWhole.h"
+#include "base/CommitWhole.h"
 
 #include "app/widgets/Artwork.h"
 #include "app/window/GraphWords.h"
 
 #include "export/CsvPoints.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QApplication>

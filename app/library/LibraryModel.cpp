@@ -2,7 +2,7 @@
 
 #include "app/window/GraphWords.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "model/RussianLocale.h"
 
 #include <QDateTime>

@@ -10,8 +10,8 @@
 #include "app/window/FormWidgets.h"
 #include "app/window/OpenLibrary.h"
 #include "app/window/Rooms.h"
-#include "db/GraphLibrary.h"
-#include "model/GrafikiError.h"
+#include "db/sqlite/GraphLibrary.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QComboBox>

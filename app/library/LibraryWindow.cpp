@@ -9,7 +9,7 @@
 #include "app/seams/UiSeams.h"
 #include "app/window/GraphWords.h"
 #include "db/GraphStore.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphLibrary.h"
 
 #include <QDialog>
 #include <QList>

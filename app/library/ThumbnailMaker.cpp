@@ -1,7 +1,7 @@
 #include "app/library/ThumbnailMaker.h"
 
 #include "export/Thumbnail.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAtomicInteger>
 #include <QBuffer>

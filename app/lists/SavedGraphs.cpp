@@ -11,7 +11,7 @@
 #include "app/window/SlotControls.h"
 #include "chart/GrafikChart.h"
 #include "model/DocumentHistory.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QComboBox>

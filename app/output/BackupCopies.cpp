@@ -6,10 +6,10 @@
 #include "app/window/OpenLibrary.h"
 #include "app/window/Rooms.h"
 
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 #include "export/BackupCopy.h"
 #include "export/BitmapExport.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QCoreApplication>

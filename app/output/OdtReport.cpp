@@ -11,7 +11,7 @@
 #include "app/window/GraphWords.h"
 
 #include "export/ChartReport.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "model/RussianLocale.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 
 #include "chart/ChartPicture.h"
 #include "export/VectorExport.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QApplication>

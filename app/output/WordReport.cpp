@@ -7,7 +7,7 @@
 #include "app/window/SlotControls.h"
 
 #include "export/ReportWriter.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include "app/widgets/Artwork.h"
 

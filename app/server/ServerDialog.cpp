@@ -1,7 +1,7 @@
 #include "app/server/ServerDialog.h"
 
 #include "app/widgets/ScreenFit.h"
-#include "db/PostgresStore.h"
+#include "db/postgres/PostgresStore.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -10,8 +10,8 @@
 #include "app/window/Rooms.h"
 
 #include "db/LibraryTransfer.h"
-#include "export/ServerDump.h"
-#include "model/GrafikiError.h"
+#include "db/postgres/ServerDump.h"
+#include "base/GrafikiError.h"
 
 #include <QAction>
 #include <QCoreApplication>

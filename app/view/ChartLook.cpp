@@ -10,7 +10,7 @@
 #include "chart/GrafikChart.h"
 #include "model/DocumentHistory.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // The library the window's lists, saves, loads and deletes use: the program's own file, or the
 // shared library on a PostgreSQL server while one is open.
 
-#include "db/GraphDatabase.h"
-#include "db/PostgresStore.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/postgres/PostgresStore.h"
 
 #include <memory>
 

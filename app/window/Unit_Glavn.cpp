@@ -23,7 +23,7 @@
 #include "app/view/ChartView.h"
 #include "chart/GrafikChart.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 #include "model/RussianLocale.h"
 
 #include <QApplication>

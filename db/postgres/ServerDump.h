@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/PostgresStore.h"
+#include "db/postgres/ConnectionText.h"
 
 #include <QString>
 

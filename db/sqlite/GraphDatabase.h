@@ -105,8 +105,6 @@ private:
     // A graph's point rows in order, inside the caller's transaction.
     void writePoints(const QString& table, qint64 id, std::span<const StoredPoint> points, const QString& action,
                      const Progress& progress = {});
-    // Refuses points that cannot be stored: a non-numeric X, or an infinite Y (NaN Y is a break).
-    static void checkCoordinates(std::span<const StoredPoint> points, const QString& action);
     [[noreturn]] void fail(const QString& action, const QSqlError& error) const;
     // The connection's own SQLite handle, for rows read without a QVariant per value; throws
     // with action when the driver has none.

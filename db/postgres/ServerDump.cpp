@@ -1,6 +1,6 @@
-#include "export/ServerDump.h"
+#include "db/postgres/ServerDump.h"
 
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,38 +1,32 @@
-#include "db/GraphLibrary.h"
+#include "db/sqlite/GraphLibrary.h"
 
-#include "db/GraphDatabase.h"
-#include "db/SqlTransaction.h"
-#include "model/GrafikiError.h"
+#include "base/GrafikiError.h"
+#include "db/LibraryRules.h"
+#include "db/sqlite/GraphDatabase.h"
+#include "db/sqlite/SqlTransaction.h"
 
-#include <QDate>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTime>
 #include <QVariant>
 
 #include <sqlite3.h>
 
-#include <vector>
-
 namespace {
 using stored::text;
 
-const QString kListFailed = QStringLiteral("Не удалось прочитать библиотеку графиков: ");
-const QString kRenameFailed = QStringLiteral("График не переименован: ");
-const QString kDescribeFailed = QStringLiteral("Описание графика не изменено: ");
-const QString kDuplicateFailed = QStringLiteral("Копия графика не сделана: ");
-const QString kRemoveFailed = QStringLiteral("Графики не удалены, в базе ничего не изменено: ");
-const QString kThumbnailFailed = QStringLiteral("Миниатюра графика не сохранена: ");
-const QString kGone = QStringLiteral("этого графика уже нет в базе данных: его удалили из другого окна или "
-                                     "другой программой.");
+using libraryRules::firstLine;
+using libraryRules::foldText;
+using libraryRules::searchWords;
 
-// Longer first lines are cut: the list shows one line of its column's width.
-constexpr int kFirstLineLength = 200;
+const QString kListFailed = libraryRules::libraryFailedText();
+const QString kRenameFailed = libraryRules::renameFailedText();
+const QString kDescribeFailed = libraryRules::describeFailedText();
+const QString kDuplicateFailed = libraryRules::duplicateFailedText();
+const QString kRemoveFailed = QStringLiteral("Графики не удалены, в базе ничего не изменено: ");
+const QString kThumbnailFailed = libraryRules::thumbnailFailedText();
+const QString kGone = libraryRules::goneText();
 
 // The WHERE clause of a query and the values it binds, in order.
 QString whereClause(const LibraryQuery& query, QVariantList* values) {
@@ -80,110 +74,6 @@ int bindValues(sqlite3_stmt* statement, const QVariantList& values) {
 }
 
 } // namespace
-
-QString GraphLibrary::foldText(const QString& text) {
-    return text.normalized(QString::NormalizationForm_C).toLower().replace(u'ё', u'е');
-}
-
-QString GraphLibrary::firstLine(const QString& description) {
-    static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
-    // The first line with text: a description may begin with an empty line.
-    QString line;
-    for (const QString& l : description.split(lineEnd, Qt::SkipEmptyParts))
-        if (!(line = l.trimmed()).isEmpty()) break;
-    if (line.size() > kFirstLineLength) line = line.left(kFirstLineLength - 1) + u'…';
-    return line;
-}
-
-QString GraphLibrary::dateKey(const QString& date) {
-    const QString trimmed = date.trimmed();
-    if (trimmed.isEmpty()) return {};
-    // The window writes the date in the locale's short date and long time formats; files move
-    // between machines, so the usual locales are tried, and a date without its time is kept too.
-    // Dates and times apart: a QDateTime in local time asks the system's time zone every time,
-    // and an upgrade reads every graph's date.
-    const auto key = [](QDate day, QTime time) {
-        return day.toString(Qt::ISODate) + u'T' + time.toString(QStringLiteral("HH:mm:ss"));
-    };
-    const QString datePart = trimmed.section(u' ', 0, 0);
-    const QString timePart = trimmed.section(u' ', 1);
-    // The Russian form first, the usual one.
-    const QDate russianDay = QDate::fromString(datePart, QStringLiteral("dd.MM.yyyy"));
-    const QTime russianTime = QTime::fromString(timePart, QStringLiteral("H:mm:ss"));
-    if (russianDay.isValid() && russianTime.isValid()) return key(russianDay, russianTime);
-    static const QLocale others[] = {QLocale(QLocale::Russian, QLocale::Russia), QLocale::system(),
-                                     QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)};
-    std::vector<QLocale> locales = {QLocale()};
-    locales.insert(locales.end(), std::begin(others), std::end(others));
-    for (const QLocale& locale : locales) {
-        QDate day;
-        for (const QString& format : {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("dd.MM.yyyy"),
-                                      QStringLiteral("dd.MM.yy"), QStringLiteral("yyyy-MM-dd")}) {
-            day = locale.toDate(datePart, format);
-            if (day.isValid()) break;
-        }
-        if (!day.isValid()) continue;
-        // Two-digit years read as 19xx; the program is younger than that.
-        if (day.year() < 1970) day = day.addYears(100);
-        QTime time(0, 0);
-        if (!timePart.isEmpty()) {
-            QString longFormat = locale.timeFormat(QLocale::LongFormat);
-            longFormat.remove(QLatin1Char('t'));
-            for (const QString& format : {longFormat.trimmed(), locale.timeFormat(QLocale::ShortFormat),
-                                          QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
-                const QTime t = locale.toTime(timePart, format);
-                if (t.isValid()) {
-                    time = t;
-                    break;
-                }
-            }
-        }
-        return key(day, time);
-    }
-    return {};
-}
-
-QString GraphLibrary::orderBy(const LibraryQuery& query, const QString& textCollation) {
-    QString key;
-    switch (query.sort) {
-    case LibrarySort::Name:
-        key = QStringLiteral("b.Imya_Klyuch") + textCollation;
-        break;
-    case LibrarySort::Kind:
-        key = QStringLiteral("b.Vid");
-        break;
-    case LibrarySort::Date:
-        key = QStringLiteral("b.Data_Klyuch") + textCollation;
-        break;
-    case LibrarySort::Description:
-        key = QStringLiteral("b.Stroka_Klyuch") + textCollation;
-        break;
-    case LibrarySort::Points:
-        key = QStringLiteral("b.Tochek");
-        break;
-    case LibrarySort::Changed:
-        key = QStringLiteral("b.Izmenen");
-        break;
-    }
-    // The ID keeps rows of equal keys in the order they were saved, so pages never overlap.
-    const QString direction = query.descending ? QStringLiteral(" DESC") : QString();
-    return QStringLiteral(" ORDER BY %1%2, b.ID%2").arg(key, direction);
-}
-
-QStringList GraphLibrary::searchWords(const QString& text) {
-    // Every run of letters and digits is a word, as the index's tokenizer splits the texts.
-    static const QRegularExpression notWord(QStringLiteral("[^\\p{L}\\p{N}\\p{M}]+"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    QStringList words;
-    if (text.isEmpty()) return words;
-    QSet<QString> seen;
-    for (const QString& word : foldText(text).split(notWord, Qt::SkipEmptyParts)) {
-        if (seen.contains(word)) continue;
-        seen.insert(word);
-        words << word;
-    }
-    return words;
-}
 
 QString GraphLibrary::matchExpression(const QString& search) {
     // Each word goes in quotes with '*', so it is a prefix of a word and never an operator or a
@@ -256,7 +146,8 @@ QList<LibraryEntry> GraphLibrary::readRows(const LibraryQuery& query, qint64 off
         (QStringLiteral("SELECT b.ID, b.Vid, m.Name_Grafika, m.Dat, b.Stroka, b.Tochek, %1 "
                         "FROM Tab_Biblioteka b JOIN Tab_Glav_Grafiki m ON m.ID = b.ID")
              .arg(changedColumn()) +
-         whereClause(query, &values) + orderBy(sortable(query)) + QStringLiteral(" LIMIT ? OFFSET ?"))
+         whereClause(query, &values) + libraryRules::orderBy(sortable(query)) +
+         QStringLiteral(" LIMIT ? OFFSET ?"))
             .toUtf8();
     const StatementUse statement(m_database.cachedStatement(sql, kListFailed));
     sqlite3_stmt* raw = statement.get();
@@ -321,29 +212,8 @@ void GraphLibrary::refuseEdit(const QString& action, qint64 id) const {
     throw GrafikiError(action + kGone);
 }
 
-void GraphLibrary::checkNewName(const QString& name) {
-    if (name.trimmed().isEmpty())
-        throw GrafikiError(kRenameFailed + QStringLiteral("название не может быть пустым."));
-    if (name.size() > kMaxNameLength)
-        throw GrafikiError(
-            kRenameFailed +
-            QStringLiteral("название длиннее %1 знаков (в нём %2).").arg(kMaxNameLength).arg(name.size()));
-}
-
-QString GraphLibrary::renameFailedText() {
-    return kRenameFailed;
-}
-
-QString GraphLibrary::describeFailedText() {
-    return kDescribeFailed;
-}
-
-QString GraphLibrary::goneText() {
-    return kGone;
-}
-
 void GraphLibrary::rename(qint64 id, const QString& name, qint64 expectedVersion) {
-    checkNewName(name);
+    libraryRules::checkNewName(name);
     m_database.requireLibrary(true);
     const QSqlDatabase d = m_database.db();
     const auto fail = [&](const QSqlError& e) { m_database.fail(kRenameFailed, e); };

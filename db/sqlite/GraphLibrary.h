@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/GraphStore.h"
+#include "db/LibraryRules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,9 +16,6 @@ class GraphDatabase;
 // GrafikiError with a Russian text and leaves the file as it was.
 class GraphLibrary {
 public:
-    // Longer names are refused by rename(): a list entry nobody can read is a mistake.
-    static constexpr int kMaxNameLength = 1000;
-
     explicit GraphLibrary(GraphDatabase& database) : m_database(database) {}
 
     qint64 count(const LibraryQuery& query) const;
@@ -29,8 +27,8 @@ public:
     // The row of one graph; false when there is none.
     bool entry(qint64 id, LibraryEntry* out) const;
 
-    // A name is refused when empty (after trimming) or longer than kMaxNameLength; a graph that
-    // another program has deleted meanwhile is refused with a message saying so.
+    // A name is refused as libraryRules::checkNewName says; a graph that another program has
+    // deleted meanwhile is refused with a message saying so.
     // With expectedVersion > 0 a graph changed since that version is refused (GraphConflictError).
     void rename(qint64 id, const QString& name, qint64 expectedVersion = 0);
     void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0);
@@ -43,27 +41,9 @@ public:
     QByteArray thumbnail(qint64 id) const;
     void storeThumbnail(qint64 id, const QByteArray& png);
 
-    // Throws the refusal of rename() for a name it would refuse.
-    static void checkNewName(const QString& name);
-    // The openings of the edits' failure texts and the reason for a graph that is gone, shared
-    // with the server's store so that both say the same.
-    static QString renameFailedText();
-    static QString describeFailedText();
-    static QString goneText();
-    // The ORDER BY clause of a query over Tab_Biblioteka b; textCollation follows each text key.
-    static QString orderBy(const LibraryQuery& query, const QString& textCollation = QString());
     // The words of a search text as an FTS5 query that matches them as plain text: quotes,
     // brackets, '*' and words like NEAR or OR have no meaning. Empty when the text has no word.
     static QString matchExpression(const QString& search);
-    // The words of a text as the search sees them: folded, split at everything but letters,
-    // digits and marks, each once, in the order they come.
-    static QStringList searchWords(const QString& text);
-    // The text the index and the sort keys hold: lower case, ё as е.
-    static QString foldText(const QString& text);
-    // The description's first line as the list shows it.
-    static QString firstLine(const QString& description);
-    // A saved date as text that sorts in time order (ISO 8601); empty when it cannot be read.
-    static QString dateKey(const QString& date);
 
 private:
     // The column of when a graph was last changed, and the query sorted by what the file has.

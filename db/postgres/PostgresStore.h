@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/GraphStore.h"
+#include "db/postgres/ConnectionText.h"
 
 #include <QString>
 #include <QVariantList>
@@ -17,13 +18,6 @@ struct pg_conn;
 class ServerPasswordError : public GrafikiError {
 public:
     using GrafikiError::GrafikiError;
-};
-
-// How a client program (pg_dump) reaches the server: libpq's connection text without any
-// password, and the password apart, for the child's environment only (never its command line).
-struct ClientConnection {
-    QString conninfo;
-    QString password;
 };
 
 // A graph library on a PostgreSQL server, shared by everyone who connects to it, over Qt SQL's
@@ -105,8 +99,7 @@ private:
     void commit(Session& s, const QString& action);
     // Writes a graph's point rows by binary COPY inside the session's transaction.
     static void copyPoints(Session& s, const QString& table, qint64 id, std::span<const StoredPoint> points,
-                           const QString& action,
-                           const Progress& progress = {});
+                           const QString& action, const Progress& progress = {});
     // One master column and its library row, with the version check.
     void editMaster(qint64 id, const QString& column, const QString& value, qint64 expectedVersion,
                     const QString& action, const QString& libraryUpdate, const QVariantList& libraryValues);

@@ -1,0 +1,3 @@
+#include "db/postgres/PostgresStore.h"
+#include "db/sqlite/GraphLibrary.h"
+#include "db/LibraryRules.h"

@@ -1,0 +1,2 @@
+#include "db/sqlite/GraphDatabase.h"
+#include "app/Unit_Glavn.h"

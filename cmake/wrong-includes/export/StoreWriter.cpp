@@ -1,0 +1,4 @@
+#include "export/StoreWriter.h"
+
+#include "db/GraphStore.h"
+#include "model/StoredGraph.h"

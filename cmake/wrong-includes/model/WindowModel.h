@@ -1,0 +1,7 @@
+#pragma once
+
+#include "base/GrafikiError.h"
+
+
+#  include "chart/GrafikChart.h"
+#include <QString>

@@ -2,6 +2,7 @@
 
 #include "db/PostgresStore.h"
 #include "export/BackupCopy.h"
+#include "export/BarSteps.h"
 #include "export/BitmapExport.h"
 #include "model/GrafikiError.h"
 

@@ -121,8 +121,7 @@ void TForm_Glavn::ТаблицаТочекSelect(GraphSlot slot) {
     const QModelIndexList rows = view->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
     const int row = rows.front().row();
-    m_history.endDrag();
-    m_document.restoreSelection({listIndex(slot), row, row});
+    m_history.select(slot, row);
 }
 
 void TForm_Glavn::followTableSelection(GraphDocument::Changes what) {

@@ -98,22 +98,22 @@ private slots:
         QCOMPARE(other.indexOf(c), -1);
     }
 
-    void textsAreKeptPerRunAndReadPerPoint() {
+    void textsAreKeptPerSpanAndReadPerPoint() {
         PointList list;
         TPointG p = point(1);
         p.Name_Grafika = QStringLiteral("первый");
         p.Dat = QStringLiteral("01.02.2024 10:00:00");
         list.append(p);
         p.Koordin_X = 2;
-        list.append(p); // same texts: the same run
+        list.append(p); // same texts: the same span
         p.Name_Grafika = QStringLiteral("второй");
         list.insert(1, p);
         QCOMPARE(list.at(0)->Name_Grafika, QStringLiteral("первый"));
         QCOMPARE(list.at(1)->Name_Grafika, QStringLiteral("второй"));
         QCOMPARE(list.at(2)->Name_Grafika, QStringLiteral("первый"));
         QCOMPARE(list.at(2)->Dat, QStringLiteral("01.02.2024 10:00:00"));
-        QCOMPARE(list.textsRunAt(0), list.textsRunAt(2));
-        QVERIFY(list.textsRunAt(0) != list.textsRunAt(1));
+        QCOMPARE(list.textSpanAt(0), list.textSpanAt(2));
+        QVERIFY(list.textSpanAt(0) != list.textSpanAt(1));
         list.removeAt(1);
         QCOMPARE(list.at(1)->Name_Grafika, QStringLiteral("первый"));
         QCOMPARE(list.at(1)->Koordin_X, 2.0);

@@ -707,7 +707,7 @@ private slots:
         PointTexts texts;
         texts.Name_Grafika = QStringLiteral("большой");
         f.document().clear(slotOfKind(kind));
-        f.document().insertPoints(slotOfKind(kind), many, texts);
+        f.document().insertCopiesByX(slotOfKind(kind), many, texts);
         QLineEdit* const names[] = {f.НазвГраф1, f.НазвГраф2, f.EditНазГрафФор};
         names[kind - 1]->setText(texts.Name_Grafika);
         fx.seams->cancelProgressAt = cancelAt;

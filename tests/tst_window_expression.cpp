@@ -203,7 +203,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.document().insertPoint(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
+        f.document().insertPointByX(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
         f.НазвГраф1->setText(QStringLiteral("Первый"));
         f.НазвГраф2->setText(QStringLiteral("Второй"));
         f.ПояснениеГраф2->setPlainText(QStringLiteral("Описание второго"));
@@ -513,7 +513,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.document().insertPoint(GraphSlot::Formula, {1, 2, 3}, PointTexts());
+        f.document().insertPointByX(GraphSlot::Formula, {1, 2, 3}, PointTexts());
         const int steps = f.history().stack().count();
         fill(f, kind, formula, QStringLiteral("t"), from, to, count);
         build(f);

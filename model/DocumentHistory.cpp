@@ -160,7 +160,7 @@ int insertIndexWithout(std::span<const StoredPoint> list, int skipped, double x)
 
 // A build's points without a copy: by the insertion rule, or with at as one ordered block there.
 void insertBuild(GraphDocument& doc, GraphSlot slot, const StoredPoints& points, const PointTexts& texts,
-                  std::optional<int> at) {
+                 std::optional<int> at) {
     if (at)
         doc.insertSharedAsBlock(slot, *at, points, texts);
     else

@@ -122,7 +122,8 @@ private slots:
         const int oldSpan = reference.addTextSpan(texts("old"));
         for (int i = 0; i < list.size(); ++i) {
             doc.insertPointByX(GraphSlot::Graph2, {list[i], double(i), 1}, texts("old"));
-            reference.insert(findInsertIndex(reference, list[i]), StoredPoint{list[i], double(i), 1}, oldSpan);
+            reference.insert(findInsertIndex(reference, list[i]), StoredPoint{list[i], double(i), 1},
+                             oldSpan);
         }
         // The picked point stays picked, as the same record.
         if (!list.isEmpty()) doc.pick(GraphSlot::Graph2, doc.list(GraphSlot::Graph2).count() / 2);

@@ -89,7 +89,7 @@ QStringList snapshot(const GraphDocument& doc) {
     return out;
 }
 
-// Graph 1: a stored graph with a build and a single point among its points (three runs of texts
+// Graph 1: a stored graph with a build and a single point among its points (three text spans
 // interleaved); graph 2: single points of their own texts; a point of graph 2 selected.
 void prepare(GraphDocument& doc) {
     doc.loadStored(GraphSlot::Graph1, storedGraph(QStringLiteral("опорный"), line(6, 0.0, 2.0, -65536)));
@@ -98,7 +98,7 @@ void prepare(GraphDocument& doc) {
     doc.insertPointByX(GraphSlot::Graph1, {4.0, -7.5, -16711936}, texts(QStringLiteral("одна")));
     for (int i = 0; i < 4; ++i)
         doc.insertPointByX(GraphSlot::Graph2, {10.0 * i, 1.0 + i, -256 - i},
-                        texts(QStringLiteral("точка %1").arg(i)));
+                           texts(QStringLiteral("точка %1").arg(i)));
     doc.pick(GraphSlot::Graph2, 2);
     doc.endDrag();
 }
@@ -184,7 +184,7 @@ private slots:
         QTest::newRow("an involute build added") << none << Action([=](DocumentHistory& h) {
             h.insertPoints(GraphSlot::Formula, formula, texts("э"), DocumentHistory::Build::Involute);
         }) << "построение эвольвенты";
-        QTest::newRow("a curve as one run inside the list") << none << Action([=](DocumentHistory& h) {
+        QTest::newRow("a curve as one block inside the list") << none << Action([=](DocumentHistory& h) {
             h.insertPoints(GraphSlot::Formula, formula, texts("э"), DocumentHistory::Build::Expression, 2);
         }) << "построение по своей формуле";
         QTest::newRow("an involute build replacing the list") << none << Action([](DocumentHistory& h) {

@@ -9,9 +9,34 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 Q_DECLARE_METATYPE(GraphSlot)
 Q_DECLARE_METATYPE(GraphDocument::Changes)
+
+// Only the undo history can open the operations that replay its steps: no key is made elsewhere.
+static_assert(!std::is_default_constructible_v<HistoryKey>);
+template <class D>
+concept RestoresSelection = requires(D& d) {
+    d.restoreSelection({}, GraphDocument::SelectionState{});
+};
+template <class D>
+concept RemovesPoints = requires(D& d) {
+    d.removePointAt({}, GraphSlot::Graph1, 0);
+};
+template <class D>
+concept SwapsLists = requires(D& d, GraphDocument::SlotContents& c) {
+    d.exchange({}, GraphSlot::Graph1, c, false);
+};
+// What the checks find where any key would do.
+struct OpenDoor {
+    void restoreSelection(int, const GraphDocument::SelectionState&);
+    void removePointAt(int, GraphSlot, int);
+    void exchange(int, GraphSlot, GraphDocument::SlotContents&, bool);
+};
+static_assert(RestoresSelection<OpenDoor> && RemovesPoints<OpenDoor> && SwapsLists<OpenDoor>);
+static_assert(!RestoresSelection<GraphDocument> && !RemovesPoints<GraphDocument> &&
+              !SwapsLists<GraphDocument>);
 
 namespace {
 struct Announced {

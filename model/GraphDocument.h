@@ -87,8 +87,8 @@ public:
     const QString& picturePath() const { return m_picturePath; }
     const QImage& picture() const { return m_picture; }
 
-    // The point picked on the chart, the value index the press landed on (kept while the button
-    // drags the point along, and after the point is gone), and whether the button is still held.
+    // The point picked on the chart, the value index of the press (it follows the point while the
+    // button drags it, and stays after the point is gone), and whether the button is still held.
     const PointRef& selectedPoint() const { return m_selected; }
     const qint32& pressIndex() const { return m_pressIndex; }
     const bool& dragActive() const { return m_dragActive; }

@@ -22,9 +22,9 @@ std::vector<QPointF> recordedPoints(int n) {
 
 void fillList(PointList& list, const std::vector<QPointF>& points, qint32 colour) {
     list.reserve(list.count() + int(points.size()));
-    const int run = list.addTexts(PointTexts());
+    const int span = list.addTextSpan(PointTexts());
     for (const QPointF& p : points)
-        list.insert(list.count(), {p.x(), p.y(), colour}, run);
+        list.insert(list.count(), {p.x(), p.y(), colour}, span);
 }
 
 void fillGraph1(TForm_Glavn& form, const std::vector<QPointF>& points, qint32 colour) {
@@ -32,7 +32,7 @@ void fillGraph1(TForm_Glavn& form, const std::vector<QPointF>& points, qint32 co
     stored.reserve(points.size());
     for (const QPointF& p : points)
         stored.push_back({p.x(), p.y(), colour});
-    form.document().insertPoints(GraphSlot::Graph1, stored, PointTexts());
+    form.document().insertCopiesByX(GraphSlot::Graph1, stored, PointTexts());
 }
 
 void showAtFullSize(TForm_Glavn& form) {

@@ -98,7 +98,7 @@ void BM_DragStepsMemory(benchmark::State& state) {
             points.reserve(kMillion);
             for (const QPointF& p : recordedPoints(kMillion))
                 points.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
-            doc.insertPoints(GraphSlot::Graph1, points, PointTexts());
+            doc.insertCopiesByX(GraphSlot::Graph1, points, PointTexts());
         }
         DocumentHistory history(doc);
         auto dragOnce = [&](int i) {

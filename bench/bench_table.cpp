@@ -21,7 +21,7 @@ struct TableScene {
         points.reserve(std::size_t(n));
         for (const QPointF& p : recordedPoints(n))
             points.push_back({p.x(), p.y(), qint32(0xFFDC143Cu)});
-        document.insertPoints(GraphSlot::Graph1, points, PointTexts());
+        document.insertCopiesByX(GraphSlot::Graph1, points, PointTexts());
         setUpPointTableView(&view, model.get());
         view.resize(330, 700);
         view.show();

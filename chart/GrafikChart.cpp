@@ -122,7 +122,7 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
     GraphSeries* s = series(slot);
     const PointList& list = m_document->list(slot);
     if (what & GraphDocument::Points) redraw(slot);
-    if (what & GraphDocument::Value) {
+    if (what & GraphDocument::PointMoved) {
         // A drag step repaints only where the point and its segments were and are now.
         const QRect before = s->valueExtent(index);
         s->setValue(index, list.x(index), list.y(index));
@@ -142,7 +142,7 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
         if (look.color) s->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(*look.color)));
     }
     if (what & GraphDocument::Selection) replotSelection();
-    if (what & GraphDocument::Scene) {
+    if (what & GraphDocument::ViewOrPicture) {
         if (m_document->view3D() != m_view3D) setView3D(m_document->view3D());
         if (m_document->picture().cacheKey() != m_picture.cacheKey())
             setBackWallPicture(m_document->picture());

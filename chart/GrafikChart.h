@@ -1,8 +1,9 @@
 #pragma once
 
-#include "chart/ChartDecor.h"
 #include "chart/ChartNavigation.h"
+#include "chart/ChartWalls.h"
 #include "chart/GraphSeries.h"
+#include "chart/ValuesLegend.h"
 #include "model/GraphDocument.h"
 
 #include <qcustomplot.h>

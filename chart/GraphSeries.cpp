@@ -119,17 +119,18 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
 }
 } // namespace
 
-// One pass over the blocks of values, from the top, that gathers what a paint draws: the lines as
-// runs of one colour, the circles and the marks. A block wholly off the visible area adds only its
-// first and last point, which keep the segments into and out of it. A block of one colour inside
-// one pixel column adds the points that change the line there (its first, lowest, highest and
-// last) and its circles by the bands of Y it holds; every other block is walked down to its points.
+// One pass over the blocks of values, from the top, that gathers what a paint draws: the lines
+// as strokes of one colour, the circles and the marks. A block wholly off the visible area adds
+// only its first and last point, which keep the segments into and out of it. A block of one
+// colour inside one pixel column adds the points that change the line there (its first, lowest,
+// highest and last) and its circles by the bands of Y it holds; every other block is walked down
+// to its points.
 class GraphSeries::Walk {
 public:
     Walk(const GraphSeries& series, const QCPPainter* painter);
-    void run();
+    void gather();
 
-    std::vector<Run> runs;
+    std::vector<ColourStroke> strokes;
     // Kept by the series between paints: a dense graph gathers tens of thousands of circles, and
     // memory taken anew for them on every paint costs more than gathering them.
     std::vector<Circle>& circles;
@@ -144,11 +145,11 @@ private:
     void feed(const QPointF& p, QRgb color);
     // A break: the line stops here and starts again at the next point.
     void cut();
-    void clipRuns();
+    void clipStrokes();
     void add(const QPointF& p);
     void closeColumn();
     void circle(const QPointF& p, QRgb color);
-    void startRun(QRgb color);
+    void startCircleGroup(QRgb color);
 
     const GraphSeries& s;
     const QCPCurveData* d;
@@ -160,13 +161,13 @@ private:
     bool withMarks = false;
     bool dense = false; // whether a block inside one pixel column is added as a whole
 
-    // Lines: within a run, the points that fall in one pixel column are drawn as the first, the
+    // Lines: within a stroke, the points that fall in one pixel column are drawn as the first, the
     // lowest, the highest and the last of them, in their order; the line covers the same pixels.
     struct Ordered {
         QPointF p;
         qint64 order;
     };
-    Run* current = nullptr;
+    ColourStroke* current = nullptr;
     bool started = false;
     bool open = false;
     double column = 0;
@@ -174,19 +175,20 @@ private:
     QPointF previous;
     Ordered first{}, low{}, high{}, last{};
 
-    // Circles on a raster: which run last put a circle on each pixel (see m_stamps).
+    // Circles on a raster: which group of consecutive circles of one colour last put a circle on
+    // each pixel (see m_stamps).
     QPoint origin;
     int width = 0, height = 0;
-    quint32 runId = 0;
-    QRgb runColor = 0;
+    quint32 groupId = 0;
+    QRgb groupColor = 0;
     // Rows of one pixel column that blocks inside it put circles on, gathered before they are
     // stamped: many blocks of a dense column hold the same rows.
     std::vector<quint64> columnRows;
     int columnX = 0;
     int columnLow = std::numeric_limits<int>::max(), columnHigh = -1;
-    quint32 columnRun = 0;
+    quint32 columnGroup = 0;
     QRgb columnColor = 0;
-    // Starts gathering the rows of column x for the current run; false when it is off the picture.
+    // Starts gathering the rows of column x for the current group; false when it is off the picture.
     bool startColumn(int x);
     // From and to are rows of the picture, from its top.
     void addRows(int from, int to);
@@ -220,49 +222,50 @@ GraphSeries::Walk::Walk(const GraphSeries& series, const QCPPainter* painter)
     width = int(std::ceil(circleArea.right())) - origin.x() + 1;
     height = int(std::ceil(circleArea.bottom())) - origin.y() + 1;
     const std::size_t cells = std::size_t(width) * std::size_t(height);
-    // Run numbers only grow, so stamps left by earlier paints never match; the map is cleared
+    // Group numbers only grow, so stamps left by earlier paints never match; the map is cleared
     // only when its size changes or the numbers wrap.
-    if (s.m_stamps.size() != cells || s.m_nextRun > 0xFFFF0000u) {
+    if (s.m_stamps.size() != cells || s.m_nextGroup > 0xFFFF0000u) {
         s.m_stamps.assign(cells, 0);
-        s.m_nextRun = 1;
+        s.m_nextGroup = 1;
     }
     columnRows.assign(std::size_t(height + 63) / 64, 0);
 }
 
-void GraphSeries::Walk::run() {
+void GraphSeries::Walk::gather() {
     if (!d || s.m_blocks.isEmpty()) return;
     block(s.m_blocks.levelCount() - 1, 0);
     closeColumn();
     if (rasterCircles) flushColumn();
-    clipRuns();
+    clipStrokes();
 }
 
-void GraphSeries::Walk::clipRuns() {
+void GraphSeries::Walk::clipStrokes() {
     // A segment to a point far off the plot runs up to kPixelLimit pixels out, and the raster
     // engine strokes a wide line and fills a ribbon's band to its very end: one such point made
-    // every replot in 3D take seconds. Each run is cut to the area it can be seen from, and a run
-    // that leaves the area and comes back becomes two.
+    // every replot in 3D take seconds. Each stroke is cut to the area it can be seen from, and a
+    // stroke that leaves the area and comes back becomes two.
     const auto inside = [this](const QPointF& p) { return area.contains(p); };
-    std::vector<Run> out;
-    out.reserve(runs.size());
-    for (Run& run : runs) {
-        if (std::all_of(run.points.cbegin(), run.points.cend(), inside)) {
-            out.push_back(std::move(run));
+    std::vector<ColourStroke> out;
+    out.reserve(strokes.size());
+    for (ColourStroke& stroke : strokes) {
+        if (std::all_of(stroke.points.cbegin(), stroke.points.cend(), inside)) {
+            out.push_back(std::move(stroke));
             continue;
         }
         bool open = false;
-        for (qsizetype i = 1; i < run.points.size(); ++i) {
-            QPointF a = run.points[i - 1], b = run.points[i];
+        for (qsizetype i = 1; i < stroke.points.size(); ++i) {
+            QPointF a = stroke.points[i - 1], b = stroke.points[i];
             if (!clipSegment(a, b, area)) {
                 open = false;
                 continue;
             }
-            if (!open || out.back().points.last() != a) out.push_back(Run{run.color, QPolygonF{a}});
+            if (!open || out.back().points.last() != a)
+                out.push_back(ColourStroke{stroke.color, QPolygonF{a}});
             out.back().points << b;
-            open = b == run.points[i];
+            open = b == stroke.points[i];
         }
     }
-    runs = std::move(out);
+    strokes = std::move(out);
     current = nullptr;
 }
 
@@ -318,7 +321,7 @@ void GraphSeries::Walk::denseCircles(int level, int index) {
     if (x == roundPixel(box.right) && bottom - top < SeriesBlocks::kBands) {
         // Each band is at most a pixel high: its circles go on the one or two rows it touches,
         // between the rows of the lowest and the highest point.
-        startRun(k.color);
+        startCircleGroup(k.color);
         if (!startColumn(x)) return;
         const int from = std::max(top - origin.y(), 0), to = std::min(bottom - origin.y(), height - 1);
         // Often the blocks before it in the column have put circles on all its rows already.
@@ -358,7 +361,7 @@ void GraphSeries::Walk::denseCircles(int level, int index) {
 
 void GraphSeries::Walk::feed(const QPointF& p, QRgb color) {
     // Segment i, from point i-1 to point i, takes the colour of point i; consecutive segments of
-    // one colour make one run.
+    // one colour make one stroke.
     if (!started) {
         started = true;
         previous = p;
@@ -366,7 +369,7 @@ void GraphSeries::Walk::feed(const QPointF& p, QRgb color) {
     }
     if (!current || color != current->color) {
         closeColumn();
-        current = &runs.emplace_back(Run{color, {}});
+        current = &strokes.emplace_back(ColourStroke{color, {}});
         add(previous);
     }
     add(p);
@@ -408,9 +411,9 @@ void GraphSeries::Walk::closeColumn() {
 
 void GraphSeries::Walk::circle(const QPointF& p, QRgb color) {
     if (rasterCircles) {
-        // Gathered with the column's other circles of the run: in a dense graph consecutive points
+        // Gathered with the column's other circles of the group: in a dense graph consecutive points
         // share columns, and the column is drawn as one.
-        startRun(color);
+        startCircleGroup(color);
         const int y = roundPixel(p.y()) - origin.y();
         if (startColumn(roundPixel(p.x())) && y >= 0 && y < height) addRows(y, y);
         return;
@@ -425,20 +428,20 @@ void GraphSeries::Walk::circle(const QPointF& p, QRgb color) {
     lastCircleColor = color;
 }
 
-void GraphSeries::Walk::startRun(QRgb color) {
+void GraphSeries::Walk::startCircleGroup(QRgb color) {
     // On a plain raster every circle of a colour is the same small picture, drawn at the point's
-    // pixel; a circle on a pixel that already shows one of the same run adds nothing.
-    if (runId != 0 && color == runColor) return;
-    runColor = color;
-    runId = s.m_nextRun++;
+    // pixel; a circle on a pixel that already shows one of the same group adds nothing.
+    if (groupId != 0 && color == groupColor) return;
+    groupColor = color;
+    groupId = s.m_nextGroup++;
 }
 
 bool GraphSeries::Walk::startColumn(int x) {
-    if (x != columnX || runId != columnRun) {
+    if (x != columnX || groupId != columnGroup) {
         flushColumn();
         columnX = x;
-        columnRun = runId;
-        columnColor = runColor;
+        columnGroup = groupId;
+        columnColor = groupColor;
     }
     return x >= origin.x() && x < origin.x() + width;
 }
@@ -468,8 +471,8 @@ void GraphSeries::Walk::flushColumn() {
         for (quint64 bits = std::exchange(columnRows[std::size_t(w)], 0); bits; bits &= bits - 1) {
             const int cy = w * 64 + std::countr_zero(bits);
             quint32& st = s.m_stamps[cx * std::size_t(height) + std::size_t(cy)];
-            if (st == columnRun) continue;
-            st = columnRun;
+            if (st == columnGroup) continue;
+            st = columnGroup;
             circles.push_back({QPointF(columnX, cy + origin.y()), columnColor});
         }
     }
@@ -735,36 +738,36 @@ QString GraphSeries::markText(double y) {
 void GraphSeries::draw(QCPPainter* painter) {
     if (!mKeyAxis || !mValueAxis || mDataContainer->isEmpty()) return;
     Walk walk(*this, painter);
-    walk.run();
-    if (!m_depth.isNull()) drawRibbon(painter, walk.runs);
-    drawLines(painter, walk.runs);
+    walk.gather();
+    if (!m_depth.isNull()) drawRibbon(painter, walk.strokes);
+    drawLines(painter, walk.strokes);
     if (m_pointerVisible) drawCircles(painter, walk.circles, walk.rasterCircles);
     if (m_marksVisible) drawMarks(painter, walk.marks);
 }
 
-void GraphSeries::drawLines(QCPPainter* painter, const std::vector<Run>& runs) const {
+void GraphSeries::drawLines(QCPPainter* painter, const std::vector<ColourStroke>& strokes) const {
     QPen pen;
     pen.setWidthF(m_lineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter->setBrush(Qt::NoBrush);
-    for (const Run& run : runs) {
-        if (run.points.size() < 2) continue;
-        pen.setColor(QColor::fromRgba(run.color));
+    for (const ColourStroke& stroke : strokes) {
+        if (stroke.points.size() < 2) continue;
+        pen.setColor(QColor::fromRgba(stroke.color));
         painter->setPen(pen);
-        painter->drawPolyline(run.points);
+        painter->drawPolyline(stroke.points);
     }
 }
 
-void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const {
+void GraphSeries::drawRibbon(QCPPainter* painter, const std::vector<ColourStroke>& strokes) const {
     // Each segment becomes a band running back into the depth, lit a little lighter than its point.
-    for (const Run& run : runs) {
-        const QColor c = QColor::fromRgba(run.color);
+    for (const ColourStroke& stroke : strokes) {
+        const QColor c = QColor::fromRgba(stroke.color);
         const QPen pen(c.darker(130), 1);
         const QBrush rising(c.lighter(125)), falling(c.darker(115));
         painter->setPen(pen);
-        for (qsizetype i = 1; i < run.points.size(); ++i) {
-            const QPointF a = run.points[i - 1], b = run.points[i];
+        for (qsizetype i = 1; i < stroke.points.size(); ++i) {
+            const QPointF a = stroke.points[i - 1], b = stroke.points[i];
             const QPointF d = b - a;
             if (std::abs(d.x()) < 0.5 && std::abs(d.y()) < 0.5) continue;
             const QPointF band[4] = {a, b, b + m_depth, a + m_depth};

@@ -101,8 +101,8 @@ protected:
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
-    // The points of one colour, in drawing order, as they are drawn.
-    struct Run {
+    // Consecutive segments of one colour, in drawing order: one polyline as it is drawn.
+    struct ColourStroke {
         QRgb color;
         QPolygonF points;
     };
@@ -121,8 +121,8 @@ private:
     static constexpr int kGap = 2;
     using Stacks = std::array<QImage, kStack + 1>;
     const Stacks& circleStacks(QRgb color) const;
-    void drawLines(QCPPainter* painter, const std::vector<Run>& runs) const;
-    void drawRibbon(QCPPainter* painter, const std::vector<Run>& runs) const;
+    void drawLines(QCPPainter* painter, const std::vector<ColourStroke>& strokes) const;
+    void drawRibbon(QCPPainter* painter, const std::vector<ColourStroke>& strokes) const;
     void drawCircles(QCPPainter* painter, const std::vector<Circle>& circles, bool raster) const;
     void drawMarks(QCPPainter* painter, const std::vector<std::pair<QPointF, int>>& marks) const;
 
@@ -138,12 +138,12 @@ private:
     std::optional<std::pair<double, double>> m_partColumns;
     QColor m_markFrame{0x80, 0x80, 0x80};
 
-    // What drawing the circles keeps between paints: one picture per colour, and which run last
-    // put a circle on each pixel of the plot.
+    // What drawing the circles keeps between paints: one picture per colour, and which group of
+    // circles of one colour last put a circle on each pixel of the plot.
     static constexpr int kSpriteCentre = 4;
     mutable QHash<QRgb, QImage> m_sprites;
     mutable std::vector<Circle> m_circles;
     mutable QHash<QRgb, Stacks> m_stacks;
     mutable std::vector<quint32> m_stamps;
-    mutable quint32 m_nextRun = 1;
+    mutable quint32 m_nextGroup = 1;
 };

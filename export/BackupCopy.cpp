@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace {
 QString native(const QString& path) {
@@ -58,11 +57,4 @@ void copyFileWithProgress(const QString& source, const QString& destination, con
     }
     in.close();
     if (!commitWhole(out)) fail(QStringLiteral("Не удалось записать файл \"%1\".").arg(native(destination)));
-}
-
-BarSteps barSteps(qint64 done, qint64 total) {
-    int shift = 0;
-    while ((total >> shift) > std::numeric_limits<int>::max())
-        ++shift;
-    return {int(total >> shift), int(std::clamp<qint64>(done, 0, total) >> shift)};
 }

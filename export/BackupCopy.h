@@ -16,11 +16,3 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 // stays whole, the partial file is removed and GrafikiError is thrown with a Russian text.
 // A source that ends before the size it had at the start is a failure.
 void copyFileWithProgress(const QString& source, const QString& destination, const CopyProgress& progress);
-
-// A progress bar's range is an int: sizes past it are shown in units of a power of two bytes, so
-// that the maximum fits and done == total still fills the bar.
-struct BarSteps {
-    int maximum = 0;
-    int value = 0;
-};
-BarSteps barSteps(qint64 done, qint64 total);

@@ -18,8 +18,8 @@ class DocumentHistory::Step {
 public:
     Step(QString text, const Selection& before) : text(std::move(text)), before(before) {}
     virtual ~Step() = default;
-    virtual void undo(GraphDocument& doc) = 0;
-    virtual void redo(GraphDocument& doc) = 0;
+    virtual void undo(GraphDocument& doc, HistoryKey key) = 0;
+    virtual void redo(GraphDocument& doc, HistoryKey key) = 0;
     // What the step holds, itself included.
     virtual std::size_t memoryBytes() const = 0;
     // The lists it changes, as bits of their indices.
@@ -54,28 +54,29 @@ std::size_t textBytes(const PointTexts& t) {
 class PointStep : public DocumentHistory::Step {
 public:
     enum Kind { Added, Removed };
-    PointStep(Kind kind, GraphSlot slot, int index, const StoredPoint& point, PointTexts texts, int run,
+    PointStep(Kind kind, GraphSlot slot, int index, const StoredPoint& point, PointTexts texts, int span,
               const Selection& before)
         : Step(kind == Added ? QStringLiteral("добавление точки") : QStringLiteral("удаление точки"), before),
-          m_kind(kind), m_slot(slot), m_index(index), m_point(point), m_texts(std::move(texts)), m_run(run) {}
-    void undo(GraphDocument& doc) override {
+          m_kind(kind), m_slot(slot), m_index(index), m_point(point), m_texts(std::move(texts)),
+          m_span(span) {}
+    void undo(GraphDocument& doc, HistoryKey key) override {
         if (m_kind == Added) {
-            doc.removeAt(m_slot, m_index);
+            doc.removePointAt(key, m_slot, m_index);
         } else {
-            // Back into its own run: a build undone later takes its points by their run.
-            doc.insertAt(m_slot, m_index, m_point, m_texts, m_run);
+            // Back into its own text span: a build undone later takes its points by their span.
+            doc.placePointAt(key, m_slot, m_index, m_point, m_texts, m_span);
         }
-        doc.restoreSelection(before);
+        doc.restoreSelection(key, before);
     }
-    void redo(GraphDocument& doc) override {
+    void redo(GraphDocument& doc, HistoryKey key) override {
         if (m_kind == Added) {
-            doc.insertAt(m_slot, m_index, m_point, m_texts, -1);
+            doc.placePointAt(key, m_slot, m_index, m_point, m_texts, -1);
         } else {
-            // A build redone before this step put its points in a run of a new number.
-            m_run = doc.list(m_slot).textsRunAt(m_index);
-            doc.removeAt(m_slot, m_index);
+            // A build redone before this step put its points in a text span of a new number.
+            m_span = doc.list(m_slot).textSpanAt(m_index);
+            doc.removePointAt(key, m_slot, m_index);
         }
-        doc.restoreSelection(after);
+        doc.restoreSelection(key, after);
     }
     std::size_t memoryBytes() const override { return sizeof *this + textBytes(m_texts); }
     unsigned lists() const override { return bitOf(m_slot); }
@@ -85,8 +86,8 @@ private:
     GraphSlot m_slot;
     int m_index;
     StoredPoint m_point;
-    PointTexts m_texts; // only of an added point; a removed one goes back into its run
-    int m_run;
+    PointTexts m_texts; // only of an added point; a removed one goes back into its text span
+    int m_span;
 };
 
 class DragStep : public DocumentHistory::Step {
@@ -94,13 +95,13 @@ public:
     DragStep(GraphSlot slot, int index, QPointF from, QPointF to, const Selection& before)
         : Step(QStringLiteral("перетаскивание точки"), before), m_slot(slot), m_index(index), m_from(from),
           m_to(to) {}
-    void undo(GraphDocument& doc) override {
+    void undo(GraphDocument& doc, HistoryKey key) override {
         doc.movePoint(m_slot, m_index, m_from.x(), m_from.y());
-        doc.restoreSelection(before);
+        doc.restoreSelection(key, before);
     }
-    void redo(GraphDocument& doc) override {
+    void redo(GraphDocument& doc, HistoryKey key) override {
         doc.movePoint(m_slot, m_index, m_to.x(), m_to.y());
-        doc.restoreSelection(after);
+        doc.restoreSelection(key, after);
     }
     std::size_t memoryBytes() const override { return sizeof *this; }
     unsigned lists() const override { return bitOf(m_slot); }
@@ -112,36 +113,37 @@ private:
 };
 
 // New values for one point. A point with a new X leaves its place and goes back in at its new
-// one, in the run of texts it came from; with the same place it only moves, keeping its identity.
+// one, in the text span it came from; with the same place it only moves, keeping its identity.
 class SetPointStep : public DocumentHistory::Step {
 public:
     SetPointStep(GraphSlot slot, int from, int to, const StoredPoint& old, const StoredPoint& now,
                  const Selection& before)
         : Step(QStringLiteral("изменение точки"), before), m_slot(slot), m_from(from), m_to(to), m_old(old),
           m_new(now) {}
-    void undo(GraphDocument& doc) override {
-        place(doc, m_to, m_from, m_old);
-        doc.restoreSelection(before);
+    void undo(GraphDocument& doc, HistoryKey key) override {
+        place(doc, key, m_to, m_from, m_old);
+        doc.restoreSelection(key, before);
     }
-    void redo(GraphDocument& doc) override {
-        place(doc, m_from, m_to, m_new);
-        doc.restoreSelection(after);
+    void redo(GraphDocument& doc, HistoryKey key) override {
+        place(doc, key, m_from, m_to, m_new);
+        doc.restoreSelection(key, after);
     }
     std::size_t memoryBytes() const override { return sizeof *this; }
     unsigned lists() const override { return bitOf(m_slot); }
 
-    static void place(GraphDocument& doc, GraphSlot slot, int from, int to, const StoredPoint& p) {
+    static void place(GraphDocument& doc, HistoryKey key, GraphSlot slot, int from, int to,
+                      const StoredPoint& p) {
         if (from == to) {
             doc.movePoint(slot, from, p.Koordin_X, p.Koordin_Y);
             return;
         }
-        // The run is read then: a build redone meanwhile gave its points a run of a new number.
-        doc.relocate(slot, from, to, p);
+        // The span is read then: a build redone meanwhile gave its points a span of a new number.
+        doc.relocate(key, slot, from, to, p);
     }
 
 private:
-    void place(GraphDocument& doc, int from, int to, const StoredPoint& p) const {
-        place(doc, m_slot, from, to, p);
+    void place(GraphDocument& doc, HistoryKey key, int from, int to, const StoredPoint& p) const {
+        place(doc, key, m_slot, from, to, p);
     }
 
     GraphSlot m_slot;
@@ -156,6 +158,15 @@ int insertIndexWithout(std::span<const StoredPoint> list, int skipped, double x)
     return 0;
 }
 
+// A build's points without a copy: by the insertion rule, or with at as one ordered block there.
+void insertBuild(GraphDocument& doc, GraphSlot slot, const StoredPoints& points, const PointTexts& texts,
+                 std::optional<int> at) {
+    if (at)
+        doc.insertSharedAsBlock(slot, *at, points, texts);
+    else
+        doc.insertSharedByX(slot, points, texts);
+}
+
 class BuildStep : public DocumentHistory::Step {
 public:
     BuildStep(QString text, GraphSlot slot, StoredPoints points, const PointTexts& texts,
@@ -163,19 +174,19 @@ public:
         : Step(std::move(text), before), m_slot(slot), m_points(std::move(points)), m_texts(texts), m_at(at) {
     }
     // An empty list shares the step's points instead of copying them.
-    void apply(GraphDocument& doc) const { doc.insertShared(m_slot, m_points, m_texts, m_at); }
+    void apply(GraphDocument& doc) const { insertBuild(doc, m_slot, m_points, m_texts, m_at); }
     // The build's points went in one by one by the insertion rule, so they may stand anywhere
-    // among the others; their run finds them all in one pass.
-    void undo(GraphDocument& doc) override {
-        doc.removeRun(m_slot, m_run);
-        doc.restoreSelection(before);
+    // among the others; their text span finds them all in one pass.
+    void undo(GraphDocument& doc, HistoryKey key) override {
+        doc.removeTextSpan(key, m_slot, m_span);
+        doc.restoreSelection(key, before);
     }
-    void redo(GraphDocument& doc) override {
+    void redo(GraphDocument& doc, HistoryKey key) override {
         apply(doc);
-        noteRun(doc);
-        doc.restoreSelection(after);
+        noteSpan(doc);
+        doc.restoreSelection(key, after);
     }
-    void noteRun(const GraphDocument& doc) { m_run = doc.list(m_slot).lastTextsRun(); }
+    void noteSpan(const GraphDocument& doc) { m_span = doc.list(m_slot).lastTextSpan(); }
     std::size_t memoryBytes() const override {
         const auto& points = m_points.shared();
         return sizeof *this + (points ? points->capacity() * sizeof(StoredPoint) : 0) + textBytes(m_texts);
@@ -187,7 +198,7 @@ private:
     StoredPoints m_points;
     PointTexts m_texts;
     std::optional<int> m_at;
-    int m_run = -1;
+    int m_span = -1;
 };
 
 // Takes whole lists out of the document and puts them back, each way a swap: a clear, a load
@@ -205,18 +216,18 @@ public:
         m_parts.push_back(std::make_unique<Part>(slot, withHeader));
         return *m_parts.back();
     }
-    void exchangeAll(GraphDocument& doc) {
+    void exchangeAll(GraphDocument& doc, HistoryKey key) {
         for (auto& p : m_parts)
-            doc.exchange(p->slot, p->contents, p->withHeader);
+            doc.exchange(key, p->slot, p->contents, p->withHeader);
     }
-    void undo(GraphDocument& doc) override {
+    void undo(GraphDocument& doc, HistoryKey key) override {
         for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
-            doc.exchange((*it)->slot, (*it)->contents, (*it)->withHeader);
-        doc.restoreSelection(before);
+            doc.exchange(key, (*it)->slot, (*it)->contents, (*it)->withHeader);
+        doc.restoreSelection(key, before);
     }
-    void redo(GraphDocument& doc) override {
-        exchangeAll(doc);
-        doc.restoreSelection(after);
+    void redo(GraphDocument& doc, HistoryKey key) override {
+        exchangeAll(doc, key);
+        doc.restoreSelection(key, after);
     }
     std::size_t memoryBytes() const override {
         std::size_t bytes = sizeof *this;
@@ -239,14 +250,14 @@ private:
 // are sorted where they are rather than into a copy: into an empty list the rule only sorts by X,
 // so the step keeping them sorted puts back the same list on its redo.
 void sortIfSole(StoredPoints& points, const PointList& list, std::optional<int> at) {
-    if (at || !list.isEmpty() || points.shared().use_count() != 1) return;
+    if (at || !list.isEmpty()) return;
+    std::vector<StoredPoint>* sole = points.writableIfSole();
+    if (!sole) return;
     const auto byX = [](const StoredPoint& a, const StoredPoint& b) { return b.Koordin_X < a.Koordin_X; };
-    if (std::adjacent_find(points.begin(), points.end(), byX) == points.end()) return;
-    if (std::any_of(points.begin(), points.end(),
-                    [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }))
+    if (std::adjacent_find(sole->begin(), sole->end(), byX) == sole->end()) return;
+    if (std::any_of(sole->begin(), sole->end(), [](const StoredPoint& p) { return std::isnan(p.Koordin_X); }))
         return;
-    // Made as a mutable vector (StoredPoints' own constructor) and held only here.
-    sortByX(const_cast<std::vector<StoredPoint>&>(*points.shared()));
+    sortByX(*sole);
 }
 
 QString buildText(DocumentHistory::Build build) {
@@ -278,7 +289,7 @@ public:
     void redo() override {
         if (std::exchange(m_done, false) || m_history.m_refilling) return;
         m_history.dropDrag();
-        m_step->redo(m_history.m_document);
+        m_step->redo(m_history.m_document, key());
         for (int l : {0, 1})
             if (m_step->lists() & (1u << l)) m_history.m_current[std::size_t(l)] = m_step->serial;
         account();
@@ -286,7 +297,7 @@ public:
     void undo() override {
         if (m_history.m_refilling) return;
         m_history.dropDrag();
-        m_step->undo(m_history.m_document);
+        m_step->undo(m_history.m_document, key());
         for (int l : {0, 1})
             if (m_step->lists() & (1u << l))
                 m_history.m_current[std::size_t(l)] = m_step->previous[std::size_t(l)];
@@ -341,7 +352,7 @@ void DocumentHistory::push(std::unique_ptr<Step> step) {
 PointRef DocumentHistory::addPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts) {
     settleDrag(true);
     const Selection before = m_document.selectionState();
-    const PointRef added = m_document.insertPoint(slot, point, texts);
+    const PointRef added = m_document.insertPointByX(slot, point, texts);
     const int index = added.index();
     push(std::make_unique<PointStep>(PointStep::Added, slot, index, point, texts, -1, before));
     return added;
@@ -354,9 +365,9 @@ bool DocumentHistory::removeSelectedPoint(GraphSlot slot) {
     const int index = l.indexOf(m_document.selectedPoint());
     if (index < 0) return false;
     const StoredPoint point = l.coordinates()[std::size_t(index)];
-    const int run = l.textsRunAt(index);
+    const int span = l.textSpanAt(index);
     if (!m_document.removeSelectedPoint(slot)) return false;
-    push(std::make_unique<PointStep>(PointStep::Removed, slot, index, point, PointTexts(), run, before));
+    push(std::make_unique<PointStep>(PointStep::Removed, slot, index, point, PointTexts(), span, before));
     return true;
 }
 
@@ -375,7 +386,7 @@ void DocumentHistory::clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared
     step->add(slot, false);
     if (both) step->add(other, false);
     // The lists move into the step: their coordinates are neither copied nor freed.
-    step->exchangeAll(m_document);
+    step->exchangeAll(m_document, key());
     push(std::move(step));
 }
 
@@ -391,17 +402,17 @@ void DocumentHistory::insertShared(GraphSlot slot, StoredPoints points, const Po
     sortIfSole(points, m_document.list(slot), at);
     auto step = std::make_unique<BuildStep>(buildText(build), slot, std::move(points), texts, at,
                                             m_document.selectionState());
-    const int runsBefore = m_document.list(slot).lastTextsRun();
+    const int spanBefore = m_document.list(slot).lastTextSpan();
     try {
         step->apply(m_document);
     } catch (...) {
         // A build that failed halfway is taken out again: the list stays as it was.
-        const int run = m_document.list(slot).lastTextsRun();
-        if (run != runsBefore) m_document.removeRun(slot, run);
-        m_document.restoreSelection(step->before);
+        const int span = m_document.list(slot).lastTextSpan();
+        if (span != spanBefore) m_document.removeTextSpan(key(), slot, span);
+        m_document.restoreSelection(key(), step->before);
         throw;
     }
-    step->noteRun(m_document);
+    step->noteSpan(m_document);
     push(std::move(step));
 }
 
@@ -409,11 +420,11 @@ void DocumentHistory::replacePoints(GraphSlot slot, std::span<const TPointG> poi
     settleDrag(true);
     auto step = std::make_unique<ExchangeStep>(buildText(build), m_document.selectionState());
     step->add(slot, false);
-    step->exchangeAll(m_document);
+    step->exchangeAll(m_document, key());
     try {
         m_document.replacePoints(slot, points);
     } catch (...) {
-        step->undo(m_document);
+        step->undo(m_document, key());
         throw;
     }
     push(std::move(step));
@@ -426,13 +437,13 @@ void DocumentHistory::replaceShared(GraphSlot slot, StoredPoints points, const P
     auto step = std::make_unique<ExchangeStep>(buildText(build), m_document.selectionState());
     step->add(slot, false);
     // The old list moves into the step; the build goes into the empty one left behind.
-    step->exchangeAll(m_document);
+    step->exchangeAll(m_document, key());
     try {
         sortIfSole(points, m_document.list(slot), at);
-        m_document.insertShared(slot, points, texts, at);
+        insertBuild(m_document, slot, points, texts, at);
     } catch (...) {
         m_document.clear(slot);
-        step->undo(m_document);
+        step->undo(m_document, key());
         throw;
     }
     push(std::move(step));
@@ -446,7 +457,7 @@ void DocumentHistory::loadStored(GraphSlot slot, const StoredGraph& graph,
     // The header stays as it is until the load writes its own fields into it, as before.
     step->add(slot, true).contents.header = m_document.header(slot);
     if (alsoCleared && listIndex(*alsoCleared) != listIndex(slot)) step->add(*alsoCleared, false);
-    step->exchangeAll(m_document);
+    step->exchangeAll(m_document, key());
     m_document.loadStored(slot, graph);
     push(std::move(step));
     markSaved(slot);
@@ -490,10 +501,15 @@ void DocumentHistory::setPoint(GraphSlot slot, int index, double x, double y) {
     const StoredPoint now{x, y, old.Cvet};
     const int to = x == old.Koordin_X ? index : insertIndexWithout(l.coordinates(), index, x);
     const Selection before = m_document.selectionState();
-    SetPointStep::place(m_document, slot, index, to, now);
+    SetPointStep::place(m_document, key(), slot, index, to, now);
     if (before.list == listIndex(slot) && before.index == index)
-        m_document.restoreSelection({before.list, to, to});
+        m_document.restoreSelection(key(), {before.list, to, to});
     push(std::make_unique<SetPointStep>(slot, index, to, old, now, before));
+}
+
+void DocumentHistory::select(GraphSlot slot, int index) {
+    endDrag();
+    m_document.restoreSelection(key(), {listIndex(slot), index, index});
 }
 
 void DocumentHistory::startDrag(const Selection& before) {

@@ -47,8 +47,8 @@ public:
     bool removeSelectedPoint(GraphSlot slot);
     // With alsoCleared, one step empties both (a failed load of the formula graph does).
     void clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared = {});
-    // With at, the points go in as one run before that entry (GraphDocument::insertRun), else each
-    // by the insertion rule.
+    // With at, the points go in as one ordered block before that entry
+    // (GraphDocument::insertCopiesAsBlock), else each by the insertion rule.
     void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
                       Build build, std::optional<int> at = {});
     // The same without copying the points: the step keeps them, and an empty list shares them.
@@ -65,7 +65,7 @@ public:
 
     // Gives one point new values, as typed in the table. A new X takes the point to where the
     // insertion rule puts it (after the last other point whose X is not larger), with its colour
-    // and its run of texts; a selection of it follows it there. Nothing changes for equal values.
+    // and its text span; a selection of it follows it there. Nothing changes for equal values.
     void setPoint(GraphSlot slot, int index, double x, double y);
 
     // The graphs' texts and looks, the 3D view and the picture: settings of what is shown, which
@@ -75,14 +75,11 @@ public:
     void setView3D(bool on) { m_document.setView3D(on); }
     void setPicture(const QString& path, const QImage& picture) { m_document.setPicture(path, picture); }
 
-    // Selects a point, as a row picked in the table does; a drag still held ends first.
-    void select(GraphSlot slot, int index) {
-        endDrag();
-        m_document.restoreSelection({listIndex(slot), index, index});
-    }
-
     // A drag from press to release is one step, however many moves it has.
     void pick(GraphSlot slot, int valueIndex);
+    // Selects the point at that place of the slot's list without starting a drag, as a row chosen
+    // in a table does; a drag still held becomes its step first. A selection alone is no step.
+    void select(GraphSlot slot, int index);
     bool dragTo(double x, double y);
     void endDrag();
 
@@ -113,6 +110,7 @@ public:
 
 private:
     class Command;
+    static HistoryKey key() { return {}; }
     struct Drag {
         GraphSlot slot = GraphSlot::Graph1;
         double x = 0, y = 0;

@@ -11,9 +11,9 @@ void GraphDocument::emitChange(GraphSlot slot, Changes what, int index) {
     emit changed(slot, what, index);
 }
 
-PointRef GraphDocument::insertPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts) {
+PointRef GraphDocument::insertPointByX(GraphSlot slot, const StoredPoint& point, const PointTexts& texts) {
     PointList& l = writable(slot);
-    const PointRef added = l.insert(findInsertIndex(l, point.Koordin_X), point, l.addTexts(texts));
+    const PointRef added = l.insert(findInsertIndex(l, point.Koordin_X), point, l.addTextSpan(texts));
     emitChange(slot, Points);
     return added;
 }
@@ -22,12 +22,12 @@ namespace {
 
 // Puts the points in by the insertion rule, in the order given; shared (when given) holds the
 // same points, which an empty list then takes without a copy.
-void insertByRule(PointList& l, std::span<const StoredPoint> points, const StoredPoints* shared, int run) {
+void insertByRule(PointList& l, std::span<const StoredPoint> points, const StoredPoints* shared, int span) {
     if (std::any_of(points.begin(), points.end(),
                     [](const StoredPoint& p) { return std::isnan(p.Koordin_X); })) {
         // A NaN goes first whatever stands there: one by one, as the rule reads.
         for (const StoredPoint& p : points)
-            l.insert(findInsertIndex(l, p.Koordin_X), p, run);
+            l.insert(findInsertIndex(l, p.Koordin_X), p, span);
         return;
     }
     if (l.isEmpty()) {
@@ -37,35 +37,35 @@ void insertByRule(PointList& l, std::span<const StoredPoint> points, const Store
                 return b.Koordin_X < a.Koordin_X;
             }) == points.end();
         if (rising && shared) {
-            l.adopt(*shared, run);
+            l.adopt(*shared, span);
         } else {
             std::vector<StoredPoint> ordered(points.begin(), points.end());
             if (!rising) sortByX(ordered);
-            l.adopt(std::move(ordered), run);
+            l.adopt(std::move(ordered), span);
         }
         return;
     }
     const Placement placement = placeByInsertRule(l.coordinates(), points);
     if (placement.order.empty()) {
-        l.insertMany(placement.before, points, run);
+        l.insertMany(placement.before, points, span);
         return;
     }
     std::vector<StoredPoint> ordered;
     ordered.reserve(points.size());
     for (int k : placement.order)
         ordered.push_back(points[std::size_t(k)]);
-    l.insertMany(placement.before, ordered, run);
+    l.insertMany(placement.before, ordered, span);
 }
 
 } // namespace
 
-void GraphDocument::insertRun(GraphSlot slot, int index, std::span<const StoredPoint> points,
-                              const PointTexts& texts) {
+void GraphDocument::insertCopiesAsBlock(GraphSlot slot, int index, std::span<const StoredPoint> points,
+                                        const PointTexts& texts) {
     if (points.empty()) return;
     PointList& l = writable(slot);
     const std::vector<int> before(points.size(), std::clamp(index, 0, l.count()));
     try {
-        l.insertMany(before, points, l.addTexts(texts));
+        l.insertMany(before, points, l.addTextSpan(texts));
     } catch (...) {
         emitChange(slot, Points);
         throw;
@@ -73,12 +73,12 @@ void GraphDocument::insertRun(GraphSlot slot, int index, std::span<const StoredP
     emitChange(slot, Points);
 }
 
-void GraphDocument::insertPoints(GraphSlot slot, std::span<const StoredPoint> points,
-                                 const PointTexts& texts) {
+void GraphDocument::insertCopiesByX(GraphSlot slot, std::span<const StoredPoint> points,
+                                    const PointTexts& texts) {
     if (points.empty()) return;
     PointList& l = writable(slot);
     try {
-        insertByRule(l, points, nullptr, l.addTexts(texts));
+        insertByRule(l, points, nullptr, l.addTextSpan(texts));
     } catch (...) {
         // Whatever went in before a failure is announced all the same.
         emitChange(slot, Points);
@@ -87,24 +87,33 @@ void GraphDocument::insertPoints(GraphSlot slot, std::span<const StoredPoint> po
     emitChange(slot, Points);
 }
 
-void GraphDocument::insertShared(GraphSlot slot, const StoredPoints& points, const PointTexts& texts,
-                                 std::optional<int> at) {
+void GraphDocument::insertSharedByX(GraphSlot slot, const StoredPoints& points, const PointTexts& texts) {
     if (points.empty()) return;
     PointList& l = writable(slot);
     if (!l.isEmpty()) {
-        if (at)
-            insertRun(slot, *at, points, texts);
-        else
-            insertPoints(slot, points, texts);
+        insertCopiesByX(slot, points, texts);
         return;
     }
     try {
-        const int run = l.addTexts(texts);
-        // A run into an empty list is the points as given.
-        if (at)
-            l.adopt(points, run);
-        else
-            insertByRule(l, points, &points, run);
+        insertByRule(l, points, &points, l.addTextSpan(texts));
+    } catch (...) {
+        emitChange(slot, Points);
+        throw;
+    }
+    emitChange(slot, Points);
+}
+
+void GraphDocument::insertSharedAsBlock(GraphSlot slot, int index, const StoredPoints& points,
+                                        const PointTexts& texts) {
+    if (points.empty()) return;
+    PointList& l = writable(slot);
+    if (!l.isEmpty()) {
+        insertCopiesAsBlock(slot, index, points, texts);
+        return;
+    }
+    try {
+        // A block into an empty list is the points as given.
+        l.adopt(points, l.addTextSpan(texts));
     } catch (...) {
         emitChange(slot, Points);
         throw;
@@ -144,14 +153,14 @@ void GraphDocument::clear(GraphSlot slot) {
 
 void GraphDocument::movePoint(GraphSlot slot, int index, double x, double y) {
     writable(slot).setValue(index, x, y);
-    emitChange(slot, Value, index);
+    emitChange(slot, PointMoved, index);
 }
 
 void GraphDocument::loadStored(GraphSlot slot, const StoredGraph& graph) {
     PointList& l = writable(slot);
     l.assign(graph.points, PointTexts());
     m_selected = nullptr;
-    m_origins[std::size_t(listIndex(slot))] = {l.isEmpty() ? -1 : l.textsRunAt(0), graph.master};
+    m_origins[std::size_t(listIndex(slot))] = {l.isEmpty() ? -1 : l.textSpanAt(0), graph.master};
     const MasterRow& m = graph.master;
     GraphHeader& h = m_headers[std::size_t(slot)];
     h.name = m.Name_Grafika;
@@ -171,7 +180,7 @@ MasterRow GraphDocument::masterToSave(GraphSlot slot) const {
     const PointList& l = list(slot);
     if (l.isEmpty()) return row;
     const Origin& origin = m_origins[std::size_t(listIndex(slot))];
-    if (origin.run >= 0 && l.textsRunAt(0) == origin.run) {
+    if (origin.span >= 0 && l.textSpanAt(0) == origin.span) {
         row.Name_Grafika = origin.master.Name_Grafika;
         row.Dat = origin.master.Dat;
         row.Opisanie = origin.master.Opisanie;
@@ -202,18 +211,18 @@ void GraphDocument::setLook(GraphSlot slot, const GraphLook& look) {
 void GraphDocument::setView3D(bool on) {
     if (m_view3D == on) return;
     m_view3D = on;
-    emitChange(GraphSlot::Graph1, Scene);
+    emitChange(GraphSlot::Graph1, ViewOrPicture);
 }
 
 void GraphDocument::setPicture(const QString& path, const QImage& picture) {
     m_picturePath = path;
     m_picture = picture;
-    emitChange(GraphSlot::Graph1, Scene);
+    emitChange(GraphSlot::Graph1, ViewOrPicture);
 }
 
 void GraphDocument::pick(GraphSlot slot, int valueIndex) {
     const PointList& l = list(slot);
-    m_selectedIndex = valueIndex;
+    m_pressIndex = valueIndex;
     m_selected = valueIndex >= 0 && valueIndex < l.count() ? l.at(valueIndex) : PointRef();
     m_dragActive = true;
     emitChange(slot, Selection);
@@ -224,7 +233,7 @@ bool GraphDocument::dragTo(double x, double y) {
     // A command run while the button is held may have moved the record in its list.
     const int at = m_selected.index();
     if (at < 0) return false;
-    m_selectedIndex = at;
+    m_pressIndex = at;
     movePoint(selectionSlot(), at, x, y);
     return true;
 }
@@ -241,7 +250,7 @@ void GraphDocument::endDrag() {
 
 GraphDocument::SelectionState GraphDocument::selectionState() const {
     SelectionState s;
-    s.pressIndex = m_selectedIndex;
+    s.pressIndex = m_pressIndex;
     const int at = m_selected.index();
     if (at < 0) return s;
     s.list = m_selected.list() == &m_lists[1] ? 1 : 0;
@@ -249,11 +258,11 @@ GraphDocument::SelectionState GraphDocument::selectionState() const {
     return s;
 }
 
-void GraphDocument::restoreSelection(const SelectionState& state) {
+void GraphDocument::restoreSelection(HistoryKey, const SelectionState& state) {
     const bool valid = state.list >= 0 && state.list < 2 && state.index >= 0 &&
                        state.index < m_lists[std::size_t(state.list)].count();
     m_selected = valid ? m_lists[std::size_t(state.list)].at(state.index) : PointRef();
-    m_selectedIndex = state.pressIndex;
+    m_pressIndex = state.pressIndex;
     m_dragActive = false;
     emitChange(slotOfList(state.list), Selection);
 }
@@ -266,35 +275,35 @@ std::size_t GraphDocument::SlotContents::memoryBytes() const {
            text(originMaster.Название_X) + text(originMaster.Название_Y);
 }
 
-void GraphDocument::exchange(GraphSlot slot, SlotContents& contents, bool withHeader) {
+void GraphDocument::exchange(HistoryKey, GraphSlot slot, SlotContents& contents, bool withHeader) {
     writable(slot).swapContents(contents.list);
     Origin& origin = m_origins[std::size_t(listIndex(slot))];
-    std::swap(origin.run, contents.originRun);
+    std::swap(origin.span, contents.originSpan);
     std::swap(origin.master, contents.originMaster);
     if (withHeader) std::swap(m_headers[std::size_t(slot)], contents.header);
     m_selected = nullptr;
     emitChange(slot, withHeader ? Points | Header | Selection : Points | Selection);
 }
 
-PointRef GraphDocument::insertAt(GraphSlot slot, int index, const StoredPoint& point, const PointTexts& texts,
-                                 int run) {
+PointRef GraphDocument::placePointAt(HistoryKey, GraphSlot slot, int index, const StoredPoint& point,
+                                     const PointTexts& texts, int span) {
     PointList& l = writable(slot);
-    const PointRef added = l.insert(index, point, run >= 0 ? run : l.addTexts(texts));
+    const PointRef added = l.insert(index, point, span >= 0 ? span : l.addTextSpan(texts));
     emitChange(slot, Points);
     return added;
 }
 
-void GraphDocument::removeAt(GraphSlot slot, int index) {
+void GraphDocument::removePointAt(HistoryKey, GraphSlot slot, int index) {
     writable(slot).removeAt(index);
     emitChange(slot, Points | Selection);
 }
 
-void GraphDocument::relocate(GraphSlot slot, int from, int to, const StoredPoint& point) {
+void GraphDocument::relocate(HistoryKey, GraphSlot slot, int from, int to, const StoredPoint& point) {
     PointList& l = writable(slot);
-    const int run = l.textsRunAt(from);
+    const int span = l.textSpanAt(from);
     l.removeAt(from);
     try {
-        l.insert(to, point, run);
+        l.insert(to, point, span);
     } catch (...) {
         emitChange(slot, Points | Selection);
         throw;
@@ -302,7 +311,7 @@ void GraphDocument::relocate(GraphSlot slot, int from, int to, const StoredPoint
     emitChange(slot, Points | Selection);
 }
 
-void GraphDocument::removeRun(GraphSlot slot, int run) {
-    writable(slot).removeRun(run);
+void GraphDocument::removeTextSpan(HistoryKey, GraphSlot slot, int span) {
+    writable(slot).removeTextSpan(span);
     emitChange(slot, Points | Selection);
 }

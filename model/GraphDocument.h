@@ -5,12 +5,13 @@
 //  1. A handler of the window reads its controls and calls one operation below.
 //  2. The document changes its lists, headers or look and emits changed(slot, what).
 //  3. The chart (and whatever else shows the graphs) follows that signal: it rebuilds a series
-//     for Points, moves one value for Value, restyles for Look.
+//     for Points, moves one value for PointMoved, restyles for Look.
 //  4. Nobody else changes a list: the window and the tests see them only as const references.
 //
 // Who changes what: only the document's operations change the lists, the selection, the headers
-// and the looks; the window calls them from its handlers, the chart only reads. The chart's title,
-// foot and axis captions stay the window's to set, as they show what the user typed last.
+// and the looks; the window calls them from its handlers, the chart only reads. The operations
+// that put back what an undo step took take a HistoryKey, which only DocumentHistory can make. The chart's
+// title, foot and axis captions stay the window's to set, as they show what the user typed last.
 //
 // Graph 1 and the formula graph share one list and one series, as the formula tab builds into
 // graph 1: they keep a header each and share the series' look. The selection is a point of either
@@ -47,16 +48,23 @@ struct GraphLook {
     bool operator==(const GraphLook&) const = default;
 };
 
+// Opens the operations that replay the undo history's steps: they put points at exact places and
+// swap whole lists, which is right only while the history replays its steps in order.
+class HistoryKey {
+    friend class DocumentHistory;
+    HistoryKey() = default;
+};
+
 class GraphDocument : public QObject {
     Q_OBJECT
 public:
     enum Change {
-        Points = 0x1, // the slot's list changed as a whole: inserted, removed, cleared, replaced
-        Value = 0x2,  // one point moved in place; the signal names its index
+        Points = 0x1,     // the slot's list changed as a whole: inserted, removed, cleared, replaced
+        PointMoved = 0x2, // one point moved in place; the signal names its index
         Header = 0x4,
         Look = 0x8,
-        Scene = 0x10,    // the 3D switch or the background picture (for every slot)
-        Selection = 0x20 // the selected point or the drag state
+        ViewOrPicture = 0x10, // the 3D switch or the background picture (for every slot)
+        Selection = 0x20      // the selected point or the drag state
     };
     Q_DECLARE_FLAGS(Changes, Change)
 
@@ -70,25 +78,28 @@ public:
     const QString& picturePath() const { return m_picturePath; }
     const QImage& picture() const { return m_picture; }
 
-    // The point picked on the chart, its value index at the press, and whether the button is
-    // still held on it.
+    // The point picked on the chart, the value index of the press (it follows the point while the
+    // button drags it, and stays after the point is gone), and whether the button is still held.
     const PointRef& selectedPoint() const { return m_selected; }
-    const qint32& selectedIndex() const { return m_selectedIndex; }
+    const qint32& pressIndex() const { return m_pressIndex; }
     const bool& dragActive() const { return m_dragActive; }
     // The arbitrary graph whose list holds the selection (graph 1 for the shared list).
     GraphSlot selectionSlot() const;
 
-    // Inserts the point after the last one whose X is not larger; returns it.
-    PointRef insertPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
-    // Inserts each point so, in the order given, all with the same texts: one change.
-    void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts);
-    // Inserts the points as one run in the order given, before the entry at index (held within the
-    // list), all with the same texts: a curve that turns back on itself stays one line. One change.
-    void insertRun(GraphSlot slot, int index, std::span<const StoredPoint> points, const PointTexts& texts);
-    // insertPoints, or with at insertRun, of points that others hold too: an empty list takes them
-    // as they are, without a copy, when they stay in the order given.
-    void insertShared(GraphSlot slot, const StoredPoints& points, const PointTexts& texts,
-                      std::optional<int> at = {});
+    // Inserts the point after the last one whose X is not larger (the insertion rule); returns it.
+    PointRef insertPointByX(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
+    // Copies each point in by the insertion rule, in the order given, all with the same texts: one
+    // change.
+    void insertCopiesByX(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts);
+    // Copies the points in as one ordered block, in the order given, before the entry at index
+    // (held within the list), all with the same texts: a curve that turns back on itself stays one
+    // line. One change.
+    void insertCopiesAsBlock(GraphSlot slot, int index, std::span<const StoredPoint> points,
+                             const PointTexts& texts);
+    // The same two of points that others hold too: an empty list takes them as they are, without a
+    // copy (by the insertion rule only when they already rise in X).
+    void insertSharedByX(GraphSlot slot, const StoredPoints& points, const PointTexts& texts);
+    void insertSharedAsBlock(GraphSlot slot, int index, const StoredPoints& points, const PointTexts& texts);
     // Makes the slot's list exactly these records, in this order: one change.
     void replacePoints(GraphSlot slot, std::span<const TPointG> points);
     // Removes the selected point when it belongs to the slot's list; false when it does not.
@@ -114,9 +125,9 @@ public:
     bool dragTo(double x, double y);
     void endDrag();
 
-    // The undo history's hands (model/DocumentHistory.h): each puts back exactly what a step took.
-    // The selection by list (0, 1; -1: none) and place, as places stay valid while the history
-    // replays its steps in order, and identities do not survive a point removed and put back.
+    // The selection by list (0, 1; -1: none) and place, with the press index, as the undo history
+    // keeps it: places stay valid while the history replays its steps in order, and identities do
+    // not survive a point removed and put back.
     struct SelectionState {
         int list = -1;
         int index = -1;
@@ -124,30 +135,33 @@ public:
         bool operator==(const SelectionState&) const = default;
     };
     SelectionState selectionState() const;
-    // Selects without starting a drag; a drag in progress ends.
-    void restoreSelection(const SelectionState& state);
     // A slot's list held outside the document, with where it was loaded from and a header.
     struct SlotContents {
         PointList list;
-        int originRun = -1;
+        int originSpan = -1;
         MasterRow originMaster;
         GraphHeader header;
         std::size_t memoryBytes() const;
     };
+
+    // The undo history's hands (model/DocumentHistory.h): each puts back exactly what a step took.
+    // Selects without starting a drag; a drag in progress ends.
+    void restoreSelection(HistoryKey, const SelectionState& state);
     // Swaps the slot's list and its origin with the contents, and with withHeader the slot's
     // header too; the selection goes. One change.
-    void exchange(GraphSlot slot, SlotContents& contents, bool withHeader);
-    // Puts the point at exactly that place, in the given run of texts or (run < 0) a new one.
-    PointRef insertAt(GraphSlot slot, int index, const StoredPoint& point, const PointTexts& texts, int run);
-    void removeAt(GraphSlot slot, int index);
+    void exchange(HistoryKey, GraphSlot slot, SlotContents& contents, bool withHeader);
+    // Puts the point at exactly that place, in the given text span or (span < 0) a new one.
+    PointRef placePointAt(HistoryKey, GraphSlot slot, int index, const StoredPoint& point,
+                          const PointTexts& texts, int span);
+    void removePointAt(HistoryKey, GraphSlot slot, int index);
     // Takes the point at from out and puts it at to (a place in the list without it) with new
-    // values, in the run of texts it had: one change.
-    void relocate(GraphSlot slot, int from, int to, const StoredPoint& point);
-    // Removes the points of one run of texts, which is what one insertPoints() put in.
-    void removeRun(GraphSlot slot, int run);
+    // values, in the text span it had: one change.
+    void relocate(HistoryKey, GraphSlot slot, int from, int to, const StoredPoint& point);
+    // Removes the points of one text span, which is what one insertCopiesByX() put in.
+    void removeTextSpan(HistoryKey, GraphSlot slot, int span);
 
 signals:
-    // index is the moved point for Value, -1 otherwise.
+    // index is the moved point for PointMoved, -1 otherwise.
     void changed(GraphSlot slot, GraphDocument::Changes what, int index);
 
 private:
@@ -155,14 +169,14 @@ private:
     void emitChange(GraphSlot slot, Changes what, int index = -1);
 
     PointRef m_selected;
-    qint32 m_selectedIndex = 0;
+    qint32 m_pressIndex = 0;
     bool m_dragActive = false;
     std::array<PointList, 2> m_lists{PointList(&m_selected), PointList(&m_selected)};
     std::array<GraphHeader, 3> m_headers;
     std::array<GraphLook, 2> m_looks;
-    // Per list: the run of texts its stored graph was loaded as, and that graph's header.
+    // Per list: the text span its stored graph was loaded as, and that graph's header.
     struct Origin {
-        int run = -1;
+        int span = -1;
         MasterRow master;
     };
     std::array<Origin, 2> m_origins;

@@ -43,8 +43,8 @@ TPointG PointList::value(int i) const {
 
 const PointTexts& PointList::texts(int i) const {
     static const PointTexts none;
-    const int run = runAt(i);
-    return run < int(m_runs.size()) ? m_runs[std::size_t(run)] : none;
+    const int span = spanAt(i);
+    return span < int(m_spanTexts.size()) ? m_spanTexts[std::size_t(span)] : none;
 }
 
 StoredPoints PointList::sharedCoordinates() const {
@@ -52,106 +52,113 @@ StoredPoints PointList::sharedCoordinates() const {
 }
 
 std::vector<StoredPoint>& PointList::writableCoords() {
-    if (!m_coords || !m_ownCoords || m_coords.use_count() > 1) {
-        m_coords = m_coords ? std::make_shared<std::vector<StoredPoint>>(*m_coords)
-                            : std::make_shared<std::vector<StoredPoint>>();
-        m_ownCoords = true;
-    }
-    // Made just above as a mutable vector and held by nobody else: the const only keeps other
-    // holders from writing while it is shared.
-    return const_cast<std::vector<StoredPoint>&>(*m_coords);
+    if (!m_ownCoords || m_coords.use_count() > 1)
+        holdOwn(m_coords ? std::make_shared<std::vector<StoredPoint>>(*m_coords)
+                         : std::make_shared<std::vector<StoredPoint>>());
+    return *m_ownCoords;
 }
 
-int PointList::addTexts(const PointTexts& texts) {
-    m_runs.push_back(texts);
-    m_lastRun = int(m_runs.size()) - 1;
-    return m_lastRun;
+void PointList::holdOwn(std::shared_ptr<std::vector<StoredPoint>> made) {
+    m_ownCoords = made.get();
+    m_coords = std::move(made);
+}
+
+void PointList::holdShared(std::shared_ptr<const std::vector<StoredPoint>> shared) {
+    m_ownCoords = nullptr;
+    m_coords = std::move(shared);
+}
+
+int PointList::addTextSpan(const PointTexts& texts) {
+    m_spanTexts.push_back(texts);
+    m_lastSpan = int(m_spanTexts.size()) - 1;
+    return m_lastSpan;
 }
 
 PointRef PointList::insert(int index, const TPointG& point) {
-    const int run = m_lastRun >= 0 && m_runs[std::size_t(m_lastRun)] == point ? m_lastRun : addTexts(point);
-    return insert(index, {point.Koordin_X, point.Koordin_Y, point.Cvet}, run);
+    const int span =
+        m_lastSpan >= 0 && m_spanTexts[std::size_t(m_lastSpan)] == point ? m_lastSpan : addTextSpan(point);
+    return insert(index, {point.Koordin_X, point.Koordin_Y, point.Cvet}, span);
 }
 
-PointRef PointList::insert(int index, const StoredPoint& point, int textsRun) {
+PointRef PointList::insert(int index, const StoredPoint& point, int span) {
     const int n = count();
     index = std::clamp(index, 0, n);
     if (n == 0) {
         m_ids.clear();
         m_firstId = m_nextId;
-        m_runOf.clear();
-        m_soleRun = textsRun;
+        m_spanOf.clear();
+        m_soleSpan = span;
     }
     if (!m_ids.empty() || index != n || m_nextId != m_firstId + quint32(n)) spellOutIds();
-    if (!m_runOf.empty() || textsRun != m_soleRun) spellOutRuns();
+    if (!m_spanOf.empty() || span != m_soleSpan) spellOutSpans();
     auto& c = writableCoords();
     c.insert(c.begin() + index, point);
     const quint32 id = m_nextId++;
     if (!m_ids.empty()) m_ids.insert(m_ids.begin() + index, id);
-    if (!m_runOf.empty()) m_runOf.insert(m_runOf.begin() + index, quint32(textsRun));
-    m_lastRun = textsRun;
+    if (!m_spanOf.empty()) m_spanOf.insert(m_spanOf.begin() + index, quint32(span));
+    m_lastSpan = span;
     return {this, id, index};
 }
 
-void PointList::insertMany(std::span<const int> before, std::span<const StoredPoint> points, int textsRun) {
+void PointList::insertMany(std::span<const int> before, std::span<const StoredPoint> points, int span) {
     const int n = count();
     const std::size_t m = points.size();
     if (n == 0) {
-        // A new list: one copy, and identities and runs implicit.
-        adopt(std::vector<StoredPoint>(points.begin(), points.end()), textsRun);
+        // A new list: one copy, and identities and text spans implicit.
+        adopt(std::vector<StoredPoint>(points.begin(), points.end()), span);
         return;
     }
     if (std::all_of(before.begin(), before.end(), [n](int b) { return b >= n; })) {
-        // All at the end: the identities and runs stay implicit where they were.
+        // All at the end: the identities and text spans stay implicit where they were.
         reserve(n + int(m));
         for (const StoredPoint& p : points)
-            insert(count(), p, textsRun);
+            insert(count(), p, span);
         return;
     }
     spellOutIds();
-    if (!m_runOf.empty() || textsRun != m_soleRun) spellOutRuns();
+    if (!m_spanOf.empty() || span != m_soleSpan) spellOutSpans();
     const std::vector<StoredPoint>& old = coords();
     std::vector<StoredPoint> merged;
-    std::vector<quint32> ids, runs;
+    std::vector<quint32> ids, spans;
     merged.reserve(std::size_t(n) + m);
     ids.reserve(std::size_t(n) + m);
-    if (!m_runOf.empty()) runs.reserve(std::size_t(n) + m);
+    if (!m_spanOf.empty()) spans.reserve(std::size_t(n) + m);
     std::size_t k = 0;
     for (int i = 0; i <= n; ++i) {
         for (; k < m && before[k] <= i; ++k) {
             merged.push_back(points[k]);
             ids.push_back(m_nextId + quint32(k));
-            if (!m_runOf.empty()) runs.push_back(quint32(textsRun));
+            if (!m_spanOf.empty()) spans.push_back(quint32(span));
         }
         if (i == n) break;
         merged.push_back(old[std::size_t(i)]);
         ids.push_back(m_ids[std::size_t(i)]);
-        if (!m_runOf.empty()) runs.push_back(m_runOf[std::size_t(i)]);
+        if (!m_spanOf.empty()) spans.push_back(m_spanOf[std::size_t(i)]);
     }
-    m_coords = std::make_shared<std::vector<StoredPoint>>(std::move(merged));
-    m_ownCoords = true;
+    holdOwn(std::make_shared<std::vector<StoredPoint>>(std::move(merged)));
     m_ids = std::move(ids);
-    if (!m_runOf.empty()) m_runOf = std::move(runs);
+    if (!m_spanOf.empty()) m_spanOf = std::move(spans);
     m_nextId += quint32(m);
-    m_lastRun = textsRun;
+    m_lastSpan = span;
 }
 
-void PointList::adopt(std::vector<StoredPoint>&& points, int textsRun) {
-    adopt(StoredPoints(std::move(points)), textsRun);
+void PointList::adopt(std::vector<StoredPoint>&& points, int span) {
+    auto made = std::make_shared<std::vector<StoredPoint>>(std::move(points));
+    std::vector<StoredPoint>* own = made.get();
+    adopt(StoredPoints(std::shared_ptr<const std::vector<StoredPoint>>(std::move(made))), span);
     // Made for this list alone: its changes need no copy first.
-    m_ownCoords = true;
+    m_ownCoords = own;
 }
 
-void PointList::adopt(const StoredPoints& points, int textsRun) {
+void PointList::adopt(const StoredPoints& points, int span) {
     Q_ASSERT(isEmpty());
-    m_coords = points.shared();
-    m_ownCoords = false;
+    holdShared(points.shared());
     m_ids.clear();
     m_firstId = m_nextId;
     m_nextId += quint32(points.size());
-    m_runOf.clear();
-    m_soleRun = textsRun;
-    m_lastRun = textsRun;
+    m_spanOf.clear();
+    m_soleSpan = span;
+    m_lastSpan = span;
 }
 
 void PointList::spellOutIds() {
@@ -161,9 +168,9 @@ void PointList::spellOutIds() {
         m_ids[i] = m_firstId + quint32(i);
 }
 
-void PointList::spellOutRuns() {
-    if (!m_runOf.empty() || isEmpty()) return;
-    m_runOf.assign(coords().size(), quint32(m_soleRun));
+void PointList::spellOutSpans() {
+    if (!m_spanOf.empty() || isEmpty()) return;
+    m_spanOf.assign(coords().size(), quint32(m_soleSpan));
 }
 
 int PointList::indexOf(const PointRef& point) const {
@@ -188,11 +195,11 @@ bool PointList::remove(const PointRef& point) {
 void PointList::removeAt(int index) {
     forget(idAt(index));
     spellOutIds();
-    spellOutRuns();
+    spellOutSpans();
     auto& c = writableCoords();
     c.erase(c.begin() + index);
     m_ids.erase(m_ids.begin() + index);
-    m_runOf.erase(m_runOf.begin() + index);
+    m_spanOf.erase(m_spanOf.begin() + index);
 }
 
 void PointList::setValue(int index, double x, double y) {
@@ -203,21 +210,20 @@ void PointList::setValue(int index, double x, double y) {
 
 void PointList::clear() {
     if (m_selection && m_selection->m_list == this) *m_selection = nullptr;
-    m_coords.reset();
+    holdShared(nullptr);
     m_ids.clear();
     m_firstId = m_nextId;
-    m_runOf.clear();
-    m_runs.clear();
-    m_soleRun = 0;
-    m_lastRun = -1;
+    m_spanOf.clear();
+    m_spanTexts.clear();
+    m_soleSpan = 0;
+    m_lastSpan = -1;
 }
 
 void PointList::assign(const StoredPoints& points, const PointTexts& texts) {
     clear();
-    m_coords = points.shared();
-    m_ownCoords = false;
+    holdShared(points.shared());
     m_nextId = m_firstId + quint32(points.size());
-    m_soleRun = addTexts(texts);
+    m_soleSpan = addTextSpan(texts);
 }
 
 void PointList::reserve(int n) {
@@ -228,49 +234,49 @@ void PointList::swapContents(PointList& other) {
     std::swap(m_coords, other.m_coords);
     std::swap(m_ids, other.m_ids);
     std::swap(m_firstId, other.m_firstId);
-    std::swap(m_runOf, other.m_runOf);
-    std::swap(m_soleRun, other.m_soleRun);
-    std::swap(m_runs, other.m_runs);
-    std::swap(m_lastRun, other.m_lastRun);
+    std::swap(m_spanOf, other.m_spanOf);
+    std::swap(m_soleSpan, other.m_soleSpan);
+    std::swap(m_spanTexts, other.m_spanTexts);
+    std::swap(m_lastSpan, other.m_lastSpan);
     std::swap(m_ownCoords, other.m_ownCoords);
     // A record taken away and brought back keeps its identity, so a reference to it made before
     // reads it again; a record made meanwhile must not get the same one.
     m_nextId = other.m_nextId = std::max(m_nextId, other.m_nextId);
 }
 
-void PointList::removeRun(int textsRun) {
+void PointList::removeTextSpan(int span) {
     if (isEmpty()) return;
-    if (m_runOf.empty() && m_soleRun != textsRun) return;
-    if (m_runOf.empty()) {
-        // The whole list is the run: shared coordinates are let go of rather than copied first.
+    if (m_spanOf.empty() && m_soleSpan != span) return;
+    if (m_spanOf.empty()) {
+        // The whole list is the span: shared coordinates are let go of rather than copied first.
         if (m_selection && indexOf(*m_selection) >= 0) *m_selection = nullptr;
-        m_coords.reset();
+        holdShared(nullptr);
         m_ids.clear();
         return;
     }
     spellOutIds();
-    spellOutRuns();
+    spellOutSpans();
     auto& c = writableCoords();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < c.size(); ++i) {
-        if (int(m_runOf[i]) == textsRun) {
+        if (int(m_spanOf[i]) == span) {
             forget(m_ids[i]);
             continue;
         }
         c[kept] = c[i];
         m_ids[kept] = m_ids[i];
-        m_runOf[kept] = m_runOf[i];
+        m_spanOf[kept] = m_spanOf[i];
         ++kept;
     }
     c.resize(kept);
     m_ids.resize(kept);
-    m_runOf.resize(kept);
+    m_spanOf.resize(kept);
 }
 
 std::size_t PointList::memoryBytes() const {
     std::size_t bytes = m_coords ? m_coords->capacity() * sizeof(StoredPoint) : 0;
-    bytes += (m_ids.capacity() + m_runOf.capacity()) * sizeof(quint32);
-    for (const PointTexts& t : m_runs)
+    bytes += (m_ids.capacity() + m_spanOf.capacity()) * sizeof(quint32);
+    for (const PointTexts& t : m_spanTexts)
         bytes += sizeof t + sizeof(QChar) * std::size_t(t.Dat.capacity() + t.Opisanie.capacity() +
                                                         t.X.capacity() + t.Y.capacity() +
                                                         t.Name_Grafika.capacity() + t.Формула.capacity());

@@ -45,8 +45,8 @@ private:
 // removed, a selection that refers to it becomes none.
 //
 // A million-point graph must stay small, so the list keeps the coordinates and colours in one
-// array (shareable with a stored graph until the first change) and the texts once per run of
-// points made together. Identities and runs cost nothing until the list is edited out of order.
+// array (shareable with a stored graph until the first change) and the texts once per text span:
+// the points made together. Identities and spans cost nothing until the list is edited out of order.
 class PointList {
 public:
     explicit PointList(PointRef* selection = nullptr) : m_selection(selection) {}
@@ -61,24 +61,24 @@ public:
     double y(int i) const { return coords()[std::size_t(i)].Koordin_Y; }
     qint32 color(int i) const { return coords()[std::size_t(i)].Cvet; }
     const PointTexts& texts(int i) const;
-    // The run of texts the entry belongs to (see addTexts).
-    int textsRunAt(int i) const { return runAt(i); }
+    // The text span the entry belongs to (see addTextSpan).
+    int textSpanAt(int i) const { return spanAt(i); }
     // Coordinates and colours in list order.
     std::span<const StoredPoint> coordinates() const { return coords(); }
     // The same, as a value that shares them; the list copies them before its next change.
     StoredPoints sharedCoordinates() const;
 
-    // The run of texts that points inserted with it share.
-    int addTexts(const PointTexts& texts);
-    PointRef insert(int index, const StoredPoint& point, int textsRun);
+    // A new text span, which points inserted with it share.
+    int addTextSpan(const PointTexts& texts);
+    PointRef insert(int index, const StoredPoint& point, int span);
     // Inserts many points in one pass: points[k] goes before the entry now at before[k] (count()
     // for the end); before is non-decreasing, and points with the same place keep their order.
-    void insertMany(std::span<const int> before, std::span<const StoredPoint> points, int textsRun);
+    void insertMany(std::span<const int> before, std::span<const StoredPoint> points, int span);
     // Only into an empty list: the points become the list as they are, without a copy. Shared
     // points stay shared with their other holders until the list's first change.
-    void adopt(std::vector<StoredPoint>&& points, int textsRun);
-    void adopt(const StoredPoints& points, int textsRun);
-    // Inserts a whole record; its texts join the run last used when they are the same.
+    void adopt(std::vector<StoredPoint>&& points, int span);
+    void adopt(const StoredPoints& points, int span);
+    // Inserts a whole record; its texts join the span last used when they are the same.
     PointRef insert(int index, const TPointG& point);
     PointRef append(const TPointG& point) { return insert(count(), point); }
     int indexOf(const PointRef& point) const;
@@ -94,10 +94,10 @@ public:
     // For the undo history, which takes whole lists away and puts them back without copying.
     // Swaps everything but the selection each list clears; identities stay unique across both.
     void swapContents(PointList& other);
-    // Removes every entry of the run in one pass (a build's points share one run).
-    void removeRun(int textsRun);
-    // The run the last insert used.
-    int lastTextsRun() const { return m_lastRun; }
+    // Removes every entry of the text span in one pass (a build's points share one).
+    void removeTextSpan(int span);
+    // The text span the last insert used.
+    int lastTextSpan() const { return m_lastSpan; }
     // What the list holds on the heap, roughly, in bytes.
     std::size_t memoryBytes() const;
 
@@ -105,10 +105,12 @@ private:
     friend class PointRef;
     const std::vector<StoredPoint>& coords() const { return m_coords ? *m_coords : kNone; }
     std::vector<StoredPoint>& writableCoords();
+    void holdOwn(std::shared_ptr<std::vector<StoredPoint>> made);
+    void holdShared(std::shared_ptr<const std::vector<StoredPoint>> shared);
     quint32 idAt(int i) const { return m_ids.empty() ? m_firstId + quint32(i) : m_ids[std::size_t(i)]; }
-    int runAt(int i) const { return m_runOf.empty() ? m_soleRun : int(m_runOf[std::size_t(i)]); }
+    int spanAt(int i) const { return m_spanOf.empty() ? m_soleSpan : int(m_spanOf[std::size_t(i)]); }
     void spellOutIds();
-    void spellOutRuns();
+    void spellOutSpans();
     void forget(quint32 id);
 
     static const std::vector<StoredPoint> kNone;
@@ -117,13 +119,14 @@ private:
     std::vector<quint32> m_ids;
     quint32 m_firstId = 1;
     quint32 m_nextId = 1;
-    // Empty while every point is of m_soleRun.
-    std::vector<quint32> m_runOf;
-    int m_soleRun = 0;
-    std::vector<PointTexts> m_runs;
-    int m_lastRun = -1;
-    // False while m_coords came from outside: it is copied before the first change.
-    bool m_ownCoords = false;
+    // Empty while every point is of m_soleSpan.
+    std::vector<quint32> m_spanOf;
+    int m_soleSpan = 0;
+    std::vector<PointTexts> m_spanTexts;
+    int m_lastSpan = -1;
+    // m_coords as this list made them, to change in place while nobody else holds them; null while
+    // they came from outside, as they are copied before the first change.
+    std::vector<StoredPoint>* m_ownCoords = nullptr;
     PointRef* m_selection;
 };
 

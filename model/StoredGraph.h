@@ -40,8 +40,11 @@ struct NameEntry {
 class StoredPoints {
 public:
     StoredPoints() = default;
-    StoredPoints(std::vector<StoredPoint> points)
-        : m_points(std::make_shared<std::vector<StoredPoint>>(std::move(points))) {}
+    StoredPoints(std::vector<StoredPoint> points) {
+        auto made = std::make_shared<std::vector<StoredPoint>>(std::move(points));
+        m_made = made.get();
+        m_points = std::move(made);
+    }
     explicit StoredPoints(std::shared_ptr<const std::vector<StoredPoint>> points)
         : m_points(std::move(points)) {}
 
@@ -55,9 +58,14 @@ public:
     const StoredPoint* begin() const { return span().data(); }
     const StoredPoint* end() const { return begin() + size(); }
     const std::shared_ptr<const std::vector<StoredPoint>>& shared() const { return m_points; }
+    // The points to change in place: only points handed over as a vector, while this value is
+    // their only holder; null otherwise.
+    std::vector<StoredPoint>* writableIfSole() { return m_points.use_count() == 1 ? m_made : nullptr; }
 
 private:
     std::shared_ptr<const std::vector<StoredPoint>> m_points;
+    // The same vector as made from the one handed over; null for points shared from elsewhere.
+    std::vector<StoredPoint>* m_made = nullptr;
 };
 
 // A graph as the database keeps it.

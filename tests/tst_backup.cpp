@@ -1,5 +1,8 @@
 // The database backup: the block copy on its own, and the command as the user chooses it.
 #include "export/BackupCopy.h"
+#include "export/BarSteps.h"
+#include "export/BarSteps.h"
+#include "export/BarSteps.h"
 #include "base/GrafikiError.h"
 #include "support/WindowFixture.h"
 #include "support/WindowDriver.h"

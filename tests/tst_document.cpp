@@ -9,9 +9,34 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 Q_DECLARE_METATYPE(GraphSlot)
 Q_DECLARE_METATYPE(GraphDocument::Changes)
+
+// Only the undo history can open the operations that replay its steps: no key is made elsewhere.
+static_assert(!std::is_default_constructible_v<HistoryKey>);
+template <class D>
+concept RestoresSelection = requires(D& d) {
+    d.restoreSelection({}, GraphDocument::SelectionState{});
+};
+template <class D>
+concept RemovesPoints = requires(D& d) {
+    d.removePointAt({}, GraphSlot::Graph1, 0);
+};
+template <class D>
+concept SwapsLists = requires(D& d, GraphDocument::SlotContents& c) {
+    d.exchange({}, GraphSlot::Graph1, c, false);
+};
+// What the checks find where any key would do.
+struct OpenDoor {
+    void restoreSelection(int, const GraphDocument::SelectionState&);
+    void removePointAt(int, GraphSlot, int);
+    void exchange(int, GraphSlot, GraphDocument::SlotContents&, bool);
+};
+static_assert(RestoresSelection<OpenDoor> && RemovesPoints<OpenDoor> && SwapsLists<OpenDoor>);
+static_assert(!RestoresSelection<GraphDocument> && !RemovesPoints<GraphDocument> &&
+              !SwapsLists<GraphDocument>);
 
 namespace {
 struct Announced {
@@ -60,9 +85,9 @@ private slots:
         QFETCH(int, list);
         GraphDocument doc;
         QSignalSpy spy(&doc, &GraphDocument::changed);
-        doc.insertPoint(slot, {2, 20, 1}, texts("a"));
+        doc.insertPointByX(slot, {2, 20, 1}, texts("a"));
         const StoredPoint build[] = {{3, 30, 2}, {1, 10, 2}, {2, 21, 2}};
-        doc.insertPoints(slot, build, texts("b"));
+        doc.insertCopiesByX(slot, build, texts("b"));
         const PointList& l = doc.list(slot);
         QCOMPARE(xs(l), (QList<double>{1, 2, 2, 3}));
         QCOMPARE(l.y(2), 21.0); // after the equal X already there
@@ -119,22 +144,23 @@ private slots:
         QFETCH(QList<double>, added);
         GraphDocument doc;
         PointList reference;
-        const int refRun = reference.addTexts(texts("old"));
+        const int oldSpan = reference.addTextSpan(texts("old"));
         for (int i = 0; i < list.size(); ++i) {
-            doc.insertPoint(GraphSlot::Graph2, {list[i], double(i), 1}, texts("old"));
-            reference.insert(findInsertIndex(reference, list[i]), StoredPoint{list[i], double(i), 1}, refRun);
+            doc.insertPointByX(GraphSlot::Graph2, {list[i], double(i), 1}, texts("old"));
+            reference.insert(findInsertIndex(reference, list[i]), StoredPoint{list[i], double(i), 1},
+                             oldSpan);
         }
         // The picked point stays picked, as the same record.
         if (!list.isEmpty()) doc.pick(GraphSlot::Graph2, doc.list(GraphSlot::Graph2).count() / 2);
         const TPointG picked = doc.selectedPoint() ? doc.selectedPoint().value() : TPointG();
         doc.endDrag();
         std::vector<StoredPoint> points;
-        const int newRun = reference.addTexts(texts("new"));
+        const int newSpan = reference.addTextSpan(texts("new"));
         for (int i = 0; i < added.size(); ++i) {
             points.push_back({added[i], 1000.0 + i, 2});
-            reference.insert(findInsertIndex(reference, added[i]), points.back(), newRun);
+            reference.insert(findInsertIndex(reference, added[i]), points.back(), newSpan);
         }
-        doc.insertPoints(GraphSlot::Graph2, points, texts("new"));
+        doc.insertCopiesByX(GraphSlot::Graph2, points, texts("new"));
         const PointList& l = doc.list(GraphSlot::Graph2);
         QCOMPARE(l.count(), reference.count());
         for (int i = 0; i < l.count(); ++i) {
@@ -148,8 +174,8 @@ private slots:
     void removeActsOnlyOnTheSelectionsOwnList() {
         GraphDocument doc;
         const StoredPoint pts[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
-        doc.insertPoints(GraphSlot::Graph1, pts, {});
-        doc.insertPoints(GraphSlot::Graph2, pts, {});
+        doc.insertCopiesByX(GraphSlot::Graph1, pts, {});
+        doc.insertCopiesByX(GraphSlot::Graph2, pts, {});
         doc.pick(GraphSlot::Graph2, 1);
         QVERIFY(doc.selectedPoint() == doc.list(GraphSlot::Graph2).at(1));
         QVERIFY(doc.dragActive());
@@ -165,8 +191,8 @@ private slots:
     void clearDropsAnySelection() {
         GraphDocument doc;
         const StoredPoint pts[] = {{1, 1, 0}, {2, 2, 0}};
-        doc.insertPoints(GraphSlot::Graph1, pts, {});
-        doc.insertPoints(GraphSlot::Graph2, pts, {});
+        doc.insertCopiesByX(GraphSlot::Graph1, pts, {});
+        doc.insertCopiesByX(GraphSlot::Graph2, pts, {});
         doc.pick(GraphSlot::Graph1, 0);
         QSignalSpy spy(&doc, &GraphDocument::changed);
         doc.clear(GraphSlot::Graph2);
@@ -179,19 +205,19 @@ private slots:
     void aDragMovesThePickedRecordWhereverItNowStands() {
         GraphDocument doc;
         const StoredPoint pts[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
-        doc.insertPoints(GraphSlot::Graph2, pts, {});
+        doc.insertCopiesByX(GraphSlot::Graph2, pts, {});
         doc.pick(GraphSlot::Graph2, 1);
-        doc.insertPoint(GraphSlot::Graph2, {0, 0, 0}, {}); // in front of it, while the button is held
+        doc.insertPointByX(GraphSlot::Graph2, {0, 0, 0}, {}); // in front of it, while the button is held
         QSignalSpy spy(&doc, &GraphDocument::changed);
         QVERIFY(doc.dragTo(7, -7));
-        QCOMPARE(doc.selectedIndex(), 2);
+        QCOMPARE(doc.pressIndex(), 2);
         const PointList& l = doc.list(GraphSlot::Graph2);
         QCOMPARE(l.x(2), 7.0);
         QCOMPARE(l.y(2), -7.0);
         QCOMPARE(l.x(1), 1.0);
         const Announced a = announced(spy).first();
         QCOMPARE(a.slot, GraphSlot::Graph2);
-        QCOMPARE(a.what, GraphDocument::Changes(GraphDocument::Value));
+        QCOMPARE(a.what, GraphDocument::Changes(GraphDocument::PointMoved));
         QCOMPARE(a.index, 2);
         doc.endDrag();
         QVERIFY(!doc.dragTo(8, 8));
@@ -236,7 +262,7 @@ private slots:
         db.open(dir.filePath(GraphDatabase::fileName()), true);
         GraphDocument doc;
         const StoredPoint pts[] = {{1, 1, 11}, {2, 4, 12}, {3, 9, 13}};
-        doc.insertPoints(slot, pts, texts(QStringLiteral("Кривая")));
+        doc.insertCopiesByX(slot, pts, texts(QStringLiteral("Кривая")));
         MasterRow first = doc.masterToSave(slot);
         QCOMPARE(first.Name_Grafika, QStringLiteral("Кривая"));
         const qint64 id = db.saveGraph(first, doc.list(slot).coordinates());
@@ -264,7 +290,7 @@ private slots:
         QCOMPARE(db.loadPoints(kind, again).size(), std::size_t(3));
 
         // A point added in front is the graph's first now: its texts are what is saved.
-        doc.insertPoint(slot, {0, 0, 0}, texts(QStringLiteral("новая")));
+        doc.insertPointByX(slot, {0, 0, 0}, texts(QStringLiteral("новая")));
         QCOMPARE(doc.masterToSave(slot).Name_Grafika, QStringLiteral("новая"));
         // Dragging a loaded point leaves the stored copy as it was.
         doc.movePoint(slot, 1, 50, 50);
@@ -272,7 +298,7 @@ private slots:
         // Cleared, the list forgets where it came from.
         doc.clear(slot);
         const StoredPoint plain[] = {{5, 5, 0}};
-        doc.insertPoints(slot, plain, PointTexts());
+        doc.insertCopiesByX(slot, plain, PointTexts());
         QVERIFY(doc.masterToSave(slot).Name_Grafika.isEmpty());
     }
 

@@ -2,6 +2,7 @@
 // and the back-wall picture that cannot be read. The user gets a message and the earlier backup
 // and picture stay as they were.
 #include "export/BackupCopy.h"
+#include "export/BarSteps.h"
 #include "export/BitmapExport.h"
 #include "export/ChartReport.h"
 #include "base/GrafikiError.h"

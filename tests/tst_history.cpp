@@ -89,16 +89,16 @@ QStringList snapshot(const GraphDocument& doc) {
     return out;
 }
 
-// Graph 1: a stored graph with a build and a single point among its points (three runs of texts
+// Graph 1: a stored graph with a build and a single point among its points (three text spans
 // interleaved); graph 2: single points of their own texts; a point of graph 2 selected.
 void prepare(GraphDocument& doc) {
     doc.loadStored(GraphSlot::Graph1, storedGraph(QStringLiteral("опорный"), line(6, 0.0, 2.0, -65536)));
     const StoredPoint build[] = {{5.0, 1.0, -16776961}, {1.0, 2.0, -16776961}, {9.0, 3.0, -16776961}};
-    doc.insertPoints(GraphSlot::Formula, build, texts(QStringLiteral("синус"), QStringLiteral("Синус")));
-    doc.insertPoint(GraphSlot::Graph1, {4.0, -7.5, -16711936}, texts(QStringLiteral("одна")));
+    doc.insertCopiesByX(GraphSlot::Formula, build, texts(QStringLiteral("синус"), QStringLiteral("Синус")));
+    doc.insertPointByX(GraphSlot::Graph1, {4.0, -7.5, -16711936}, texts(QStringLiteral("одна")));
     for (int i = 0; i < 4; ++i)
-        doc.insertPoint(GraphSlot::Graph2, {10.0 * i, 1.0 + i, -256 - i},
-                        texts(QStringLiteral("точка %1").arg(i)));
+        doc.insertPointByX(GraphSlot::Graph2, {10.0 * i, 1.0 + i, -256 - i},
+                           texts(QStringLiteral("точка %1").arg(i)));
     doc.pick(GraphSlot::Graph2, 2);
     doc.endDrag();
 }
@@ -184,7 +184,7 @@ private slots:
         QTest::newRow("an involute build added") << none << Action([=](DocumentHistory& h) {
             h.insertPoints(GraphSlot::Formula, formula, texts("э"), DocumentHistory::Build::Involute);
         }) << "построение эвольвенты";
-        QTest::newRow("a curve as one run inside the list") << none << Action([=](DocumentHistory& h) {
+        QTest::newRow("a curve as one block inside the list") << none << Action([=](DocumentHistory& h) {
             h.insertPoints(GraphSlot::Formula, formula, texts("э"), DocumentHistory::Build::Expression, 2);
         }) << "построение по своей формуле";
         QTest::newRow("an involute build replacing the list") << none << Action([](DocumentHistory& h) {
@@ -309,7 +309,7 @@ private slots:
         GraphDocument doc;
         prepare(doc);
         // Graph 2 at X 0, 10, 15 (the break), 20, 30.
-        doc.insertPoint(GraphSlot::Graph2, {15.0, kBreakY, -9}, texts(QStringLiteral("разрыв")));
+        doc.insertPointByX(GraphSlot::Graph2, {15.0, kBreakY, -9}, texts(QStringLiteral("разрыв")));
         DocumentHistory h(doc);
         setup(h);
         const QStringList before = snapshot(doc);
@@ -367,13 +367,13 @@ private slots:
         DocumentHistory h(doc);
         for (int i = 0; i < list.size(); ++i) {
             h.addPoint(GraphSlot::Graph1, {list[i], double(i), qint32(i)}, texts("до"));
-            reference.insertPoint(GraphSlot::Graph1, {list[i], double(i), qint32(i)}, texts("до"));
+            reference.insertPointByX(GraphSlot::Graph1, {list[i], double(i), qint32(i)}, texts("до"));
         }
         const QStringList before = snapshot(doc);
         std::vector<StoredPoint> points;
         for (int k = 0; k < added.size(); ++k) {
             points.push_back({added[k], 1000.0 + k, -k - 1});
-            reference.insertPoint(GraphSlot::Graph1, points.back(), texts("импорт"));
+            reference.insertPointByX(GraphSlot::Graph1, points.back(), texts("импорт"));
         }
         h.insertShared(GraphSlot::Graph1, std::move(points), texts("импорт"), DocumentHistory::Build::Import);
         const QStringList after = snapshot(doc);
@@ -401,7 +401,7 @@ private slots:
     void aBreakSetToABreakIsNoStep() {
         GraphDocument doc;
         prepare(doc);
-        doc.insertPoint(GraphSlot::Graph2, {15.0, kBreakY, -9}, texts(QStringLiteral("разрыв")));
+        doc.insertPointByX(GraphSlot::Graph2, {15.0, kBreakY, -9}, texts(QStringLiteral("разрыв")));
         DocumentHistory h(doc);
         h.setPoint(GraphSlot::Graph2, 2, 15.0, kBreakY);
         QCOMPARE(h.stack().count(), 0);

@@ -98,22 +98,22 @@ private slots:
         QCOMPARE(other.indexOf(c), -1);
     }
 
-    void textsAreKeptPerRunAndReadPerPoint() {
+    void textsAreKeptPerSpanAndReadPerPoint() {
         PointList list;
         TPointG p = point(1);
         p.Name_Grafika = QStringLiteral("первый");
         p.Dat = QStringLiteral("01.02.2024 10:00:00");
         list.append(p);
         p.Koordin_X = 2;
-        list.append(p); // same texts: the same run
+        list.append(p); // same texts: the same span
         p.Name_Grafika = QStringLiteral("второй");
         list.insert(1, p);
         QCOMPARE(list.at(0)->Name_Grafika, QStringLiteral("первый"));
         QCOMPARE(list.at(1)->Name_Grafika, QStringLiteral("второй"));
         QCOMPARE(list.at(2)->Name_Grafika, QStringLiteral("первый"));
         QCOMPARE(list.at(2)->Dat, QStringLiteral("01.02.2024 10:00:00"));
-        QCOMPARE(list.textsRunAt(0), list.textsRunAt(2));
-        QVERIFY(list.textsRunAt(0) != list.textsRunAt(1));
+        QCOMPARE(list.textSpanAt(0), list.textSpanAt(2));
+        QVERIFY(list.textSpanAt(0) != list.textSpanAt(1));
         list.removeAt(1);
         QCOMPARE(list.at(1)->Name_Grafika, QStringLiteral("первый"));
         QCOMPARE(list.at(1)->Koordin_X, 2.0);
@@ -135,6 +135,60 @@ private slots:
         list.insert(0, point(0));
         QCOMPARE(list.indexOf(second), 2);
         QCOMPARE(stored.size(), std::size_t(2));
+    }
+
+    // A list changes the coordinates it made where they are, and copies them first while anyone
+    // else holds them.
+    void aListCopiesItsCoordinatesOnlyWhileShared() {
+        PointList list;
+        list.adopt(std::vector<StoredPoint>{{1, 2, 3}, {4, 5, 6}}, list.addTextSpan(PointTexts()));
+        const StoredPoint* made = list.coordinates().data();
+        list.setValue(0, 10, 20);
+        QCOMPARE(list.coordinates().data(), made);
+        {
+            const StoredPoints held = list.sharedCoordinates();
+            list.setValue(1, 40, 50);
+            QVERIFY(list.coordinates().data() != held.span().data());
+            QCOMPARE(held[0].Koordin_X, 10.0);
+            QCOMPARE(held[1].Koordin_X, 4.0);
+        }
+        const StoredPoint* copy = list.coordinates().data();
+        list.setValue(1, 7, 8);
+        QCOMPARE(list.coordinates().data(), copy);
+        QCOMPARE(list.x(1), 7.0);
+        QCOMPARE(list.y(0), 20.0);
+    }
+
+    // Only points handed over as a vector may be changed where they are, and only by their sole
+    // holder: points shared out of a list stay read-only even once nobody else holds them.
+    void storedPointsAreWritableOnlyWhenMadeHereAndHeldOnce_data() {
+        QTest::addColumn<bool>("fromVector");
+        QTest::addColumn<bool>("heldTwice");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("a vector held once") << true << false << true;
+        QTest::newRow("a vector held twice") << true << true << false;
+        QTest::newRow("a list's coordinates, the list gone") << false << false << false;
+    }
+    void storedPointsAreWritableOnlyWhenMadeHereAndHeldOnce() {
+        QFETCH(bool, fromVector);
+        QFETCH(bool, heldTwice);
+        QFETCH(bool, writable);
+        StoredPoints points;
+        if (fromVector) {
+            points = StoredPoints(std::vector<StoredPoint>{{1, 2, 3}});
+        } else {
+            PointList list;
+            list.append(point(1));
+            points = list.sharedCoordinates();
+        }
+        StoredPoints other;
+        if (heldTwice) other = points;
+        std::vector<StoredPoint>* sole = points.writableIfSole();
+        QCOMPARE(sole != nullptr, writable);
+        if (!sole) return;
+        QCOMPARE(sole->data(), points.span().data());
+        (*sole)[0].Koordin_Y = 9;
+        QCOMPARE(points[0].Koordin_Y, 9.0);
     }
 };
 

@@ -708,7 +708,7 @@ private slots:
         PointTexts texts;
         texts.Name_Grafika = QStringLiteral("большой");
         f.document().clear(slotOfKind(kind));
-        f.document().insertPoints(slotOfKind(kind), many, texts);
+        f.document().insertCopiesByX(slotOfKind(kind), many, texts);
         QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
         names[kind - 1]->setText(texts.Name_Grafika);
         fx.seams->cancelProgressAt = cancelAt;

@@ -204,7 +204,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.document().insertPoint(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
+        f.document().insertPointByX(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
         ui::find<QLineEdit>(f, "НазвГраф1")->setText(QStringLiteral("Первый"));
         ui::find<QLineEdit>(f, "НазвГраф2")->setText(QStringLiteral("Второй"));
         ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->setPlainText(QStringLiteral("Описание второго"));
@@ -514,7 +514,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.document().insertPoint(GraphSlot::Formula, {1, 2, 3}, PointTexts());
+        f.document().insertPointByX(GraphSlot::Formula, {1, 2, 3}, PointTexts());
         const int steps = f.history().stack().count();
         fill(f, kind, formula, QStringLiteral("t"), from, to, count);
         build(f);

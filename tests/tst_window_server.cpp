@@ -461,7 +461,7 @@ private slots:
             PointTexts texts;
             texts.Name_Grafika = QStringLiteral("большой");
             f.document().clear(GraphSlot::Graph1);
-            f.document().insertPoints(GraphSlot::Graph1, many, texts);
+            f.document().insertCopiesByX(GraphSlot::Graph1, many, texts);
         };
         const auto rows = [&] {
             return testserver::psql(m_uri, QStringLiteral("SELECT (SELECT count(*) FROM Tab_Glav_Grafiki), "

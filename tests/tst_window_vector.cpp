@@ -172,11 +172,11 @@ void buildScene(WindowFixture& fx, const Scene& scene) {
     fx.revealPanel();
     f.resize(1280, 900);
     f.setEditText(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("Давление в котле"));
-    f.document().insertPoints(GraphSlot::Graph1, recorded(40, 0.5), PointTexts());
+    f.document().insertCopiesByX(GraphSlot::Graph1, recorded(40, 0.5), PointTexts());
     std::vector<StoredPoint> second = recorded(25, 0.8);
     for (StoredPoint& p : second)
         p.Koordin_Y = 10 - p.Koordin_Y;
-    f.document().insertPoints(GraphSlot::Graph2, second, PointTexts());
+    f.document().insertCopiesByX(GraphSlot::Graph2, second, PointTexts());
     if (scene.marks) {
         GraphLook look = f.document().look(GraphSlot::Graph1);
         look.marks = true;
@@ -303,7 +303,7 @@ private slots:
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
         f.resize(1280, 900);
-        f.document().insertPoints(GraphSlot::Graph1, recorded(1000000, 0.01), PointTexts());
+        f.document().insertCopiesByX(GraphSlot::Graph1, recorded(1000000, 0.01), PointTexts());
         f.document().setView3D(view3D);
         const QImage screen = screenOf(f);
         const QString file =

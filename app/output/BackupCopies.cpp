@@ -8,6 +8,7 @@
 
 #include "db/postgres/PostgresStore.h"
 #include "export/BackupCopy.h"
+#include "export/BarSteps.h"
 #include "export/BitmapExport.h"
 #include "base/GrafikiError.h"
 

@@ -78,8 +78,8 @@ void FunctionCurves::buildInvolute() {
     points.reserve(curve.size());
     for (const QPointF& p : curve)
         points.push_back({p.x(), p.y(), colour});
-    // The curve turns back past a quarter turn: it goes in as one run in the order of its angles,
-    // where its first point belongs, or it would be drawn as lines back and forth.
+    // The curve turns back past a quarter turn: it goes in as one ordered block in the order of its
+    // angles, where its first point belongs, or it would be drawn as lines back and forth.
     const int at =
         findInsertIndex(document().list(GraphSlot::Formula), points.empty() ? 0.0 : points.front().Koordin_X);
     history().insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Involute, at);

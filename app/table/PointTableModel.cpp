@@ -72,7 +72,7 @@ void PointTableModel::follow(GraphSlot slot, GraphDocument::Changes what, int in
         // The list has changed already; the rows are read afresh only as they are shown.
         beginResetModel();
         endResetModel();
-    } else if (what & GraphDocument::Value && index >= 0 && index < list().count()) {
+    } else if (what & GraphDocument::PointMoved && index >= 0 && index < list().count()) {
         emit dataChanged(this->index(index, X), this->index(index, Y));
     }
 }

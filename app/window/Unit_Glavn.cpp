@@ -51,7 +51,7 @@ Rooms::~Rooms() = default;
 
 TForm_Glavn::TForm_Glavn(std::shared_ptr<UiSeams> seams, QWidget* parent)
     : QMainWindow(parent), Selected_Point(m_document.selectedPoint()),
-      Selected_Index(m_document.selectedIndex()), Drag_Active(m_document.dragActive()),
+      Selected_Index(m_document.pressIndex()), Drag_Active(m_document.dragActive()),
       List_Grafiki_1(m_document.list(GraphSlot::Graph1)), List_Grafiki_2(m_document.list(GraphSlot::Graph2)),
       m_seams(seams ? std::move(seams) : std::make_shared<DesktopSeams>()),
       m_house{*this,

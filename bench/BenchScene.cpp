@@ -32,7 +32,7 @@ void fillGraph1(TForm_Glavn& form, const std::vector<QPointF>& points, qint32 co
     stored.reserve(points.size());
     for (const QPointF& p : points)
         stored.push_back({p.x(), p.y(), colour});
-    form.document().insertCopiesByX(GraphSlot::Graph1, stored, PointTexts());
+    form.history().document().insertCopiesByX(GraphSlot::Graph1, stored, PointTexts());
 }
 
 void showAtFullSize(TForm_Glavn& form) {

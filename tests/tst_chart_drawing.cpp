@@ -203,7 +203,7 @@ private slots:
         fx.revealPanel();
         TForm_Glavn& f = *fx.form;
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
-        f.document().replacePoints(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2,
+        f.history().document().replacePoints(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2,
                                    records({QPointF(0, 0), QPointF(5, 5), QPointF(10, 0)}));
         graph == 1 ? f.RedrawGrafik1() : f.RedrawGrafik2();
         GraphSeries* series = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
@@ -393,7 +393,7 @@ private slots:
         WindowFixture fx(true);
         fx.revealPanel();
         TForm_Glavn& f = *fx.form;
-        f.document().replacePoints(
+        f.history().document().replacePoints(
             GraphSlot::Graph1,
             records({QPointF(0, 0), QPointF(1, 1), QPointF(2, kBreakY), QPointF(3, 1), QPointF(4, 0)}));
         f.RedrawGrafik1();
@@ -417,7 +417,7 @@ private slots:
         WindowFixture fx(true);
         fx.revealPanel();
         TForm_Glavn& f = *fx.form;
-        f.document().replacePoints(
+        f.history().document().replacePoints(
             GraphSlot::Graph1,
             records({QPointF(0, 0), QPointF(1, 1), QPointF(2, kBreakY), QPointF(3, 1), QPointF(4, 0)}));
         f.RedrawGrafik1();

@@ -23,8 +23,8 @@ void drawSomething(TForm_Glavn& f) {
         two[std::size_t(i)].Koordin_X = i;
         two[std::size_t(i)].Koordin_Y = 10 - i;
     }
-    f.document().replacePoints(GraphSlot::Graph1, one);
-    f.document().replacePoints(GraphSlot::Graph2, two);
+    f.history().document().replacePoints(GraphSlot::Graph1, one);
+    f.history().document().replacePoints(GraphSlot::Graph2, two);
     f.RedrawGrafik1();
     f.RedrawGrafik2();
     ui::find<GrafikChart>(f, "Chart1")->setTitleLines({QStringLiteral("Проверка")});

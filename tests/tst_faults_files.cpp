@@ -129,7 +129,7 @@ private slots:
                 points[std::size_t(i)].Koordin_Y = -i;
                 points[std::size_t(i)].Name_Grafika = name;
             }
-            f.document().replacePoints(GraphSlot::Graph1, points);
+            f.history().document().replacePoints(GraphSlot::Graph1, points);
             f.RedrawGrafik1();
         };
         fill(QStringLiteral("до копии"), 3000);

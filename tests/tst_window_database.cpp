@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(points(sourceList(f, kind)), xy); // the source list is left as it was
 
         if (kind == 3) makeGraph(f, 2, QStringLiteral("второй"), ramp(3));
-        f.document().clear(slotOfKind(kind));
+        f.history().document().clear(slotOfKind(kind));
         ui::find<QLineEdit>(f, "ОсьХ")->setText(QString());
         ui::find<QLineEdit>(f, "ОсьY")->setText(QString());
         ui::find<QPlainTextEdit>(f, "ПояснениеГраф1")->setPlainText(QStringLiteral("было"));
@@ -372,7 +372,7 @@ private slots:
         const QString uid = q.value(0).toString();
         q.finish();
         if (reload) {
-            f.document().clear(slotOfKind(kind));
+            f.history().document().clear(slotOfKind(kind));
             nameList(f, kind)->setCurrentIndex(0);
             QCOMPARE(sourceList(f, kind).count(), 3);
         }
@@ -488,7 +488,7 @@ private slots:
         QCOMPARE(fx.seams->messages, QStringList{kSaved});
         QCOMPARE(exactly(storedPoints(QStringLiteral("Tab_DB_Grafiki_%1").arg(kind))), exactly(typed));
 
-        f.document().clear(slotOfKind(kind));
+        f.history().document().clear(slotOfKind(kind));
         nameList(f, kind)->setCurrentIndex(0);
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
         QCOMPARE(exactly(points(list)), exactly(typed));
@@ -542,7 +542,7 @@ private slots:
         TForm_Glavn& f = *fx.form;
         connectDb(fx);
         save(fx, kind, QStringLiteral("Кривая"), ramp(4));
-        f.document().clear(slotOfKind(kind));
+        f.history().document().clear(slotOfKind(kind));
         nameList(f, kind)->setCurrentIndex(0);
         fx.seams->messages.clear();
         saveCommand(f, kind)->trigger();
@@ -707,8 +707,8 @@ private slots:
             many.push_back({i * 0.5, -i * 0.25, qint32(0xFF000000u + quint32(i))});
         PointTexts texts;
         texts.Name_Grafika = QStringLiteral("большой");
-        f.document().clear(slotOfKind(kind));
-        f.document().insertCopiesByX(slotOfKind(kind), many, texts);
+        f.history().document().clear(slotOfKind(kind));
+        f.history().document().insertCopiesByX(slotOfKind(kind), many, texts);
         QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
         names[kind - 1]->setText(texts.Name_Grafika);
         fx.seams->cancelProgressAt = cancelAt;

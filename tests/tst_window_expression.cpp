@@ -204,7 +204,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.document().insertPointByX(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
+        f.history().document().insertPointByX(GraphSlot::Graph1, {4, 40, 1}, PointTexts());
         ui::find<QLineEdit>(f, "НазвГраф1")->setText(QStringLiteral("Первый"));
         ui::find<QLineEdit>(f, "НазвГраф2")->setText(QStringLiteral("Второй"));
         ui::find<QPlainTextEdit>(f, "ПояснениеГраф2")->setPlainText(QStringLiteral("Описание второго"));
@@ -514,7 +514,7 @@ private slots:
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;
         prepare(fx);
-        f.document().insertPointByX(GraphSlot::Formula, {1, 2, 3}, PointTexts());
+        f.history().document().insertPointByX(GraphSlot::Formula, {1, 2, 3}, PointTexts());
         const int steps = f.history().stack().count();
         fill(f, kind, formula, QStringLiteral("t"), from, to, count);
         build(f);
@@ -536,7 +536,7 @@ private slots:
         QVERIFY(ui::find<QComboBox>(f, "ПримерыФормул")->count() > 12);
         for (int i = 1; i < ui::find<QComboBox>(f, "ПримерыФормул")->count(); ++i) {
             ui::choose(f, "ПримерыФормул", i);
-            f.document().clear(GraphSlot::Formula);
+            f.history().document().clear(GraphSlot::Formula);
             build(f);
             QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(ui::find<QComboBox>(f, "ПримерыФормул")->itemText(i)));
             QVERIFY2(f.List_Grafiki_1.count() >= 2, qPrintable(ui::find<QComboBox>(f, "ПримерыФормул")->itemText(i)));
@@ -577,7 +577,7 @@ private slots:
         const Listed loaded = listed(f.List_Grafiki_1);
         QCOMPARE(loaded.xs, built.xs);
         QCOMPARE(loaded.breaks, 1);
-        f.document().clear(GraphSlot::Formula);
+        f.history().document().clear(GraphSlot::Formula);
         build(f);
         const Listed rebuilt = listed(f.List_Grafiki_1);
         QCOMPARE(rebuilt.xs, built.xs);

@@ -319,7 +319,7 @@ private slots:
         ActiveWindow fx;
         TForm_Glavn& f = *fx.form;
         f.resize(1300, 1000);
-        f.document().setPicture(QStringLiteral("p.bmp"), QImage(4, 4, QImage::Format_RGB32)); // removable
+        f.history().document().setPicture(QStringLiteral("p.bmp"), QImage(4, 4, QImage::Format_RGB32)); // removable
         ui::find<QTabWidget>(f, "Закладки")->setCurrentIndex(page);
         ui::find<QTabWidget>(f, "ЗакладкиФормул")->setCurrentIndex(formulaPage);
         QWidget* pageWidget = ui::find<QTabWidget>(f, "Закладки")->currentWidget();

@@ -214,7 +214,7 @@ private slots:
         connectDb(fx);
         if (graph2) {
             makeGraph(f, 2, QStringLiteral("Второй"), {{5, 6}});
-            f.document().clear(GraphSlot::Graph2);
+            f.history().document().clear(GraphSlot::Graph2);
         }
         chooseReport(f);
         QCOMPARE(fx.seams->messages, QStringList{kNothing});

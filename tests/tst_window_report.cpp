@@ -41,7 +41,7 @@ void save(WindowFixture& fx, int kind, const QString& name, const QString& date,
         p.Opisanie = QStringLiteral("сохранённое описание");
         points.push_back(p);
     }
-    f.document().replacePoints(slotOfKind(kind), points);
+    f.history().document().replacePoints(slotOfKind(kind), points);
     // A save writes what the graph's own edits show.
     QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
     QPlainTextEdit* const memos[] = {ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")};

@@ -460,8 +460,8 @@ private slots:
                 many.push_back({i * 0.5, -i * 0.25, qint32(0xFF000000u + quint32(i))});
             PointTexts texts;
             texts.Name_Grafika = QStringLiteral("большой");
-            f.document().clear(GraphSlot::Graph1);
-            f.document().insertCopiesByX(GraphSlot::Graph1, many, texts);
+            f.history().document().clear(GraphSlot::Graph1);
+            f.history().document().insertCopiesByX(GraphSlot::Graph1, many, texts);
         };
         const auto rows = [&] {
             return testserver::psql(m_uri, QStringLiteral("SELECT (SELECT count(*) FROM Tab_Glav_Grafiki), "

@@ -407,7 +407,7 @@ private slots:
         QFETCH(bool, byF2);
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        f.document().insertPointByX(GraphSlot::Graph1, {2.5, kBreakY, qint32(0xFF0000FFu)}, PointTexts());
+        f.history().document().insertPointByX(GraphSlot::Graph1, {2.5, kBreakY, qint32(0xFF0000FFu)}, PointTexts());
         QTableView* v = fx.view("ТаблицаТочекГр1");
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 2.5, 3, 4}));
         const QModelIndex y = v->model()->index(2, 2);
@@ -442,7 +442,7 @@ private slots:
     void aBreakRowPickedPutsNoRingOnTheChart() {
         Scene fx;
         TForm_Glavn& f = *fx.form;
-        f.document().insertPointByX(GraphSlot::Graph1, {2.5, kBreakY, qint32(0xFF0000FFu)}, PointTexts());
+        f.history().document().insertPointByX(GraphSlot::Graph1, {2.5, kBreakY, qint32(0xFF0000FFu)}, PointTexts());
         QTableView* v = fx.view("ТаблицаТочекГр1");
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, Scene::cell(v, 2, 0));
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(2));

@@ -172,17 +172,17 @@ void buildScene(WindowFixture& fx, const Scene& scene) {
     fx.revealPanel();
     f.resize(1280, 900);
     f.setEditText(ui::find<QLineEdit>(f, "НазвГраф1"), QStringLiteral("Давление в котле"));
-    f.document().insertCopiesByX(GraphSlot::Graph1, recorded(40, 0.5), PointTexts());
+    f.history().document().insertCopiesByX(GraphSlot::Graph1, recorded(40, 0.5), PointTexts());
     std::vector<StoredPoint> second = recorded(25, 0.8);
     for (StoredPoint& p : second)
         p.Koordin_Y = 10 - p.Koordin_Y;
-    f.document().insertCopiesByX(GraphSlot::Graph2, second, PointTexts());
+    f.history().document().insertCopiesByX(GraphSlot::Graph2, second, PointTexts());
     if (scene.marks) {
         GraphLook look = f.document().look(GraphSlot::Graph1);
         look.marks = true;
-        f.document().setLook(GraphSlot::Graph1, look);
+        f.history().document().setLook(GraphSlot::Graph1, look);
     }
-    if (scene.view3D) f.document().setView3D(true);
+    if (scene.view3D) f.history().document().setView3D(true);
     if (scene.picture) {
         QImage tile(48, 32, QImage::Format_RGB32);
         for (int y = 0; y < tile.height(); ++y)
@@ -190,7 +190,7 @@ void buildScene(WindowFixture& fx, const Scene& scene) {
                 tile.setPixel(x, y, qRgb(200 + x, 220 - y, 180 + (x ^ y) % 40));
         const QString path = fx.dir.filePath(QStringLiteral("tile.png"));
         tile.save(path);
-        f.document().setPicture(path, tile);
+        f.history().document().setPicture(path, tile);
     }
     QCoreApplication::processEvents();
 }
@@ -242,7 +242,7 @@ private slots:
         const double share = differingShare(read, screen);
         QVERIFY2(share < 0.002, qPrintable(QStringLiteral("%1 of the pixels differ").arg(share)));
         // The measure sees a graph that is not there.
-        f.document().clear(GraphSlot::Graph2);
+        f.history().document().clear(GraphSlot::Graph2);
         const double without = differingShare(read, screenOf(f));
         QVERIFY2(without > 0.002, qPrintable(QStringLiteral("only %1 of the pixels differ").arg(without)));
     }
@@ -303,8 +303,8 @@ private slots:
         TForm_Glavn& f = *fx.form;
         fx.revealPanel();
         f.resize(1280, 900);
-        f.document().insertCopiesByX(GraphSlot::Graph1, recorded(1000000, 0.01), PointTexts());
-        f.document().setView3D(view3D);
+        f.history().document().insertCopiesByX(GraphSlot::Graph1, recorded(1000000, 0.01), PointTexts());
+        f.history().document().setView3D(view3D);
         const QImage screen = screenOf(f);
         const QString file =
             savedBy(fx, format, fx.dir.filePath(QStringLiteral("million") + extension(format)));

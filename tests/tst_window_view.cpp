@@ -388,7 +388,7 @@ private slots:
         Scene fx;
         TForm_Glavn& f = *fx.form;
         if (view3D) {
-            f.document().setView3D(true);
+            f.history().document().setView3D(true);
             fx.settle();
         }
         GraphSeries* s = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
@@ -420,7 +420,7 @@ private slots:
         QCOMPARE(ringPixels(ui::find<GrafikChart>(f, "Chart1")->grab().toImage(), fx.exactPixelOf(s, 1)), 0);
 
         // A point picked by the document itself, as a list of points would pick it.
-        f.document().pick(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2, 3);
+        f.history().document().pick(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2, 3);
         QCoreApplication::processEvents();
         QCOMPARE(ringPixels(ui::find<GrafikChart>(f, "Chart1")->grab().toImage(), fx.exactPixelOf(s, 3)), 8);
     }

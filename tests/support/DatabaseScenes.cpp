@@ -38,7 +38,7 @@ void makeGraph(TForm_Glavn& f, int kind, const QString& name, const QList<QPoint
         p.Формула = QStringLiteral("Синус");
         points.push_back(p);
     }
-    f.document().replacePoints(slotOfKind(kind), points);
+    f.history().document().replacePoints(slotOfKind(kind), points);
     // A save writes what the graph's own edits show, so they hold the graph's texts too.
     QLineEdit* const names[] = {ui::find<QLineEdit>(f, "НазвГраф1"), ui::find<QLineEdit>(f, "НазвГраф2"), ui::find<QLineEdit>(f, "EditНазГрафФор")};
     QPlainTextEdit* const memos[] = {ui::find<QPlainTextEdit>(f, "ПояснениеГраф1"), ui::find<QPlainTextEdit>(f, "ПояснениеГраф2"), ui::find<QPlainTextEdit>(f, "ПояснКГрафФор")};

@@ -1,6 +1,7 @@
 // The graph document alone, without a widget: each operation, what it announces, the selection
 // it keeps or drops, and what saving a graph loaded from the database writes again.
 #include "db/sqlite/GraphDatabase.h"
+#include "model/DocumentHistory.h"
 #include "model/GraphDocument.h"
 
 #include <QSignalSpy>
@@ -344,8 +345,10 @@ private slots:
 
         doc.pick(slot, 1);
         QCOMPARE(doc.selectionSlot(), listNamedBy);
+        // A selection put back (the history's select) is announced for that list's graph.
+        DocumentHistory history(doc);
         QSignalSpy spy(&doc, &GraphDocument::changed);
-        doc.restoreSelection(doc.selectionState());
+        history.select(slot, 1);
         QVERIFY(!spy.isEmpty());
         QCOMPARE(announced(spy).first().slot, listNamedBy);
     }

@@ -5,6 +5,8 @@
 // the test run with that name, since every later step would act on the wrong control.
 
 #include "app/widgets/ColorComboBox.h"
+#include "chart/GrafikChart.h"
+#include "chart/GraphSeries.h"
 #include "app/widgets/DialogSettings.h"
 #include "app/widgets/NumberBox.h"
 #include "app/widgets/Switch.h"

@@ -2,6 +2,7 @@
 
 #include "app/window/Unit_Glavn.h"
 #include "support/ScriptedSeams.h"
+#include "support/WindowDriver.h"
 
 #include <QList>
 #include <QTemporaryDir>

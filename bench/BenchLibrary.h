@@ -16,7 +16,7 @@ QString makeLibraryFile(int graphs, qint64 pointRows, const QString& path, doubl
 
 struct LibraryFile {
     QString path;
-    double upgradeMs = 0; // 0 when the file was there from an earlier run
+    double upgradeMs = 0; // 0 when the file is left by an earlier run
 };
 // The 100 000-graph file, made on first use and kept in the temporary folder between runs.
 const LibraryFile& libraryFile();

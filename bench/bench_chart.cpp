@@ -35,7 +35,7 @@ struct WindowScene {
         form = std::make_unique<TForm_Glavn>(seams);
         fillGraph1(*form, recordedPoints(n));
         showAtFullSize(*form);
-        // The window clears both series when it first shows (before any graph can be loaded):
+        // The window clears both series when it first shows (ahead of any load of a graph):
         // the graph is drawn again after that, as a load would draw it.
         form->RedrawGrafik1();
         settle();

@@ -46,7 +46,7 @@ UndoScene& undoScene() {
     return *g_scene;
 }
 
-// Times one way of the clear, the other way done untimed before each; each timed way is painted.
+// Times one way of the clear, the other way done untimed ahead of each; each timed way is painted.
 void timeClear(benchmark::State& state, bool undo) {
     UndoScene& s = undoScene();
     const int before = s.counter.paints;

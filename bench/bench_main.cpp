@@ -156,7 +156,7 @@ const Row kRows[] = {
      "—"},
 };
 
-// The figure in milliseconds, or nothing when it was not measured.
+// The figure in milliseconds, or nothing when it is not measured.
 std::optional<double> value(const Result* r, const Figure& f) {
     if (!r || !r->error.empty()) return std::nullopt;
     if (!f.counter) return r->ms;

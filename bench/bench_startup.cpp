@@ -109,7 +109,7 @@ void BM_Startup(benchmark::State& state) {
     const Start baseline{GRAFIKI_STARTUP_BASELINE, dir.path().toStdString(), output, env};
     std::string error;
     // One unmeasured start of each: their libraries then come from the page cache, as for any
-    // program started before. A start from a cold disk would measure the disk.
+    // program started earlier. A start from a cold disk would measure the disk.
     if (timeStart(program, error).ms < 0 || timeStart(baseline, error).ms < 0) {
         state.SkipWithError(error.c_str());
         return;

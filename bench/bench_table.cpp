@@ -41,7 +41,7 @@ TableScene& tableScene(int n) {
     return *s;
 }
 
-// One page down per step, back to the top after the last, each step painted before the next.
+// One page down per step, back to the top after the last, each step painted ahead of the next.
 void scrollByPages(benchmark::State& state, int n) {
     TableScene& s = tableScene(n);
     QScrollBar* bar = s.view.verticalScrollBar();

@@ -46,7 +46,7 @@ void ChartNavigation::leave(const View& before) {
 void ChartNavigation::apply(const View& v) {
     m_wheeling = false;
     m_fits = v.fitted;
-    // A fitted view fits the graphs as they are now, which may have changed since.
+    // A fitted view fits the graphs as they currently are, which may have changed since.
     if (m_fits) {
         m_chart->fitAxesToData();
     } else {

@@ -46,7 +46,7 @@ public:
     bool pressOnNothing(QMouseEvent* event);
     bool move(QMouseEvent* event);
     bool release(QMouseEvent* event);
-    // After the chart turned a wheel step into a zoom, from the view before it.
+    // After the chart turned a wheel step into a zoom, from the view it replaced.
     void wheeled(const View& before);
 
 signals:
@@ -57,7 +57,7 @@ private:
     enum class Drag { None, Pan, Zoom };
     bool inPlot(const QPointF& pixel) const;
     void startDrag(Drag kind, QMouseEvent* event);
-    // The user took the axes away from the view before: it joins the history, fitting stops.
+    // The user took the axes away from the previous view: it joins the history, fitting stops.
     void leave(const View& before);
     void apply(const View& view);
 

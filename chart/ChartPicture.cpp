@@ -76,6 +76,6 @@ void paintChartAtSize(GrafikChart& chart, QPaintDevice& device, const QRectF& ta
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(QPointF(), size).adjusted(1, 1, -1, -1));
     painter.end();
-    // The axes must be where the screen shows them again before the pointer is read against them.
+    // The axes must be where the screen shows them again first; the pointer is read against them after that.
     if (laidOutElsewhere) chart.replot(QCustomPlot::rpImmediateRefresh);
 }

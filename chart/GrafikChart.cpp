@@ -123,7 +123,7 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
     const PointList& list = m_document->list(slot);
     if (what & GraphDocument::Points) redraw(slot);
     if (what & GraphDocument::PointMoved) {
-        // A drag step repaints only where the point and its segments were and are now.
+        // A drag step repaints only where the point and its segments stood and where they stand after it.
         const QRect before = s->valueExtent(index);
         s->setValue(index, list.x(index), list.y(index));
         const QRect after = s->valueExtent(index);
@@ -255,7 +255,7 @@ void GrafikChart::paintEvent(QPaintEvent*) {
 
 QVarLengthArray<int, 16> GrafikChart::layerBuffers() const {
     // QCustomPlot hands the pictures out in the order of the layers: a buffered layer has one of
-    // its own, a logical layer draws into the one before it, or starts the next after a buffered one.
+    // its own, a logical layer draws into the one ahead of it, or starts the next after a buffered one.
     QVarLengthArray<int, 16> buffers;
     int index = 0;
     for (int i = 0; i < layerCount(); ++i) {

@@ -181,7 +181,7 @@ private:
     int width = 0, height = 0;
     quint32 groupId = 0;
     QRgb groupColor = 0;
-    // Rows of one pixel column that blocks inside it put circles on, gathered before they are
+    // Rows of one pixel column that blocks inside it put circles on, gathered ahead of being
     // stamped: many blocks of a dense column hold the same rows.
     std::vector<quint64> columnRows;
     int columnX = 0;
@@ -324,7 +324,7 @@ void GraphSeries::Walk::denseCircles(int level, int index) {
         startCircleGroup(k.color);
         if (!startColumn(x)) return;
         const int from = std::max(top - origin.y(), 0), to = std::min(bottom - origin.y(), height - 1);
-        // Often the blocks before it in the column have put circles on all its rows already.
+        // Often the blocks ahead of it in the column have put circles on all its rows already.
         if (from > to || rowsGathered(from, to)) return;
         const double atMin = map.y(k.minY), step = (map.y(k.maxY) - atMin) / SeriesBlocks::kBands;
         auto add = [&](int first, int last) {
@@ -608,7 +608,7 @@ int GraphSeries::indexAt(const QPointF& pixel) const {
     const double lineReach = std::max(3.0, m_lineWidth / 2 + 2);
     double best = lineReach * lineReach;
     int segment = -1;
-    // The segments of a block lie within its points and the point before it.
+    // The segments of a block lie within its points and the point ahead of it.
     auto visit = [&](auto& self, int level, int index) -> void {
         const auto [begin, end] = m_blocks.range(level, index);
         const SeriesBlocks::Block& block = m_blocks.level(level)[std::size_t(index)];
@@ -902,8 +902,8 @@ void GraphSeries::drawMarks(QCPPainter* painter, const std::vector<std::pair<QPo
     QRectF previous;
     for (const auto& [px, i] : marks) {
         if (!area.contains(px)) continue;
-        // A mark hidden under the one drawn just before it would add nothing; most such marks
-        // are known to be hidden before their text is made.
+        // A mark hidden under the one drawn just ahead of it would add nothing; most such marks
+        // are known to be hidden with no text made for them.
         const QPointF centre = px - QPointF(0, 14 + boxHeight / 2);
         if (!previous.isNull() &&
             std::abs(centre.x() - previous.center().x()) < (previous.width() + narrowest) / 2 &&

@@ -116,7 +116,7 @@ private:
     const QCPCurveData* values() const;
     QRectF visibleArea(const QCPPainter* painter, double margin) const;
     QImage circleSprite(QRgb color) const;
-    // Pictures of 1 to kStack circles of a colour, each a pixel under the one before.
+    // Pictures of 1 to kStack circles of a colour, each a pixel under the previous one.
     static constexpr int kStack = 16;
     static constexpr int kGap = 2;
     using Stacks = std::array<QImage, kStack + 1>;

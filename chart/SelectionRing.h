@@ -8,7 +8,7 @@
 
 class GrafikChart;
 
-// A ring around the point the document has picked, wherever it was picked (on the chart or
+// A ring around the point the document has picked, wherever it is picked (on the chart or
 // elsewhere). It lives on the layer of the list of values, which a drag step repaints, so it
 // follows the dragged point.
 class SelectionRing : public QCPLayerable, public PaintsPart {
@@ -19,7 +19,7 @@ public:
     // The ring's centre in pixels; none when no point is picked.
     std::optional<QPointF> centre() const;
     static constexpr double kRadius = 8.0;
-    // The pixels the ring covers where it is now, and where it was drawn last; empty when none.
+    // The pixels the ring covers where it currently stands, and where it is drawn last; empty when none.
     QRect extent() const;
     QRect drawnExtent() const { return m_drawn; }
     void paintPart(QCPPainter* painter) override {

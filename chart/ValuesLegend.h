@@ -18,7 +18,7 @@ public:
     explicit ValuesLegend(GrafikChart* chart);
     QSize minimumOuterSizeHint() const override { return {150, 50}; }
     QSize maximumOuterSizeHint() const override { return {150, QWIDGETSIZE_MAX}; }
-    // Whether drawing it now would show other values than it showed last.
+    // Whether drawing it at this point would show other values than it showed last.
     bool showsOtherValues() const { return m_picture.size() != rect().size() || !(shown() == m_shown); }
     void paintPart(QCPPainter* painter) override {
         painter->setClipRect(clipRect().translated(0, -1), Qt::IntersectClip);

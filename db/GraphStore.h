@@ -12,14 +12,14 @@
 #include <span>
 #include <vector>
 
-// A change refused because another user changed or deleted the graph after it was read; the
+// A change refused because another user changed or deleted the graph after this user read it; the
 // caller offers to read it again.
 class GraphConflictError : public GrafikiError {
 public:
     using GrafikiError::GrafikiError;
 };
 
-// A save or a load stopped through its progress function: nothing was written, nothing is returned.
+// A save or a load stopped through its progress function: nothing is written, nothing is returned.
 class GraphCancelled : public GrafikiError {
 public:
     using GrafikiError::GrafikiError;
@@ -119,7 +119,7 @@ public:
     // The master row with that ID, its version and stable identifier included; false when none.
     virtual bool master(qint64 id, MasterRow* row) const = 0;
     // How far a save or a load has come, in points of the total; returning false stops it, and
-    // the call then throws GraphCancelled. Called before the first point, after every
+    // the call then throws GraphCancelled. Called ahead of the first point, after every
     // kProgressStep points and after the last.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
     static constexpr qint64 kProgressStep = 16384;
@@ -134,7 +134,7 @@ public:
 
     // The edits below take the version the caller read (MasterRow::Versiya); a graph changed
     // since then is refused with GraphConflictError. Version 0 edits whatever is there.
-    // Deletes the master row and its points; false when there was no such graph.
+    // Deletes the master row and its points; false when there is no such graph.
     virtual bool deleteGraph(qint64 id, qint64 expectedVersion = 0) = 0;
     virtual void rename(qint64 id, const QString& name, qint64 expectedVersion = 0) = 0;
     virtual void setDescription(qint64 id, const QString& description, qint64 expectedVersion = 0) = 0;

@@ -14,7 +14,7 @@ struct TransferResult {
 
 // Copies every graph of from into to, each with its stable identifier, points and thumbnail, in
 // a transaction of its own: a cancel or a failure leaves the target with whole graphs only, and
-// running it again goes on where it stopped. progress(done, total) is called before each graph
+// running it again goes on where it stopped. progress(done, total) is called ahead of each graph
 // and after the last; returning false cancels. Failures throw GrafikiError.
 TransferResult copyLibrary(const GraphStore& from, GraphStore& to,
                            const std::function<bool(int done, int total)>& progress = {});

@@ -14,5 +14,5 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 // Copies source to destination block by block. The copy is written to a temporary file beside
 // destination and takes its name only when complete: on any failure the previous destination
 // stays whole, the partial file is removed and GrafikiError is thrown with a Russian text.
-// A source that ends before the size it had at the start is a failure.
+// A source that ends short of the size it had at the start is a failure.
 void copyFileWithProgress(const QString& source, const QString& destination, const CopyProgress& progress);

@@ -9,5 +9,5 @@ class QPixmap;
 QString bitmapFileName(const QString& chosen);
 
 // Writes the picture as a Windows bitmap. The bytes go to a temporary file that replaces fileName
-// only when complete, so a failed write leaves an existing file as it was. Throws GrafikiError.
+// only when complete, so a failed write leaves an existing file untouched. Throws GrafikiError.
 void saveBitmap(const QPixmap& picture, const QString& fileName);

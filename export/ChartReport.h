@@ -60,7 +60,7 @@ std::unique_ptr<QTextDocument> buildChartReport(const ChartReportInput& input,
                                                 const QLocale& locale = russianLocale());
 // The document as OpenDocument text (ODF) bytes.
 QByteArray chartReportOdf(const ChartReportInput& input, const QLocale& locale = russianLocale());
-// Writes the bytes whole or not at all: an existing file stays as it was on a failure.
+// Writes the bytes whole or not at all: an existing file stays untouched on a failure.
 void saveChartReport(const QByteArray& odf, const QString& path);
 // The name a report made at that moment is written under in the temporary folder.
 QString chartReportFileName(const QDateTime& made);

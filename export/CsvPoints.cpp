@@ -79,7 +79,7 @@ NumberFault parseNumber(std::string_view field, double& value) {
         const char c = s[p];
         if ((c == ' ' || c == '\xC2' || c == '\xE2') && groupingSpaceAt(s, p)) {
             const int space = groupingSpaceAt(s, p);
-            // Only between a digit and three more before the decimal mark or the end.
+            // Only between a digit and three more ahead of the decimal mark or the end.
             const std::size_t next = p + std::size_t(space);
             const bool group = n > 0 && isDigit(buf[n - 1]) && !mark && !exponent && next + 3 <= s.size() &&
                                isDigit(s[next]) && isDigit(s[next + 1]) && isDigit(s[next + 2]) &&

@@ -51,7 +51,7 @@ using CsvReadResult = CsvRead<CsvPoint>;
 // decimal mark, found from the text itself; a header row or none; quoted fields and a byte order
 // mark. An empty Y field is a break (a NaN Y); an empty X is an error. All or nothing: the first
 // bad line is named and no point is returned. progress (when given) is told the bytes read so far and the
-// total now and then; returning false cancels.
+// total from time to time; returning false cancels.
 CsvReadResult readPointsCsv(QByteArrayView text,
                             const std::function<bool(qint64 done, qint64 total)>& progress = {});
 // The same, each point as a graph keeps it: a point without a readable colour takes missingColor.

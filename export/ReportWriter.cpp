@@ -205,7 +205,7 @@ qsizetype rtfInsertPosition(const QByteArray& rtf) {
                     if (cw.param > n - i)
                         throw GrafikiError(
                             QStringLiteral("двоичные данные выходят за конец файла: файл обрезан."));
-                    // Before the word: the data after it is read by count, whatever it holds.
+                    // Ahead of the word: the data after it is read by count, whatever it holds.
                     contentAt(wordStart);
                     i += qsizetype(cw.param);
                 }

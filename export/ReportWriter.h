@@ -40,12 +40,12 @@ QStringList reportParagraphs(const ReportInput& input, const QLocale& locale = r
 QByteArray rtfText(const QString& text);
 
 // Where the report's paragraphs go into an RTF template: after its header groups (font and
-// colour tables, stylesheet, information) and before its own content. Throws on a file that is
+// colour tables, stylesheet, information) and ahead of its own content. Throws on a file that is
 // not RTF or whose braces do not balance.
 qsizetype rtfInsertPosition(const QByteArray& rtf);
 
 // Reads the template, writes it with the paragraphs ahead of its content to a new file in
 // outputFolder, named with the date and time, and returns that file's path. The template is only
-// read; the new file is complete before the path is returned.
+// read; the new file is complete by the time the path is returned.
 QString writeReportDocument(const QString& templatePath, const QStringList& paragraphs,
                             const QString& outputFolder);

@@ -42,7 +42,7 @@ QByteArray svgPicture(const PicturePainter& paint, const QSize& size, const QStr
 }
 
 void saveSvg(const PicturePainter& paint, const QSize& size, const QString& title, const QString& fileName) {
-    // Opened before the picture is made: a target that cannot be written is told at once.
+    // Opened ahead of making the picture: a target that cannot be written is told at once.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) failedToSave(fileName);
     const QByteArray bytes = svgPicture(paint, size, title);

@@ -21,6 +21,6 @@ QByteArray svgPicture(const PicturePainter& paint, const QSize& size, const QStr
 
 // Write the picture as SVG or as a one-page PDF of the picture's own size. The bytes go to a
 // temporary file that replaces fileName only when complete, so a failed write leaves an existing
-// file as it was. Throw GrafikiError.
+// file untouched. Throw GrafikiError.
 void saveSvg(const PicturePainter& paint, const QSize& size, const QString& title, const QString& fileName);
 void savePdf(const PicturePainter& paint, const QSize& size, const QString& title, const QString& fileName);

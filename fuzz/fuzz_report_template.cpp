@@ -40,10 +40,10 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A reading of the template independent of the writer's: the depth before each byte, which
+// A reading of the template independent of the writer's: the depth ahead of each byte, which
 // bytes begin a token (so text may go in front of them), and where the top group closes.
 struct Layout {
-    std::vector<int> depth;     // depth before byte i; size n + 1
+    std::vector<int> depth;     // depth ahead of byte i; size n + 1
     std::vector<bool> boundary; // a token begins at i (or i == n)
     qsizetype rtfWordEnd = -1;  // just past the opening word, "{\rtfN "
     qsizetype topClose = -1;    // the '}' that closes the top group

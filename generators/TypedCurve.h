@@ -30,7 +30,7 @@ constexpr qint64 kMaxCount = 10'000'000;
 // Samples where the formula is undefined or overflows are left out. Where the curve is broken
 // (left-out samples between two valid points, or a pole between two samples) the list holds one
 // point whose y is NaN: for Function at the x where the break is, so the list stays ordered by
-// x; for the other kinds at the x of the point before it.
+// x; for the other kinds at the x of the point ahead of it.
 // poles counts where the curve runs off to infinity: a pole found between two samples, or a run
 // of left-out samples where the formula overflowed.
 struct Curve {

@@ -29,7 +29,7 @@ public:
     const Selection before;
     Selection after;
     quint64 serial = 0;
-    // Per list it changes: the step that list came from before this one.
+    // Per list it changes: the step that list came from, the one preceding this.
     std::array<quint64, 2> previous{};
 };
 
@@ -72,7 +72,7 @@ public:
         if (m_kind == Added) {
             doc.placePointAt(key, m_slot, m_index, m_point, m_texts, -1);
         } else {
-            // A build redone before this step put its points in a text span of a new number.
+            // A build redone ahead of this step put its points in a text span of a new number.
             m_span = doc.list(m_slot).textSpanAt(m_index);
             doc.removePointAt(key, m_slot, m_index);
         }
@@ -285,7 +285,7 @@ public:
     }
     ~Command() override { m_history.m_used -= m_cost; }
 
-    // The change was made before the step was pushed; a refill only hands steps over.
+    // The change is made first, then the step is pushed; a refill only hands steps over.
     void redo() override {
         if (std::exchange(m_done, false) || m_history.m_refilling) return;
         m_history.dropDrag();
@@ -307,7 +307,7 @@ public:
     std::size_t cost() const { return sizeof *this + kCommandOverhead + m_step->memoryBytes(); }
 
 private:
-    // A swap leaves a step holding a different list than before.
+    // A swap leaves a step holding a different list than it held.
     void account() {
         const std::size_t now = cost();
         m_history.m_used = m_history.m_used - m_cost + now;
@@ -406,7 +406,7 @@ void DocumentHistory::insertShared(GraphSlot slot, StoredPoints points, const Po
     try {
         step->apply(m_document);
     } catch (...) {
-        // A build that failed halfway is taken out again: the list stays as it was.
+        // A build that failed halfway is taken out again: the list stays untouched.
         const int span = m_document.list(slot).lastTextSpan();
         if (span != spanBefore) m_document.removeTextSpan(key(), slot, span);
         m_document.restoreSelection(key(), step->before);
@@ -454,7 +454,7 @@ void DocumentHistory::loadStored(GraphSlot slot, const StoredGraph& graph,
     settleDrag(true);
     auto step =
         std::make_unique<ExchangeStep>(QStringLiteral("загрузка графика"), m_document.selectionState());
-    // The header stays as it is until the load writes its own fields into it, as before.
+    // The header stays as it is until the load writes its own fields into it.
     step->add(slot, true).contents.header = m_document.header(slot);
     if (alsoCleared && listIndex(*alsoCleared) != listIndex(slot)) step->add(*alsoCleared, false);
     step->exchangeAll(m_document, key());

@@ -47,7 +47,7 @@ public:
     bool removeSelectedPoint(GraphSlot slot);
     // With alsoCleared, one step empties both (a failed load of the formula graph does).
     void clear(GraphSlot slot, std::optional<GraphSlot> alsoCleared = {});
-    // With at, the points go in as one ordered block before that entry
+    // With at, the points go in as one ordered block ahead of that entry
     // (GraphDocument::insertCopiesAsBlock), else each by the insertion rule.
     void insertPoints(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts,
                       Build build, std::optional<int> at = {});
@@ -60,7 +60,7 @@ public:
     void replaceShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
                        std::optional<int> at = {});
     // One step that also empties alsoCleared (the formula graph is shown alone); marks the state
-    // saved, as what is on screen now matches the database.
+    // saved, as what is on screen then matches the database.
     void loadStored(GraphSlot slot, const StoredGraph& graph, std::optional<GraphSlot> alsoCleared = {});
 
     // Gives one point new values, as typed in the table. A new X takes the point to where the
@@ -91,7 +91,7 @@ public:
     QString undoText() const { return m_stack.undoText(); }
     QString redoText() const { return m_stack.redoText(); }
 
-    // Call only after the save has really been written: the slot's list as it is now is what the
+    // Call only after the save has really been written: the slot's list at that point is what the
     // database holds. Without a slot, both lists.
     void markSaved(GraphSlot slot);
     void markSaved();
@@ -103,7 +103,7 @@ public:
     std::size_t memoryLimit() const { return m_limit; }
     // Drops the oldest steps at once when they no longer fit.
     void setMemoryLimit(std::size_t bytes);
-    // What the steps hold now, in bytes, as they report it.
+    // What the steps currently hold, in bytes, as they report it.
     std::size_t memoryUsed() const { return m_used; }
 
     class Step;
@@ -119,7 +119,7 @@ private:
 
     // Records a step whose change has already been made.
     void push(std::unique_ptr<Step> step);
-    // A drag still held becomes a step before anything else happens; it goes on as a new one.
+    // A drag still held becomes a step ahead of anything else; it goes on as a new one.
     void settleDrag(bool keepGoing);
     void startDrag(const GraphDocument::SelectionState& before);
     // The stack moved from outside while the button is held: the moves so far cannot become a
@@ -136,7 +136,7 @@ private:
     std::size_t m_used = 0;
     // While the stack is being refilled, its commands only hold their steps.
     bool m_refilling = false;
-    // Per list: the step that made it what it is (0 before any), and that step when it was saved.
+    // Per list: the step that made it what it is (0 with none), and that step when it is saved.
     quint64 m_serial = 0;
     std::array<quint64, 2> m_current{}, m_saved{};
     std::function<void()> m_savedListener;

@@ -80,7 +80,7 @@ void GraphDocument::insertCopiesByX(GraphSlot slot, std::span<const StoredPoint>
     try {
         insertByRule(l, points, nullptr, l.addTextSpan(texts));
     } catch (...) {
-        // Whatever went in before a failure is announced all the same.
+        // Whatever goes in ahead of a failure is announced all the same.
         emitChange(slot, Points);
         throw;
     }

@@ -91,7 +91,7 @@ public:
     // Copies each point in by the insertion rule, in the order given, all with the same texts: one
     // change.
     void insertCopiesByX(GraphSlot slot, std::span<const StoredPoint> points, const PointTexts& texts);
-    // Copies the points in as one ordered block, in the order given, before the entry at index
+    // Copies the points in as one ordered block, in the order given, ahead of the entry at index
     // (held within the list), all with the same texts: a curve that turns back on itself stays one
     // line. One change.
     void insertCopiesAsBlock(GraphSlot slot, int index, std::span<const StoredPoint> points,
@@ -110,7 +110,7 @@ public:
     // its header the graph's. The list shares the points with the value passed.
     void loadStored(GraphSlot slot, const StoredGraph& graph);
     // What saving the slot's list writes: the texts of its first point, or the header of the
-    // stored graph that point was loaded from. Of kinds 1 and 2 the axis captions are the
+    // stored graph that point is loaded from. Of kinds 1 and 2 the axis captions are the
     // caller's, as they are the edits' at the time of saving.
     MasterRow masterToSave(GraphSlot slot) const;
 
@@ -135,7 +135,7 @@ public:
         bool operator==(const SelectionState&) const = default;
     };
     SelectionState selectionState() const;
-    // A slot's list held outside the document, with where it was loaded from and a header.
+    // A slot's list held outside the document, with where it is loaded from and a header.
     struct SlotContents {
         PointList list;
         int originSpan = -1;
@@ -174,7 +174,7 @@ private:
     std::array<PointList, 2> m_lists{PointList(&m_selected), PointList(&m_selected)};
     std::array<GraphHeader, 3> m_headers;
     std::array<GraphLook, 2> m_looks;
-    // Per list: the text span its stored graph was loaded as, and that graph's header.
+    // Per list: the text span its stored graph is loaded as, and that graph's header.
     struct Origin {
         int span = -1;
         MasterRow master;

@@ -26,7 +26,7 @@ struct GraphSlotTraits {
     bool typedCurveTarget = false;
     // The graph a load of it clears too, as it is drawn alone.
     std::optional<GraphSlot> clearedByLoad;
-    // Saved, its name list is filled again before the note says so; the others' after the note.
+    // Saved, its name list is filled again ahead of the note; the others' after the note.
     bool listedBeforeSavedNote = false;
 };
 

@@ -239,7 +239,7 @@ void PointList::swapContents(PointList& other) {
     std::swap(m_spanTexts, other.m_spanTexts);
     std::swap(m_lastSpan, other.m_lastSpan);
     std::swap(m_ownCoords, other.m_ownCoords);
-    // A record taken away and brought back keeps its identity, so a reference to it made before
+    // A record taken away and brought back keeps its identity, so a reference to it made earlier
     // reads it again; a record made meanwhile must not get the same one.
     m_nextId = other.m_nextId = std::max(m_nextId, other.m_nextId);
 }
@@ -371,7 +371,7 @@ public:
                 sum += std::exchange(count[d], sum);
             for (const StoredPoint* p = from; p != from + n; ++p)
                 to[count[std::size_t(orderedBits(p->Koordin_X) >> shift) & (buckets - 1)]++] = *p;
-            // Each bucket now ends where its count says.
+            // At this point each bucket ends where its count says.
             std::size_t begin = 0;
             for (std::size_t d = 0; d < buckets; ++d) {
                 const std::size_t end = count[d];
@@ -391,7 +391,7 @@ private:
     std::deque<Counts> m_counts;
 };
 
-// Room for points that is written before it is read, so never filled in. A million points
+// Room for points that is always written ahead of being read, so never filled in. A million points
 // take 24 MB: in 4 KB pages that is thousands of page faults, which cost more than the sort's
 // passes over them; where the system has 2 MB pages, a few faults take it all.
 class Scratch {
@@ -453,7 +453,7 @@ Placement placeByInsertRule(std::span<const StoredPoint> list, std::span<const S
     // than everything after them can ever answer: their X rise along the list. A point goes right
     // after the last of them with X not larger, and stays there, as the entries behind it in the
     // list are all larger. Points that go after the same entry end up in rising X, equal ones in
-    // the order they came; a point goes after points before it when it is not smaller.
+    // the order they came; a point goes after points ahead of it when it is not smaller.
     std::vector<int> lows;
     double low = 0.0;
     for (int i = int(list.size()) - 1; i >= 0; --i) {

@@ -65,14 +65,15 @@ public:
     int textSpanAt(int i) const { return spanAt(i); }
     // Coordinates and colours in list order.
     std::span<const StoredPoint> coordinates() const { return coords(); }
-    // The same, as a value that shares them; the list copies them before its next change.
+    // The same, as a value that shares them; the list copies them at its next change.
     StoredPoints sharedCoordinates() const;
 
     // A new text span, which points inserted with it share.
     int addTextSpan(const PointTexts& texts);
     PointRef insert(int index, const StoredPoint& point, int span);
-    // Inserts many points in one pass: points[k] goes before the entry now at before[k] (count()
-    // for the end); before is non-decreasing, and points with the same place keep their order.
+    // Inserts many points in one pass: points[k] goes ahead of the entry currently at the k-th
+    // place given (count() for the end); the places are non-decreasing, and points with the same
+    // place keep their order.
     void insertMany(std::span<const int> before, std::span<const StoredPoint> points, int span);
     // Only into an empty list: the points become the list as they are, without a copy. Shared
     // points stay shared with their other holders until the list's first change.
@@ -125,16 +126,16 @@ private:
     std::vector<PointTexts> m_spanTexts;
     int m_lastSpan = -1;
     // m_coords as this list made them, to change in place while nobody else holds them; null while
-    // they came from outside, as they are copied before the first change.
+    // they came from outside, as they are copied at the first change.
     std::vector<StoredPoint>* m_ownCoords = nullptr;
     PointRef* m_selection;
 };
 
 // One past the last entry, by list position, whose Koordin_X is <= x; 0 when there is none.
-// On an unsorted list the last qualifying entry decides, even with larger X values before it.
+// On an unsorted list the last qualifying entry decides, even with larger X values ahead of it.
 int findInsertIndex(const PointList& list, double x);
 // Where inserting the points one after another, each at findInsertIndex of the list as it then
-// is, puts them, for PointList::insertMany: the place of each in the list as it is now, and the
+// is, puts them, for PointList::insertMany: the place of each in the list as it currently is, and the
 // order of the points (indices into points). Linear in the list and O(m log m) in the points,
 // where inserting them one by one scans the list for each. No point's X may be NaN.
 struct Placement {

@@ -32,7 +32,7 @@ struct MasterRow {
 struct NameEntry {
     qint64 ID = 0;
     QString name;
-    qint64 Versiya = 0; // of the master row when the list was read
+    qint64 Versiya = 0; // of the master row when the list is read
 };
 
 // A graph's points that several holders read without copying: a list made from a stored graph

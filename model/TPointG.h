@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// The texts a point carries: X and Y hold the axis captions at the time the point was made, not
+// The texts a point carries: X and Y hold the axis captions at the time the point is made, not
 // coordinates. Points made together share one copy (see PointList).
 struct PointTexts {
     QString Dat;

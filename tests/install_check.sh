@@ -52,7 +52,7 @@ grep -qx "Icon=$id" "$desktop" || fail "the entry's icon is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo names another entry"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 
-# Without any display: the answers must come before Qt would look for one.
+# Without any display: the answers must come ahead of Qt's looking for one.
 run_bare() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/grafiki" "$@" >"$tmp/out" 2>"$tmp/err"
 }

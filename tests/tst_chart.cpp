@@ -1,4 +1,4 @@
-// The chart without the window: a series shows exactly the list it was given, keeps its look
+// The chart without the window: a series shows exactly the list it is given, keeps its look
 // and order, and every look paints. In the window: a drag, which repaints only around the dragged
 // point, shows what a full replot shows.
 #include "chart/GrafikChart.h"
@@ -212,7 +212,7 @@ private slots:
         const PointRef record = list.at(dragged);
         const QImage before = ui::find<GrafikChart>(f, "Chart1")->grab().toImage();
         QPoint at = s->valueToPixel(s->xValue(dragged), s->yValue(dragged)).toPoint();
-        // The point moves with the pointer from where it was pressed, not to the pointer's pixel.
+        // The point moves with the pointer from where it is pressed, not to the pointer's pixel.
         const double pressedY = record->Koordin_Y;
         const double pressedAt = s->pixelToValue(at).y();
         QTest::mousePress(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, at);

@@ -191,7 +191,7 @@ private slots:
     }
 
     // A drag step repaints the dragged series on its own; the window must show the point where
-    // it now is, for either graph.
+    // it currently is, for either graph.
     void dragStepShowsThePointWhereItIs_data() {
         QTest::addColumn<int>("graph");
         QTest::newRow("graph 1") << 1;
@@ -208,8 +208,8 @@ private slots:
         graph == 1 ? f.RedrawGrafik1() : f.RedrawGrafik2();
         GraphSeries* series = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
         f.Chart1ClickSeries(series, 1);
-        QCoreApplication::processEvents(); // nothing queued from before may repaint the step
-        // Down to the level of the outer points, where no line ran before the step.
+        QCoreApplication::processEvents(); // nothing queued earlier may repaint the step
+        // Down to the level of the outer points, where no line ran ahead of the step.
         const QPointF target = series->valueToPixel(5, 0);
         QVERIFY(!reddish(ui::find<GrafikChart>(f, "Chart1")->grab().toImage().pixel(target.toPoint())));
         f.Chart1MouseMove(target);

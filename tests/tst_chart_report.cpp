@@ -12,7 +12,7 @@
 
 namespace {
 
-// LibreOffice's first start in a fresh profile is slow on a busy machine; set before QTest reads it.
+// LibreOffice's first start in a fresh profile is slow on a busy machine; set first, so QTest reads it.
 const bool kLongTimeout = qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(kOfficeTimeoutMs + 60000));
 
 struct Case {
@@ -61,7 +61,7 @@ std::vector<Case> cases() {
             {"№", "X", "Y", "1", "1,5", "2", "2", "0,1", "-3", "3", "-2,25", "1000000"},
             {QStringLiteral("2-й график"), QStringLiteral("Название: Второй"), QStringLiteral("Точек: 1")},
             {"№", "X", "Y", "1", "5", "6,125"}};
-        // No Y caption was given: no empty field for it.
+        // No Y caption is given: no empty field for it.
         c.absent = {{QStringLiteral("Ось Y:")}};
         out.push_back(std::move(c));
     }

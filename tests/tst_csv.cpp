@@ -233,7 +233,7 @@ private slots:
         const CsvReadResult r = readPointsCsv(text);
         QCOMPARE(r.error, error);
         QVERIFY(!r.ok());
-        QVERIFY(r.points.empty()); // nothing of the lines before the bad one
+        QVERIFY(r.points.empty()); // nothing of the lines ahead of the bad one
     }
 
     // What an import reads for a graph: the same rows, a colour the file gives or else the one

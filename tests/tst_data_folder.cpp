@@ -1,4 +1,4 @@
-// The command line read before Qt starts, and the data folder the menu entry starts the program in.
+// The command line read ahead of Qt's start, and the data folder the menu entry starts the program in.
 #include "app/startup/CommandLine.h"
 #include "app/startup/DataFolder.h"
 #include "support/WindowFixture.h"
@@ -258,7 +258,7 @@ private slots:
         if (templateThere) QCOMPARE(readAll(installed), kInstalledTemplate);
     }
 
-    // A user's template left as a link to a file now gone stays as it is, and nothing is written
+    // A user's template left as a link to a file since gone stays as it is, and nothing is written
     // where it points.
     void danglingTemplateLinkStays() {
         StartState state;

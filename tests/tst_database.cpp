@@ -385,7 +385,7 @@ private slots:
         }
     }
 
-    // A file made before breaks were kept holds Koordin_Y NOT NULL: saving breaks there still
+    // A file from a version that kept no breaks holds Koordin_Y NOT NULL: saving breaks there still
     // works, and the graphs already in it stay as they were.
     void fileWithoutRoomForBreaksTakesThem() {
         QTemporaryDir dir;

@@ -290,10 +290,10 @@ private slots:
         QCOMPARE(row.Formula, kind == 3 ? QStringLiteral("Синус") : QString());
         QCOMPARE(db.loadPoints(kind, again).size(), std::size_t(3));
 
-        // A point added in front is the graph's first now: its texts are what is saved.
+        // A point added in front becomes the graph's first: its texts are what is saved.
         doc.insertPointByX(slot, {0, 0, 0}, texts(QStringLiteral("новая")));
         QCOMPARE(doc.masterToSave(slot).Name_Grafika, QStringLiteral("новая"));
-        // Dragging a loaded point leaves the stored copy as it was.
+        // Dragging a loaded point leaves the stored copy untouched.
         doc.movePoint(slot, 1, 50, 50);
         QCOMPARE(stored.points[0].Koordin_X, 1.0);
         // Cleared, the list forgets where it came from.

@@ -1,6 +1,6 @@
 // The database file failing under the window: locked, read-only, full, removed, replaced or
 // corrupted. Each case checks the message the user gets and that no saved graph, point row or
-// list entry was lost or half-written.
+// list entry is lost or half-written.
 #include "support/DatabaseScenes.h"
 #include "support/ReadOnlyMount.h"
 #include "support/WindowDriver.h"
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(fx.seams->messages.isEmpty());
         QCOMPARE(savedGraphs(dbFile(fx)), before);
         verifyListsMatchFile(f, before);
-        // The graph the delete was refused for is still on the chart and still reportable.
+        // The graph the delete is refused for is still on the chart and still reportable.
         QCOMPARE(f.List_Grafiki_1.count(), 3000);
         QVERIFY(f.loadedGraph(1).loaded);
         // With the lock gone the same command goes through.
@@ -382,14 +382,14 @@ private slots:
         QVERIFY2(error.contains(reason) && error.contains(QStringLiteral("DB_Grafiki.mdb")),
                  qPrintable(error));
         QVERIFY(fx.seams->messages.isEmpty());
-        // Nothing was written to the file now at the path, and none was made where there is none.
+        // Nothing is written to the file currently at the path, and none is made where there is none.
         QCOMPARE(QFile::exists(path), replaced);
         if (replaced) QCOMPARE(fileHash(path), replacement);
         QCOMPARE((QStringList{items(ui::find<QComboBox>(f, "ComboBoxГр1")).join('|'), items(ui::find<QComboBox>(f, "ComboBoxГр2")).join('|')}), onScreen);
         QCOMPARE(f.List_Grafiki_2.count(), command == QStringLiteral("save") ? 10 : 4);
         verifySeriesMatchLists(f);
 
-        // Connecting again opens whatever now stands at the path.
+        // Connecting again opens whatever currently stands at the path.
         fx.seams->errors.clear();
         fx.seams->questions.clear();
         fx.seams->answers << false;
@@ -489,7 +489,7 @@ private slots:
         QCOMPARE(items(ui::find<QComboBox>(f, "ComboBoxГр1")), (QStringList{"первый", "большой"}));
         QCOMPARE(f.List_Grafiki_1.count(), 100);
 
-        // A graph of another kind, in pages that are still whole, loads as before.
+        // A graph of another kind, in pages that are still whole, loads as usual.
         if (!cut) {
             fx.seams->errors.clear();
             ui::choose(f, "ComboBoxГрафФормул", 0);

@@ -160,7 +160,7 @@ private slots:
     }
 
     // A small file stays in the write buffer until the commit: a disk that fills up then must not
-    // put the cut-short file in place of the one that was there.
+    // put the cut-short file in place of the existing one.
     void aWriteCutShortAtItsLastBytesKeepsTheEarlierFile_data() {
         QTest::addColumn<int>("writer");
         QTest::newRow("bitmap") << 0;

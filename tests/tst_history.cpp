@@ -331,7 +331,7 @@ private slots:
     // A break given a break again changes nothing, though NaN equals no NaN: no step.
     // An import hands its points over whole: into an empty graph they are sorted where they are and
     // the list shares them with the step. The list is what the rule gives point by point, and undo
-    // and redo bring back exactly the lists before and after, again and again.
+    // and redo bring back exactly the lists ahead of the step and after it, again and again.
     void anImportUndoneAndRedoneGivesTheListsBackExactly_data() {
         QTest::addColumn<QList<double>>("list");
         QTest::addColumn<QList<double>>("added");
@@ -424,7 +424,7 @@ private slots:
         QVERIFY(!doc.dragActive());
     }
 
-    // A long mixed run: after undoing any number of steps the document is exactly as it was after
+    // A long mixed run: after undoing any number of steps the document is exactly as it stood after
     // that many, twice over, also where a load replaced the list earlier steps refer to.
     void stepsReplayInOrderAcrossLoadsAndBuilds() {
         GraphDocument doc;
@@ -499,7 +499,7 @@ private slots:
         QCOMPARE(l.x(0), -1.0);
         QCOMPARE(describe(l.texts(0)), describe(selected));
         QCOMPARE(l.color(0), selected.Cvet);
-        h.setPoint(GraphSlot::Graph2, 3, -2.0, 1.0); // before the selected point, which stays selected
+        h.setPoint(GraphSlot::Graph2, 3, -2.0, 1.0); // ahead of the selected point, which stays selected
         QCOMPARE(doc.selectionState().index, 1);
         QCOMPARE(doc.selectedPoint()->Koordin_Y, 8.0);
         QCOMPARE(listIndex(doc.selectionSlot()), 1);
@@ -608,19 +608,19 @@ private slots:
         h.undo();
         QVERIFY(h.isSaved());
         h.redo();
-        // Saving graph 1 leaves graph 2 as it was, and the other way round.
+        // Saving graph 1 leaves graph 2 untouched, and the other way round.
         h.addPoint(GraphSlot::Graph2, {1.0, 1.0, -1}, texts("в"));
         h.markSaved(GraphSlot::Formula);
         QVERIFY(!h.isSaved());
         h.markSaved(GraphSlot::Graph2);
         QVERIFY(h.isSaved());
-        // Back past a save: graph 2 holds what was loaded, not what was saved last.
+        // Back past a save: graph 2 holds what is loaded, not what is saved last.
         h.undo();
         QVERIFY(!h.isSaved());
         QVERIFY(told > 0);
     }
 
-    // An empty graph has nothing to lose, whatever was saved before.
+    // An empty graph has nothing to lose, whatever an earlier save wrote.
     void anEmptyGraphCountsAsSaved() {
         GraphDocument doc;
         DocumentHistory h(doc);
@@ -669,7 +669,7 @@ private slots:
             h.loadStored(GraphSlot::Graph1, storedGraph(QStringLiteral("г%1").arg(i), line(n, i, 1.0, -i)));
             states << snapshot(doc);
             cleared.push_back(doc.list(GraphSlot::Graph1).sharedCoordinates().shared());
-            h.clear(GraphSlot::Graph1); // the step holds the list now
+            h.clear(GraphSlot::Graph1); // the step holds the list from here on
             states << snapshot(doc);
             QVERIFY(h.memoryUsed() <= h.memoryLimit());
         }

@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->x(), 1900);
         QCOMPARE(ui::find<TForm_Versii>(f, "Form_Versii")->x(), 1900);
 
-        // Now the real timers carry both to rest, each at its own centre.
+        // Then the real timers carry both to rest, each at its own centre.
         QTRY_VERIFY_WITH_TIMEOUT(!ui::find<QTimer>(f, "Timer2")->isActive() && !ui::find<QTimer>(f, "Timer3")->isActive(), 20000);
         QCOMPARE(ui::find<TForm_o_prilojenii>(f, "Form_o_prilojenii")->x(), 630);
         QCOMPARE(ui::find<TForm_Versii>(f, "Form_Versii")->x(), 610);

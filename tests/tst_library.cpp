@@ -506,7 +506,7 @@ private slots:
             QCOMPARE(db.findByUid(m.Uid), m.ID);
         }
         QCOMPARE(scalarIn(path, QStringLiteral("PRAGMA user_version")), GraphDatabase::kSchemaVersion);
-        // Every graph the earlier program saved has an identifier of its own now.
+        // Every graph the earlier program saved has an identifier of its own after the upgrade.
         QCOMPARE(scalarIn(path, QStringLiteral("SELECT count(DISTINCT Uid) FROM Tab_Glav_Grafiki")), 6);
         QCOMPARE(scalarIn(path, QStringLiteral("SELECT (SELECT count(*) FROM Tab_DB_Grafiki_1) + "
                                                "(SELECT count(*) FROM Tab_DB_Grafiki_2) + "

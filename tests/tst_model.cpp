@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(list.count(), 2);
         const PointRef second = list.at(1);
         list.setValue(1, 40, 50);
-        // The list has its own copy now; the stored value is as it was.
+        // The list has its own copy at this point; the stored value is untouched.
         QVERIFY(list.coordinates().data() != stored.span().data());
         QCOMPARE(stored[1].Koordin_X, 4.0);
         QCOMPARE(second->Koordin_X, 40.0);

@@ -257,7 +257,7 @@ private:
     void addPoint(int graph) {
         TForm_Glavn& f = form();
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
-        // Small graphs mostly, so the database checks stay cheap; a clear now and then.
+        // Small graphs mostly, so the database checks stay cheap; a clear from time to time.
         if (list.count() > 60 && chance(3)) return clearGraph();
         if (chance(5)) pickColour(ui::find<ColorComboBox>(f, "ColorComboBox1"));
         const bool small = !chance(10);
@@ -451,7 +451,7 @@ private:
             // An action of two steps (choosing a graph, then deleting it) passed a place unseen.
             for (int i = m_lastIndex + 1; i < index; ++i)
                 m_listsAt.erase(i);
-            // A drag still held is no step yet: its place keeps the lists from before it. A step
+            // A drag still held is no step yet: its place keeps the lists it started from. A step
             // made while it is held ends it first and starts it again unmoved.
             if (!f.Drag_Active || index != m_lastIndex) m_listsAt[index] = std::move(now);
         }
@@ -527,13 +527,13 @@ private:
         if (added.size() != 1) return fail(QStringLiteral("a save added %1 master rows").arg(added.size()));
         m_saved[added.first()] = {kind, name, points};
         ++saves;
-        // The whole graph is compared now; later steps compare counts (and everything now and then).
+        // The whole graph is compared here; later steps compare counts (and everything from time to time).
         if (QString why = comparePoints(added.first()); !why.isEmpty())
             fail(QStringLiteral("just saved: ") + why);
     }
 
     // A graph that came from the database is saved into itself: the same master row, its kind
-    // kept, the points and the name shown now.
+    // kept, the points and the name currently shown.
     void saveChanges() {
         TForm_Glavn& f = form();
         const int kind = 1 + upTo(2);
@@ -814,7 +814,7 @@ private slots:
         {
             RandomUse run(seed, logSize);
             failure = run.run(steps);
-            // Printed before the window goes, in case a broken state also breaks its destruction.
+            // Printed while the window still stands, in case a broken state also breaks its destruction.
             if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
             qInfo("seed %llu: %d actions in %.1f s; %d saves, %d loads, %d drags, %d undos, %d reported "
                   "faults, %d graphs saved at the end",

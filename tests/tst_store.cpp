@@ -402,7 +402,7 @@ private slots:
         // The old picture shows the old points.
         QVERIFY(m_store->thumbnail(id).isEmpty());
 
-        // The library finds it by what it holds now, and nothing by what it held.
+        // The library finds it by what it currently holds, and nothing by what it held.
         LibraryQuery q;
         q.search = QStringLiteral("старое");
         QCOMPARE(m_store->libraryCount(q), qint64(0));
@@ -702,7 +702,7 @@ private slots:
             tables);
     }
 
-    // A library made before the server kept its search words finds its graphs after the upgrade.
+    // A library from a server version without search words finds its graphs after the upgrade.
     void anOlderLibraryGetsItsSearchWords() {
         {
             PostgresStore store(QStringLiteral("A"));
@@ -727,7 +727,7 @@ private slots:
         }
     }
 
-    // A library made before the server kept when each graph was changed takes its saved date.
+    // A library from a server version that kept no change times takes its saved date.
     void anOlderLibraryTakesChangedFromTheDate() {
         {
             PostgresStore store(QStringLiteral("A"));
@@ -951,7 +951,7 @@ namespace {
 // One client of the concurrency run: 500 random saves, loads, renames and deletes on the shared
 // library, each edit with the version it read. What it did is written as lines: S uid (saved),
 // D uid (deleted), E uid (an edit that went through), C (refused as changed by another user),
-// B text (a graph read that was not whole), then DONE; after a line on its input, L names.
+// B text (a graph read that is not whole), then DONE; after a line on its input, L names.
 constexpr int kClientSteps = 500;
 
 std::vector<StoredPoint> clientPoints(int n) {
@@ -1102,7 +1102,7 @@ private slots:
         }
         QCOMPARE(broken, QStringList());
         QVERIFY2(conflicts > 0, "the run should have made clients collide");
-        // Every client's list is the same, and it is what was saved and not deleted.
+        // Every client's list is the same, and it is what is saved and not deleted.
         QCOMPARE(lists.size(), kThreads + kProcesses);
         for (const QString& list : lists)
             QCOMPARE(list, lists.front());
@@ -1115,7 +1115,7 @@ private slots:
             if (!id) continue;
             MasterRow m;
             QVERIFY(check.master(id, &m));
-            // Each edit that was reported done raised the version once: none was overwritten.
+            // Each edit reported done raised the version once: none is overwritten.
             QCOMPARE(m.Versiya, qint64(1 + edits.value(uid)));
             QVERIFY(check.loadPoints(1, id) == clientPoints(m.Название_X.toInt()));
         }

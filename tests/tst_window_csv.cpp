@@ -1,5 +1,5 @@
 // Points to and from CSV files and the clipboard through the window's commands: what is written,
-// where read points land, and bad files refused with the graph left as it was.
+// where read points land, and bad files refused with the graph left untouched.
 #include "export/CsvPoints.h"
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"
@@ -250,7 +250,7 @@ private slots:
         QTest::keyClick(ui::find<QTabWidget>(f, "Закладки"), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1.5, -0.25, 0, 2.5}));
         QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join('\n')));
-        // Text that is no table of points: refused, the graph as it was.
+        // Text that is no table of points: refused, the graph untouched.
         const std::vector<StoredPoint> before = pointsOf(f.List_Grafiki_1);
         QApplication::clipboard()->setText(QStringLiteral("1;2\nсорок;3\n"));
         ui::click(f, "ВставитьТочки");

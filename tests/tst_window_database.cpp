@@ -218,7 +218,7 @@ private slots:
         QComboBox* list = nameList(f, kind);
         QCOMPARE(items(list), QStringList{"Кривая"});
         QCOMPARE(list->currentIndex(), -1);
-        QCOMPARE(points(sourceList(f, kind)), xy); // the source list is left as it was
+        QCOMPARE(points(sourceList(f, kind)), xy); // the source list is left untouched
 
         if (kind == 3) makeGraph(f, 2, QStringLiteral("второй"), ramp(3));
         f.history().document().clear(slotOfKind(kind));
@@ -262,7 +262,7 @@ private slots:
     }
 
     // A save writes the name and description the graph's own edits show at that moment, whatever
-    // they held when its first point was made; the date stays the graph's, the title as it is.
+    // they held when its first point is made; the date stays the graph's, the title as it is.
     void saveWritesTheNameShown_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("graph 1") << 1;
@@ -410,7 +410,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Versiya FROM Tab_Glav_Grafiki")), 3);
     }
 
-    // Another program changed the graph after it was loaded: the changes are refused and the
+    // Another program changed the graph after its load: the changes are refused and the
     // stored graph stays as the other program left it.
     void saveChangesRefusesAGraphChangedMeanwhile() {
         WindowFixture fx(true);
@@ -673,7 +673,7 @@ private slots:
     }
 
     // A save of more than 100 000 points shows its progress; stopped at any point, it leaves the
-    // file exactly as it was and says so only in the status bar.
+    // file byte for byte untouched and says so only in the status bar.
     void longSaveShowsProgressAndCanBeStopped_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("count");
@@ -720,7 +720,7 @@ private slots:
                  shown ? QStringList{QStringLiteral("Сохранение графика…")} : QStringList());
         QCOMPARE(f.document().list(slotOfKind(kind)).count(), count);
         if (stopped) {
-            // Stopped where the user asked, well before the end.
+            // Stopped where the user asked, well short of the end.
             const qint64 reached = fx.seams->progressReached.first();
             QVERIFY2(reached >= cancelAt && reached < cancelAt + GraphStore::kProgressStep,
                      qPrintable(QString::number(reached)));

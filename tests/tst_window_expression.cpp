@@ -165,7 +165,7 @@ private slots:
     }
 
     // By default a build takes the place of the graph's points, so a curve is never joined onto
-    // the one before it; one step, whose undo brings the old points back.
+    // the previous one; one step, whose undo brings the old points back.
     void aBuildReplacesTheGraphsPoints_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("formula");
@@ -585,7 +585,7 @@ private slots:
             QVERIFY(sameValue(rebuilt.ys[i], built.ys[i]) && sameValue(loaded.ys[i], built.ys[i]));
     }
 
-    // A graph of a fixed formula loads as before and leaves the tab alone.
+    // A graph of a fixed formula loads as usual and leaves the tab alone.
     void fixedFormulaLoadsAsBefore() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

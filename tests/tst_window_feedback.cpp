@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(f.List_Grafiki_1.count(), 0);
         QCOMPARE(fx.seams->messages.size(), 1);
 
-        // Leaving the box for another control commits it, as before: to the nearest allowed value.
+        // Leaving the box for another control commits it too: to the nearest allowed value.
         ui::find<NumberBox>(f, "NumberBox3")->setFocus(Qt::TabFocusReason);
         QCOMPARE(ui::find<NumberBox>(f, "NumberBox2")->text(), ui::find<NumberBox>(f, "NumberBox2")->textFor(1e15));
         QVERIFY(!ui::find<NumberBox>(f, "NumberBox2")->isRefused());
@@ -378,7 +378,7 @@ private slots:
     void desktopOpener() {
         QFETCH(int, exitCode);
         QFETCH(int, expected);
-        // A stand-in for xdg-open, first on the path, which notes what it was given.
+        // A stand-in for xdg-open, first on the path, which notes what it is given.
         QTemporaryDir bin;
         const QString noted = bin.filePath(QStringLiteral("given"));
         QFile script(bin.filePath(QStringLiteral("xdg-open")));

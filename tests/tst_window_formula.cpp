@@ -159,7 +159,7 @@ private slots:
         QVERIFY2(fx.seams->errors.first().contains(word), qPrintable(fx.seams->errors.first()));
         QCOMPARE(f.List_Grafiki_1.count(), kept);
         QCOMPARE(ui::number(f, "NE_X"), startAfter);
-        // The points made before the fault are on the chart at once.
+        // The points made ahead of the fault are on the chart at once.
         verifySeriesMatchLists(f);
         for (int i = 0; i < kept; ++i)
             QVERIFY(std::isfinite(f.List_Grafiki_1.at(i)->Koordin_Y));

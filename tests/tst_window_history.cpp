@@ -1,5 +1,5 @@
 // Undo and redo through the window's commands, the list of steps, the title's mark of unsaved
-// graphs and the question before they are thrown away.
+// graphs and the question asked ahead of throwing them away.
 #include "support/DatabaseScenes.h"
 #include "support/WindowDriver.h"
 
@@ -225,7 +225,7 @@ private slots:
         QVERIFY(!f.Drag_Active);
         QCOMPARE(f.List_Grafiki_1.x(2), 3.0);
         QCOMPARE(f.List_Grafiki_1.y(2), 3.0);
-        QCOMPARE(snapshot(f), before); // the selection too, as it was before the press
+        QCOMPARE(snapshot(f), before); // the selection too, as it stood ahead of the press
         // Later moves of the same press move nothing.
         QTest::mouseMove(ui::find<GrafikChart>(f, "Chart1"), start + QPoint(60, -60));
         QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, start + QPoint(60, -60));

@@ -252,7 +252,7 @@ private slots:
     }
 
     // The wheel over a box the user is not working in scrolls the panel and leaves the box as it
-    // was; once the box has the focus, the wheel is the box's again.
+    // is; once the box has the focus, the wheel is the box's again.
     void theWheelScrollsThePanelPastAnUnfocusedBox_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("box");

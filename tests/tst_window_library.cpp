@@ -462,7 +462,7 @@ private slots:
         lib.press("ПереименоватьГрафик");
         QCOMPARE(lib.fx.seams->errors.size(), 1);
         QVERIFY2(!lib.fx.seams->errors.front().isEmpty(), "no text");
-        // The lists show what the file holds now.
+        // The lists show what the file currently holds.
         QVERIFY(!lib.column().contains(QStringLiteral("Ёлка")));
         QVERIFY(!lib.column().contains(QStringLiteral("Ель")));
         QVERIFY(!lib.listNames(1).contains(QStringLiteral("Ёлка")));
@@ -686,7 +686,7 @@ private slots:
     }
 
     // The scroll bar's groove is drawn from a kept picture. After the window's colours or size
-    // change, it must still look as the style paints it, not as it was first kept.
+    // change, it must still look as the style paints it, not as it is first kept.
     void scrollBarLooksAsTheStyleDrawsIt_data() {
         QTest::addColumn<bool>("styleSheet");
         QTest::addColumn<QString>("change");

@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(QFileInfo(path).isDir(), folderThere);
         QCOMPARE(fx.seams->messages, QStringList{});
         QCOMPARE(tempFiles(), QStringList{});
-        // The graph is as it was.
+        // The graph is untouched.
         QCOMPARE(listXs(f.List_Grafiki_2), QList<double>{5});
     }
 };

@@ -50,7 +50,7 @@ private slots:
             add(f, 1, x, 0);
         add(f, 1, 2.0f, 9.0f);
         QCOMPARE(listXs(f.List_Grafiki_1), (QList<double>{1, 2, 2, 3}));
-        QCOMPARE(f.List_Grafiki_1.at(2)->Koordin_Y, 9.0); // after the existing 2, before 3
+        QCOMPARE(f.List_Grafiki_1.at(2)->Koordin_Y, 9.0); // after the existing 2, ahead of 3
         QCOMPARE(f.List_Grafiki_2.count(), 0);
         verifySeriesMatchLists(f);
     }
@@ -209,7 +209,7 @@ private slots:
 
     void dragAfterACommandMovedTheHeldPoint() {
         // The button stays down on point 2 while a point is added in front of it (a key still
-        // reaches a focused button); the drag must move that record, wherever it now stands.
+        // reaches a focused button); the drag must move that record, wherever it stands after that.
         Scene fx;
         TForm_Glavn& f = *fx.form;
         GraphSeries* s = ui::find<GrafikChart>(f, "Chart1")->series1();
@@ -226,7 +226,7 @@ private slots:
         QTest::mouseRelease(ui::find<GrafikChart>(f, "Chart1"), Qt::LeftButton, {}, target);
         QCOMPARE(record->Koordin_X, 3 + (s->pixelToValue(target).x() - s->pixelToValue(start).x()));
         QCOMPARE(s->xValue(3), record->Koordin_X);
-        QCOMPARE(s->xValue(2), 2.0); // the point now at its old place stays put
+        QCOMPARE(s->xValue(2), 2.0); // the point taking its old place stays put
         verifySeriesMatchLists(f);
     }
 

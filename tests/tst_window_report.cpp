@@ -177,7 +177,7 @@ private slots:
                               "Координаты:", "X= 0,5 ;  Y= 0,479425538604203", "X= 0 ;  Y= 0"}));
         QCOMPARE(readAll(fx.dir.filePath(QStringLiteral("Data/Source.doc"))), templateBefore);
 
-        // A second report is a new document; the first stays as it was.
+        // A second report is a new document; the first stays untouched.
         ui::click(f, "СохрВWordФормула");
         QCOMPARE(fx.seams->documents.size(), 2);
         QVERIFY(fx.seams->documents[0] != fx.seams->documents[1]);

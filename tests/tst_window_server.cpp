@@ -142,7 +142,7 @@ private slots:
         const qint64 id = other.names(1).front().ID;
         QSignalBlocker quiet(nameList(*fx.form, 1));
         nameList(*fx.form, 1)->setCurrentIndex(0);
-        // Changed before this window heard of it (no events run in between).
+        // Changed ahead of this window's hearing of it (no events run in between).
         other.rename(id, QStringLiteral("изменён другим"));
         fx.seams->questions.clear();
         fx.seams->answers = {true, true};
@@ -155,7 +155,7 @@ private slots:
     }
 
     // On the server too a save writes the name shown, and a graph changed on screen is saved into
-    // itself, unless another user changed it after it was read.
+    // itself, unless another user changed it after this window read it.
     void savesWriteWhatIsShownAndChangesGoIntoTheGraph() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

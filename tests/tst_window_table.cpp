@@ -146,7 +146,7 @@ private slots:
         other->setWidget(new QLabel(QStringLiteral("другая"), other));
         f.addDockWidget(Qt::RightDockWidgetArea, other);
         f.tabifyDockWidget(dock, other);
-        // The new tab is laid out before it can be brought to the front.
+        // The new tab is laid out first, then it can be brought to the front.
         QApplication::processEvents();
         other->raise();
         // A dock behind another tab stays shown, off the window, with nothing of it to be seen.
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(moved.Dat, edited.Dat);
         QCOMPARE(snapshot(f).mid(5, 5), graph2);
         verifySeriesMatchLists(f);
-        // The row shows what was typed, in the program's own writing, and stays selected.
+        // The row shows what the user typed, in the program's own writing, and stays selected.
         QCOMPARE(v->model()->index(landsAt, column).data().toString(), QString(typed).replace(u'.', u','));
         QCOMPARE(f.Selected_Point, f.List_Grafiki_1.at(landsAt));
         QCOMPARE(v->selectionModel()->selectedRows().value(0).row(), landsAt);
@@ -311,7 +311,7 @@ private slots:
     }
 
     // A number too long for its cell loses digits of its mantissa, never its exponent or the
-    // digits before its decimal comma: 1,0000019983e-08 cut to "1,00000199…" would read as 1.
+    // digits ahead of its decimal comma: 1,0000019983e-08 cut to "1,00000199…" would read as 1.
     void aLongNumberKeepsItsSizeInANarrowCell_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("width");

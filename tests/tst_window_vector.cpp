@@ -510,7 +510,7 @@ private slots:
         if (fault == u"disk full") QCOMPARE(readFile(target), earlier);
         if (fault == u"under a file")
             QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("blocker"))), earlier);
-        // The chart goes on as it was.
+        // The chart goes on unchanged.
         verifySeriesMatchLists(*fx.form);
     }
 };

@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(showAll->defaultAction(), ui::find<QAction>(f, "ПоказатьВсё"));
     }
 
-    // The rectangle from the press to the release becomes the plot, however it was drawn.
+    // The rectangle from the press to the release becomes the plot, however it is drawn.
     void zoomRectangle_data() {
         QTest::addColumn<QPointF>("from");
         QTest::addColumn<QPointF>("to");
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(GraphSeries::markText(1.25), QStringLiteral("1,25"));
     }
 
-    // The ring stands around the picked point, in either graph, however it was picked; it goes
+    // The ring stands around the picked point, in either graph, however it is picked; it goes
     // with the point while dragged and goes away with the selection.
     void ringAroundThePickedPoint_data() {
         QTest::addColumn<int>("graph");

@@ -32,7 +32,7 @@ namespace {
 
 const QString kRussianFilter = QStringLiteral("CSV: точка с запятой, десятичная запятая (*.csv)");
 const QString kInternationalFilter = QStringLiteral("CSV: запятая, десятичная точка (*.csv)");
-// A file larger than this is refused before it is read: its points would not fit in memory.
+// A file larger than this is refused unread: its points would not fit in memory.
 constexpr qint64 kLargestFile = qint64(1) << 30;
 
 QString documentsFolder() {
@@ -104,7 +104,7 @@ void PointExchange::exportCsv(GraphSlot slot) {
     const QString name = withCsvExtension(chosen);
     const QByteArray text =
         writePointsCsv(list.coordinates(), filter == kInternationalFilter ? kCsvInternational : kCsvRussian);
-    // Written whole or not at all: a file that was there stays as it was on a failure.
+    // Written whole or not at all: an existing file stays untouched on a failure.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !commitWhole(file))
         throw GrafikiError(

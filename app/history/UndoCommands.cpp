@@ -1,5 +1,5 @@
 // Undo and redo of the changes of the graphs on screen, the list of steps, and the question
-// before unsaved graphs are thrown away.
+// asked first when unsaved graphs would be thrown away.
 #include "app/history/UndoCommands.h"
 
 #include "app/seams/UiSeams.h"

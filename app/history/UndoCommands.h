@@ -1,7 +1,7 @@
 #pragma once
 
 // Undo and redo of the changes of the graphs on screen, the list of steps, the title's mark of
-// unsaved graphs, and the question before they are thrown away.
+// unsaved graphs, and the question asked ahead of throwing them away.
 
 #include "app/window/Room.h"
 

@@ -10,9 +10,9 @@
 
 namespace {
 void startSlide(const UiSeams& seams, InfoWindow* window, QTimer* timer) {
-    // Framed by now (the main window is): it may need to be smaller than it was made.
+    // Framed at this point (the main window is): it may need to be smaller than it is made.
     window->fitToScreen();
-    // Placed before it appears, so it never flashes where it last stood.
+    // Placed ahead of its appearing, so it never flashes where it last stood.
     window->move(seams.screenWidth(window) - 10, window->y());
     window->show();
     window->raise();

@@ -18,7 +18,7 @@ LibraryModel::LibraryModel(GraphStore& store, QObject* parent)
     : QAbstractTableModel(parent), m_store(store) {}
 
 void LibraryModel::setQuery(const LibraryQuery& query, int shown) {
-    // Read first: a failed read leaves the list as it was. The first page comes with the count,
+    // Read first: a failed read leaves the list untouched. The first page comes with the count,
     // since the view shows the top of a new list at once.
     LibraryStart start = m_store.libraryStart(query, kPageSize);
     beginResetModel();
@@ -54,7 +54,7 @@ const QList<LibraryEntry>* LibraryModel::pageOf(int row) const {
             m_failed = true;
             return nullptr;
         }
-        // The page used longest ago makes room; removed before inserting, which moves entries.
+        // The page used longest ago makes room; removed ahead of inserting, which moves entries.
         if (m_pages.size() >= kCachedPages) m_pages.remove(m_pageUse.takeFirst());
         it = m_pages.insert(page, std::move(rows));
     } else {

@@ -52,13 +52,13 @@ public:
     void forgetThumbnails();
     bool hasThumbnail(qint64 id) const { return m_thumbnails.contains(id); }
 
-    // When a graph was last saved or changed, as the list shows it.
+    // When a graph is last saved or changed, as the list shows it.
     static QString changedText(const QString& key);
-    // How many pages were read from the database since the model was made.
+    // How many pages were read from the database since the model's making.
     qint64 pagesRead() const { return m_pagesRead; }
 
 signals:
-    // A row with no thumbnail yet was shown.
+    // A row with no thumbnail yet has been shown.
     void thumbnailWanted(qint64 id, int kind) const;
     // A read failed inside the view's paint, where it cannot be thrown.
     void readFailed(const QString& message) const;

@@ -124,7 +124,7 @@ void LibraryRoom::restoreFromCopy() {
     }
 
     const bool wasOpen = libraries().file.isOpen();
-    // Every connection to the file is closed before it is replaced.
+    // Every connection to the file is closed first, then the file is replaced.
     if (w.БиблиотекаГрафиков) w.БиблиотекаГрафиков->detachFile();
     libraries().file.close();
     try {
@@ -135,7 +135,7 @@ void LibraryRoom::restoreFromCopy() {
         throw;
     }
     if (wasOpen) libraries().file.open(target);
-    // The graphs kept for the report belong to the file that was replaced.
+    // The graphs kept for the report belong to the replaced file.
     rooms().saved->forgetLoaded();
     if (w.БиблиотекаГрафиков) w.БиблиотекаГрафиков->attachFile();
     if (wasOpen) {

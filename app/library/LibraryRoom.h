@@ -12,9 +12,9 @@ public:
     // Adds the library and the restore commands to their menus.
     explicit LibraryRoom(House& house);
     void openWindow();
-    // The window reads the library it was opened on; another library gets a window of its own.
+    // The window reads the library it is opened on; another library gets a window of its own.
     void closeWindow();
-    // Made when first opened; none before.
+    // Made when first opened; none until then.
     LibraryWindow* libraryWindow() const;
     // Reads the window's list again, when it is open.
     void refreshWindow();

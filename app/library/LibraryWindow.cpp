@@ -104,7 +104,7 @@ LibraryWindow::LibraryWindow(GraphStore& store, UiSeams& seams, QWidget* parent)
     header->resizeSection(LibraryModel::Date, 140);
     header->resizeSection(LibraryModel::Points, 80);
     header->resizeSection(LibraryModel::Changed, 140);
-    // The order the model starts in, shown before sorting is on, so turning it on reads nothing.
+    // The order the model starts in, shown until sorting is on, so turning it on reads nothing.
     header->setSortIndicator(LibraryModel::Date, Qt::AscendingOrder);
     СписокГрафиков->setSortingEnabled(true);
 
@@ -279,7 +279,7 @@ template <class F> void LibraryWindow::changing(F&& change) {
     try {
         change();
     } catch (const GrafikiError&) {
-        // Perhaps deleted meanwhile: the lists show what is there before the message.
+        // Perhaps deleted meanwhile: the lists show what is there, then the message comes.
         emit libraryChanged();
         throw;
     }

@@ -37,21 +37,21 @@ public:
     void applyFilter();
     // Reads the list again after the graphs changed, keeping the search and the order.
     void refresh();
-    // Closes the thumbnail thread's connection before the file is replaced.
+    // Closes the thumbnail thread's connection; the file is replaced after that.
     void detachFile();
-    // Starts again on the file the database now has open.
+    // Starts again on the file the database has open at this point.
     void attachFile();
     // Shows the table or the grid as the switch says.
     void showChosenView();
 
     // The commands on the chosen graphs. An error is thrown after the library has been announced
-    // as changed, so that the lists show what is there before the message.
+    // as changed, so that the lists show what is there, then the message comes.
     void openChosen(GraphSlot slot);
     void renameChosen();
     void describeChosen();
     void duplicateChosen();
     void removeChosen();
-    // Searches for what is typed and chosen now, not waiting for the typing to pause.
+    // Searches for what is typed and chosen at the moment, not waiting for the typing to pause.
     void searchNow();
 
 signals:
@@ -69,7 +69,7 @@ public:
     QToolButton* ВидБиблиотеки = nullptr;
     QLineEdit* ПоискГрафиков = nullptr;
     QComboBox* ВидГрафиков = nullptr;
-    // Waits for the user to stop typing for a moment before searching.
+    // Waits for the user to stop typing for a moment, then searches.
     QTimer* ТаймерПоиска = nullptr;
     QLabel* ЧислоГрафиков = nullptr;
     QPushButton* ОткрытьВГрафик1 = nullptr;

@@ -23,7 +23,7 @@ public:
             }
             QImage image;
             const QByteArray stored = m_store->thumbnail(id);
-            // A damaged picture is drawn again and replaces what was stored.
+            // A damaged picture is drawn again and replaces the stored one.
             if (!stored.isEmpty() && image.loadFromData(stored, "PNG") &&
                 image.size() == ThumbnailMaker::imageSize())
                 return image;
@@ -78,7 +78,7 @@ void ThumbnailMaker::request(qint64 id, int kind) {
 void ThumbnailMaker::stop() {
     if (!m_thread->isRunning()) return;
     m_worker->stopping.storeRelaxed(1);
-    // The connection is closed on the thread that opened it, after what is queued before it.
+    // The connection is closed on the thread that opened it, after what is queued ahead of it.
     QMetaObject::invokeMethod(
         m_worker, [this] { m_worker->close(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();

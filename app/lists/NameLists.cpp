@@ -13,7 +13,7 @@ constexpr int kVersionRole = Qt::UserRole + 1;
 } // namespace
 
 void NameLists::refill(GraphSlot slot, bool keepChoice) {
-    // Read first: a failed read leaves the list as it was.
+    // Read first: a failed read leaves the list untouched.
     const QList<NameEntry> entries = store().names(databaseKind(slot));
     QComboBox* list = slotControls(w, slot).names;
     const qint64 chosen = keepChoice ? chosenId(slot) : 0;

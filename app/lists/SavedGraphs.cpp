@@ -42,7 +42,7 @@ constexpr std::array<QAction* FormWidgets::*, 3> kSaveChanges{
 
 SavedGraphs::SavedGraphs(House& house) : Room(house) {
     forgetAll();
-    // Undoing a load puts back the graph from before it, which is not the saved one.
+    // Undoing a load puts back the graph it replaced, which is not the saved one.
     connect(&history().stack(), &QUndoStack::indexChanged, this, [this](int index) {
         for (GraphSlot slot : kGraphSlots)
             if (index < origin(slot).historyIndex) setOrigin(slot, {});
@@ -89,8 +89,8 @@ void SavedGraphs::openFile() {
 }
 
 MasterRow SavedGraphs::rowToSave(GraphSlot slot) const {
-    // The name and description are what the graph's own edits show now; the date stays the
-    // graph's, from when its first point was made or from the graph it was loaded as.
+    // The name and description are what the graph's own edits show at this point; the date stays the
+    // graph's, from when its first point is made or from the graph it is loaded as.
     MasterRow row = document().masterToSave(slot);
     const SlotControls c = slotControls(w, slot);
     row.Name_Grafika = c.name->text();
@@ -113,7 +113,7 @@ void SavedGraphs::save(GraphSlot slot) {
             return store().saveGraph(row, source.coordinates(), progress);
         });
     } catch (const GraphCancelled&) {
-        // The user's own choice: no box, and nothing was written.
+        // The user's own choice: no box, and nothing is written.
         return w.StatusBar1->showMessage(QStringLiteral("Сохранение отменено: в базу ничего не записано."),
                                          kStatusNoteTime);
     }
@@ -147,14 +147,14 @@ void SavedGraphs::saveChanges(GraphSlot slot) {
         if (seams().askYesNo(window(), e.message() + kRefreshQuestion)) rooms().library->refreshAll();
         return;
     } catch (const GrafikiError&) {
-        // Perhaps deleted meanwhile: the lists show what is there before the message.
+        // Perhaps deleted meanwhile: the lists show what is there, then the message comes.
         rooms().library->refreshAll();
         throw;
     }
     history().markSaved(slot);
     for (SavedOrigin& o : m_origins)
         if (o.ID == saved.ID) o.Versiya = version;
-    // The report prints the graph as it is saved now.
+    // The report prints the graph as it is currently saved.
     for (LoadedGraph& kept : m_loaded)
         if (kept.loaded && kept.master.ID == saved.ID) {
             store().master(saved.ID, &kept.master);
@@ -212,7 +212,7 @@ void SavedGraphs::loadChosen(GraphSlot slot) {
     const bool chosen = id != 0;
     LoadedGraph graph;
     bool found = false;
-    // Everything is read before the window changes, so a failed read leaves it as it was.
+    // Everything is read first, then the window changes, so a failed read leaves it untouched.
     if (chosen) {
         found = store().master(id, &graph.master);
         if (found && !readStoredPoints(graph)) {
@@ -230,7 +230,7 @@ void SavedGraphs::loadChosen(GraphSlot slot) {
     w.Chart1->setFootLines({});
     if (!chosen) return;
     if (!found) {
-        // Deleted by another program since the list was filled.
+        // Deleted by another program since the list's filling.
         rooms().lists->refill(slot, false);
         return seams().showMessage(window(), kGone);
     }
@@ -238,7 +238,7 @@ void SavedGraphs::loadChosen(GraphSlot slot) {
 }
 
 void SavedGraphs::open(GraphSlot slot, qint64 id, QWidget* asking) {
-    // Read whole before the window changes, so a failed read leaves it as it was.
+    // Read whole first, then the window changes, so a failed read leaves it untouched.
     LoadedGraph graph;
     if (!store().master(id, &graph.master)) {
         rooms().library->refreshAll();
@@ -280,7 +280,7 @@ void SavedGraphs::show(GraphSlot slot, LoadedGraph graph) {
         rooms().look->setEditText(w.ОсьY, row.Название_Y);
     }
     history().loadStored(slot, graph, alsoCleared);
-    // Whatever shared the list or was cleared with the load shows another graph now.
+    // Whatever shares the list or is cleared with the load shows another graph from here on.
     for (GraphSlot other : kGraphSlots)
         if (listIndex(other) == listIndex(slot) || other == alsoCleared) setOrigin(other, {});
     setOrigin(slot, {row.ID, row.Versiya, history().stack().index()});

@@ -30,7 +30,7 @@ public:
         int historyIndex = 0;
     };
     // The graph last loaded into a slot, kept for the report. It shares its points with the
-    // list it was loaded into.
+    // list it is loaded into.
     struct LoadedGraph : StoredGraph {
         bool loaded = false;
     };
@@ -58,7 +58,7 @@ public:
     void forget(const QList<qint64>& ids);
     // Another library: nothing on screen is one of its graphs.
     void forgetAll();
-    // The library was replaced by its copy: no graph loaded is one of its graphs.
+    // The library has been replaced by its copy: no graph loaded is one of its graphs.
     void forgetLoaded();
     // An edit of this window raised the graph's version: the slots showing it follow.
     void followOwnEdit(qint64 id);
@@ -79,7 +79,7 @@ private:
     // Runs f with the progress function of a store's save or load, labelled; the dialog is there
     // only while f runs, and only once the task is known to be long.
     template <class F> auto withStoreProgress(const QString& label, F&& f);
-    // Reads the points of a graph whose master row was read; false when the user stopped it,
+    // Reads the points of a graph whose master row is already read; false when the user stopped it,
     // which the status bar then says.
     bool readStoredPoints(LoadedGraph& graph);
 

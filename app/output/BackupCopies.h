@@ -10,6 +10,6 @@ public:
     using Room::Room;
     void makeCopy();
     // Copies source to destination block by block with the progress on ProgressBar1; a failure
-    // leaves destination as it was and throws GrafikiError.
+    // leaves destination untouched and throws GrafikiError.
     void copyWithProgress(const QString& source, const QString& destination);
 };

@@ -15,7 +15,7 @@ struct FileDialogRequest;
 
 class Reports : public Room {
 public:
-    // Adds the OpenDocument report beside the Word reports and follows which arbitrary graph was
+    // Adds the OpenDocument report beside the Word reports and follows which arbitrary graph is
     // chosen last: the Word report takes its date.
     explicit Reports(House& house);
     void wordArbitrary();

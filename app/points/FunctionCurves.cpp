@@ -50,7 +50,7 @@ void FunctionCurves::buildFunction() {
                                                                    static_cast<float>(w.NE_X->maximum()))));
         }
     } catch (...) {
-        // The points made before a failure stay in the graph, as when each went in as it was made.
+        // The points made ahead of a failure stay in the graph, as when each goes in as it is made.
         history().insertPoints(GraphSlot::Formula, points, texts, DocumentHistory::Build::Formula);
         throw;
     }

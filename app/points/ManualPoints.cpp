@@ -67,7 +67,7 @@ void ManualPoints::drag(const QPointF& pixel) {
     if (!document().selectedPoint() || !document().dragActive() || !m_dragPress) return;
     // The point moves by the pointer's way since the press, both ends read on today's axes: a
     // press off the point's centre moves it no jump, and a straight vertical way leaves X as it
-    // was to the last bit.
+    // is to the last bit.
     const GraphSeries* s = w.Chart1->series(document().selectionSlot());
     const QPointF now = s->pixelToValue(pixel), pressed = s->pixelToValue(m_dragPress->pixel);
     const double x = m_dragPress->x + (now.x() - pressed.x());

@@ -28,7 +28,7 @@ public:
     void release();
 
 signals:
-    // The slot's graph was emptied; what is put in next is a new graph.
+    // The slot's graph has been emptied; what is put in next is a new graph.
     void cleared(GraphSlot slot);
 
 private:

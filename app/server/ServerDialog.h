@@ -10,7 +10,7 @@ class QSpinBox;
 
 // Where the shared library is: host, port, database, user, password and TLS, or the whole
 // connection as one text in СерверURI (a postgresql:// URI or a service name), which then wins.
-// What was typed, except the password, is remembered for the next time.
+// What the user types, except the password, is remembered for the next time.
 class ServerDialog : public QDialog {
 public:
     explicit ServerDialog(QWidget* parent);

@@ -113,7 +113,7 @@ void ServerLink::connectAtStart(const QString& connection) {
 }
 
 void ServerLink::connectTo(const QString& connection, const QString& password) {
-    // Each attempt has its own connection, so a failed one leaves the open library as it was.
+    // Each attempt has its own connection, so a failed one leaves the open library untouched.
     static int attempts = 0;
     auto server = std::make_unique<PostgresStore>(QStringLiteral("GrafikiServer%1").arg(++attempts));
     server->open(connection, password);

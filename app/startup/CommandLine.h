@@ -1,8 +1,8 @@
 #pragma once
 
-// The program's command line, read before Qt starts, so --help and --version answer on a machine
+// The program's command line, read ahead of Qt's start, so --help and --version answer on a machine
 // without a display. --data-folder is what the menu entry uses: a desktop entry cannot choose a
-// working directory, and the program keeps all its files in the one it was started in.
+// working directory, and the program keeps all its files in the one it is started in.
 
 #include <cstdio>
 #include <string>

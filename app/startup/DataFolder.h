@@ -15,7 +15,7 @@ QString defaultDataFolder();
 QString installedTemplate();
 
 // Makes the folder (and its parents) and makes it the working directory. Empty when done, else
-// the reason in Russian, and the working directory stays as it was.
+// the reason in Russian, and the working directory stays unchanged.
 QString enterDataFolder(const QString& folder);
 // Copies the template into the working directory's Data/Source.doc when none is there; one that
 // is there is the user's and stays. Nothing to copy is no fault: the report says so when asked

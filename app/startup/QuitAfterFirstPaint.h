@@ -17,7 +17,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Any widget of the window will do: a window covered by opaque children gets no paint
-        // event of its own. The filter sees the paint before it is done; the zero timer fires
+        // event of its own. The filter sees the paint ahead of its drawing; the zero timer fires
         // only once the whole frame has been painted and handed to the screen.
         if (event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == m_window) {

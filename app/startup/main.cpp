@@ -9,7 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    // Before Qt: the help and the version need no display, and a wrong option opens no window.
+    // Ahead of Qt: the help and the version need no display, and a wrong option opens no window.
     const startup::CommandLine command = startup::readCommandLine(argc, argv);
     if (command.action != startup::CommandLine::Action::Run)
         return startup::answerCommandLine(command, stdout, stderr);

@@ -73,7 +73,7 @@ PointTable::PointTable(House& house) : Room(house) {
     w.ПоказатьТаблицуТочек->setObjectName(QStringLiteral("ТаблицаТочек"));
     w.ПоказатьТаблицуТочек->setCheckable(true);
     w.ПоказатьТаблицуТочек->setShortcut(QKeySequence(Qt::Key_F4));
-    // Checked while the table is open, in front or not, however it was opened or closed.
+    // Checked while the table is open, in front or not, however it is opened or closed.
     connect(w.ТаблицаТочек->toggleViewAction(), &QAction::toggled, w.ПоказатьТаблицуТочек, &QAction::setChecked);
     connect(w.ТаблицаТочек, &QDockWidget::visibilityChanged, this,
             [this](bool inFront) { m_inFront = inFront; });

@@ -3,7 +3,7 @@
 // The points of one graph as a table: №, X, Y and the colour. A view over the document's list,
 // never a copy: a change of the whole list resets the table, a moved point updates its row, and a
 // million points cost nothing until their rows are shown. Typed X and Y are read here; the
-// document changes only through the window, which is told what was typed.
+// document changes only through the window, which is told what the user typed.
 
 #include "model/GraphDocument.h"
 
@@ -17,7 +17,7 @@ class QTableView;
 // The shortest text that reads back as exactly this value, with the given decimal mark.
 QString pointNumberText(double value, QChar decimal);
 // The value's text for a room width pixels wide in the font: whole while it fits, else with as
-// many digits of the mantissa as fit, never without its exponent or its digits before the
+// many digits of the mantissa as fit, never without its exponent or its digits ahead of the
 // decimal mark (those go into an exponent first); "#" when not even one digit fits.
 QString fitPointNumber(double value, QChar decimal, const QFontMetrics& metrics, int width);
 // A number typed with a decimal comma or point; none for anything else, infinities and NaN

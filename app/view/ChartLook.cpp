@@ -121,7 +121,7 @@ void ChartLook::choosePicture() {
     if (file.isEmpty()) return;
     QImageReader reader(file);
     const QString name = QFileInfo(file).fileName();
-    // A picture claiming absurd dimensions is refused before anything is allocated for it.
+    // A picture claiming absurd dimensions is refused with nothing allocated for it.
     constexpr qint64 kMaxPixels = 100'000'000;
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
@@ -168,7 +168,7 @@ void ChartLook::reportTextIfChanged(QObject* control, const QString& text) {
 
 ChartLook::ChartLook(House& house) : Room(house) {
     // Edits report when the user finishes editing (Enter or leaving them), memos when they lose
-    // the focus; either only when the text differs from what was last reported.
+    // the focus; either only when the text differs from the last one reported.
     for (QLineEdit* e : {w.НазвГраф1, w.НазвГраф2, w.EditНазГрафФор, w.ОсьХ, w.ОсьY}) {
         e->setProperty(kReported, e->text());
         connect(e, &QLineEdit::editingFinished, this,

@@ -15,7 +15,7 @@ class QLineEdit;
 class ChartLook : public Room {
 public:
     // Edits report when the user finishes editing them, memos when they lose the focus; either
-    // only when the text differs from what was last reported.
+    // only when the text differs from the last one reported.
     explicit ChartLook(House& house);
     void nameEdited(GraphSlot slot);
     void descriptionEdited(GraphSlot slot);

@@ -8,7 +8,7 @@
 
 class ChartView : public Room {
 public:
-    // Adds the view menu before the application menu and the readout strip to the status bar.
+    // Adds the view menu ahead of the application menu and the readout strip to the status bar.
     explicit ChartView(House& house);
     void showAll();
     void back();

@@ -6,7 +6,7 @@
 // frames. Fusion fills a vertical groove a pixel row at a time (its gradient runs across the bar,
 // and each of its edges is a one-pixel span per row), which made the scroll bar cost as much to
 // paint as a screenful of the library's rows. The groove does not move with the slider, so one
-// pixmap per size and palette serves every paint; slider and arrows are drawn as before. Styles
+// pixmap per size and palette serves every paint; slider and arrows are drawn by the base style. Styles
 // other than Fusion are passed through untouched.
 class CachedGrooveStyle : public QProxyStyle {
 public:

@@ -9,7 +9,7 @@
 // and, in a fractional box, an exponent (1,5e-8) are taken.
 // A text that is no number within the range stays as typed, refused: a red frame and the allowed
 // range as tooltip, until it is corrected or committed (Enter or leaving the box), which puts the
-// nearest allowed value in. Commands check isRefused() before they use value().
+// nearest allowed value in. Commands check isRefused() first, then use value().
 class NumberBox : public QAbstractSpinBox {
     Q_OBJECT
 public:

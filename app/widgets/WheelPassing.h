@@ -6,11 +6,11 @@ class QWidget;
 
 // Boxes that change their value on the wheel (combo and number boxes) stand in a panel that
 // scrolls: turned over such a box without the focus, the wheel scrolls the panel instead, and it
-// no longer gives the box the focus. A box the user has clicked or tabbed into keeps its wheel.
+// does not give the box the focus either. A box the user has clicked or tabbed into keeps its wheel.
 class WheelPassing : public QObject {
     Q_OBJECT
 public:
-    // Watches every combo and number box inside root, as they are now.
+    // Watches every combo and number box inside root, as they are at the call.
     static void install(QWidget* root);
 
 protected:

@@ -27,7 +27,7 @@ struct House {
     DocumentHistory& history;
     FormWidgets& widgets;
     Rooms& rooms;
-    // The file and the server the window can open, and the one open now.
+    // The file and the server the window can open, and the one currently open.
     OpenLibrary& libraries;
     // The folder the program keeps its files in, fixed at start.
     const QString& appDir;
@@ -37,7 +37,7 @@ struct House {
 
 class Room : public QObject {
 public:
-    // Owned by the frame's table of rooms, which goes before the window's controls.
+    // Owned by the frame's table of rooms, which is destroyed ahead of the window's controls.
     explicit Room(House& house) : m_house(house), w(house.widgets) {}
 
 protected:

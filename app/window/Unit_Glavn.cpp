@@ -77,7 +77,7 @@ TForm_Glavn::~TForm_Glavn() {
     // An edit still focused would report its text when the focus leaves it, which the destruction
     // of the window's widgets does after this part of the window is gone.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
-    // The table's views and models read the document, which goes before the window's children.
+    // The table's views and models read the document, which is destroyed ahead of the window's children.
     delete ТаблицаТочек;
     for (PointTableModel*& model : МоделиТаблицыТочек) {
         delete model;
@@ -87,7 +87,7 @@ TForm_Glavn::~TForm_Glavn() {
 
 void TForm_Glavn::FormCreate() {
     // The lists are members and exist from here on; the program finds its files under the
-    // directory it was started in, not under the executable's folder.
+    // directory it is started in, not under the executable's folder.
     App_Dir = QDir::currentPath();
 }
 

@@ -148,7 +148,7 @@ public:
     // The graph last loaded through the list of a kind (1, 2, 3), kept for the report.
     const LoadedGraph& loadedGraph(int kind) const;
     GraphDatabase& database() { return m_libraries.file; }
-    // The library the lists, saves and loads use now: the server's when open, else the file's.
+    // The library the lists, saves and loads currently use: the server's when open, else the file's.
     GraphStore& store() { return m_libraries.store(); }
 
     // The library window and restoring the database from its copy (library/).

@@ -176,7 +176,7 @@ void TForm_Glavn::addKeysAndFeedback() {
         label->setBuddy(box);
     orderPanelTabs();
     // The panel's scroll area is no control of its own: taking the focus on a click anywhere in the
-    // panel, it would commit (or, refused, clamp) a number the user is still typing before the
+    // panel, it would commit (or, refused, clamp) a number the user is still typing ahead of the
     // plus button is pressed, and it would be one more stop for Tab.
     ПрокруткаПанели->setFocusPolicy(Qt::NoFocus);
     // Scrolling the panel over a box would change its value on the way.

@@ -182,7 +182,7 @@ void TForm_Glavn::buildLayout() {
         {QStringLiteral("Сохранение файла отчёта."), QString(), QStringLiteral("*.doc;;*.docx"), folder});
 
     // The panel stays hidden until a database is connected. Its pages join their tab widgets
-    // before their controls are made: a page moved in afterwards has every control styled again.
+    // ahead of the making of their controls: a page moved in afterwards has every control styled again.
     // On a screen too low for it, the panel scrolls rather than squeezing its controls together.
     ПрокруткаПанели = named(new QScrollArea(m_clientArea), "ПрокруткаПанели");
     ПрокруткаПанели->setFrameShape(QFrame::NoFrame);

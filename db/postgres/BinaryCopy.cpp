@@ -33,7 +33,7 @@ void putDouble(QByteArray& out, double value) {
     put<quint64>(out, bits);
 }
 
-// Ends a COPY FROM STDIN with an error, so that the server drops what it was sent.
+// Ends a COPY FROM STDIN with an error, so that the server drops what it has been sent.
 void endCopyIn(PGconn* conn) {
     if (PQputCopyEnd(conn, "cancelled") != 1) return;
     while (Result r{PQgetResult(conn)}) {

@@ -64,7 +64,7 @@ public:
     void setConnectionListener(std::function<void(bool connected)> listener);
     // True from the loss of the connection until it is made again.
     bool connectionLost() const { return isOpen() && m_down; }
-    // Connects again when the connection was lost; throws when the server is still not there.
+    // Connects again when the connection is lost; throws when the server is still not there.
     void reconnect();
     qint64 libraryCount(const LibraryQuery& query) const override;
     QList<LibraryEntry> libraryPage(const LibraryQuery& query, qint64 offset, int limit) const override;
@@ -88,7 +88,7 @@ public:
     class Session;
 
 private:
-    // The live session, connecting again first when the last one was lost.
+    // The live session, connecting again first when the last one is lost.
     Session& session() const;
     void connect() const;
     void migrate(Session& s) const;

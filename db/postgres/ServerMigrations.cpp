@@ -78,8 +78,8 @@ QStringList migration(int from) {
         // fillSearchText() in the same transaction.
         return {QStringLiteral("ALTER TABLE Tab_Biblioteka ADD COLUMN Poisk text NOT NULL DEFAULT ''")};
     case 3:
-        // When a graph was last saved or changed; a graph saved before is taken as changed when it
-        // was made.
+        // When a graph is last saved or changed; a graph saved without this column is taken as changed
+        // when it is made.
         return {QStringLiteral("ALTER TABLE Tab_Biblioteka ADD COLUMN Izmenen text NOT NULL DEFAULT ''"),
                 QStringLiteral("UPDATE Tab_Biblioteka SET Izmenen = Data_Klyuch"),
                 QStringLiteral("CREATE INDEX Tab_Biblioteka_Izmenen ON Tab_Biblioteka (Izmenen, ID)")};

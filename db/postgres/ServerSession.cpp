@@ -199,7 +199,7 @@ void PostgresStore::connect() const {
         throw GrafikiError(failed + connectReason(message));
     }
     const QVariant handle = d.driver()->handle();
-    // Qt names the type by its struct or by its typedef, depending on how it was built.
+    // Qt names the type by its struct or by its typedef, depending on how Qt is built.
     PGconn* conn = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
                                         qstrcmp(handle.typeName(), "pg_conn*") == 0)
                        ? *static_cast<PGconn* const*>(handle.constData())
@@ -292,7 +292,7 @@ PostgresStore::Session& PostgresStore::beginWrite(const QString& action) {
         s.exec(QStringLiteral("BEGIN"), {}, action);
         return s;
     } catch (const ConnectionLostError&) {
-        // Nothing was written yet: connect again and begin once more.
+        // Nothing is written yet: connect again and begin once more.
         m_session.reset();
         Session& s = session();
         s.exec(QStringLiteral("BEGIN"), {}, action);
@@ -306,7 +306,7 @@ void PostgresStore::commit(Session& s, const QString& action) {
     } catch (const ConnectionLostError& e) {
         m_session.reset();
         markDown();
-        // The server may have committed before the connection broke.
+        // The server may have committed ahead of the connection's break.
         throw GrafikiError(e.message() + QStringLiteral(" Соединение оборвалось при завершении записи: "
                                                         "проверьте список графиков, когда сервер снова "
                                                         "будет доступен."));

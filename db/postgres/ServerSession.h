@@ -43,7 +43,7 @@ QString statementReason(const PGresult* r, PGconn* conn);
 // A parameter as libpq's text form.
 QByteArray paramText(const QVariant& v);
 
-// What the search column holds: every word with a space before and after, so that a word
+// What the search column holds: every word with a space on either side, so that a word
 // prefix is found by LIKE '% prefix%'.
 QString searchText(const QString& name, const QString& description);
 // An array parameter's text form of IDs.
@@ -81,7 +81,7 @@ public:
     Session(const QString& name, const QSqlDatabase& db, PGconn* conn)
         : m_name(name), m_db(db), m_conn(conn) {}
     ~Session() {
-        // Before the socket closes under it.
+        // Ahead of the socket's closing under it.
         m_notifier.reset();
         m_db.close();
         m_db = QSqlDatabase();

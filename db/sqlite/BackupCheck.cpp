@@ -117,7 +117,7 @@ void GraphDatabase::restoreFromCopy(const QString& copy, const QString& target, 
     const QString failure =
         QStringLiteral("База не восстановлена, файл %1 не изменён: ").arg(nativePath(target));
     checkCopy(copy);
-    // A journal beside the file belongs to the file now there; under a new file it would be
+    // A journal beside the file belongs to the file currently there; under a new file it would be
     // played back into pages it never wrote.
     for (const char* suffix : {"-journal", "-wal"})
         if (QFileInfo::exists(target + QLatin1String(suffix)))

@@ -33,7 +33,7 @@ const QString kLoadFailed = libraryRules::loadFailedText();
 const QString kDeleteFailed = libraryRules::deleteFailedText();
 const QString kReplaceFailed = QStringLiteral("Изменения графика не сохранены, в базе он прежний: ");
 
-// Waits this long for another program's lock before a command gives up with a message.
+// Waits this long for another program's lock, then a command gives up with a message.
 constexpr int kBusyTimeoutMs = 2000;
 
 // SQLite's primary result codes that the user can do something about.
@@ -126,7 +126,7 @@ bool GraphDatabase::isOpen() const {
 }
 
 void GraphDatabase::close() {
-    // Before the driver closes the connection, which an open statement would keep open.
+    // Ahead of the driver's closing the connection, which an open statement would keep open.
     finalizeStatements();
     if (QSqlDatabase::contains(m_connectionName)) db().close();
     m_path.clear();
@@ -253,7 +253,7 @@ void GraphDatabase::open(const QString& path, bool create) {
         else
             catchUpIndex();
     } catch (...) {
-        // The file we made is useless without its schema; a file that was there stays untouched.
+        // The file we made is useless without its schema; an existing file stays untouched.
         const QString made = exists ? QString() : path;
         d = QSqlDatabase();
         close();

@@ -16,7 +16,7 @@ struct sqlite3_stmt;
 
 // The graph database file DB_Grafiki.mdb (SQLite) on a named connection that this object owns.
 // Every failure throws GrafikiError with a Russian text naming the file and the reason; a failed
-// write leaves the file as it was.
+// write leaves the file untouched.
 class GraphDatabase : public GraphStore {
 public:
     explicit GraphDatabase(QString connectionName = QStringLiteral("ADOConnection1"));
@@ -37,7 +37,7 @@ public:
     QString where() const override;
     QString path() const { return m_path; }
     QString connectionName() const { return m_connectionName; }
-    // True when the file now at path() is not the one opened: it was deleted, moved or replaced.
+    // True when the file currently at path() is not the one opened: it has been deleted, moved or replaced.
     bool fileReplaced() const;
 
     QList<NameEntry> names(int kind) const override;
@@ -66,7 +66,7 @@ public:
     // the tables, a schema version not newer than ours. Throws GrafikiError naming what is wrong.
     static void checkCopy(const QString& path);
     // Puts the copy in place of target, first keeping target as keptAs; target must not be open.
-    // The copy is checked first; on any failure target stays as it was.
+    // The copy is checked first; on any failure target stays untouched.
     static void restoreFromCopy(const QString& copy, const QString& target, const QString& keptAs);
 
     // A read transaction: while it is held no connection can commit a write, so the file can be
@@ -83,7 +83,7 @@ private:
 
     QSqlDatabase db() const;
     void requireOpen() const;
-    // The open file was moved away or another took its name; a file is at path().
+    // The open file has been moved away or another took its name; a file is at path().
     bool fileMoved() const;
     void createSchema();
     void checkSchema();

@@ -118,7 +118,7 @@ LibraryStart GraphLibrary::start(const LibraryQuery& query, int limit) const {
 }
 
 QString GraphLibrary::changedColumn() const {
-    // A file of an older version that could not be upgraded knows only when a graph was made.
+    // A file of an older version that could not be upgraded knows only when a graph is made.
     return m_database.schemaVersion() >= 3 ? QStringLiteral("b.Izmenen") : QStringLiteral("b.Data_Klyuch");
 }
 

@@ -13,7 +13,7 @@ class GraphDatabase;
 
 // The library's reads and edits over an open GraphDatabase (the same connection and thread).
 // Every edit is one transaction that keeps the search index in step; every failure throws
-// GrafikiError with a Russian text and leaves the file as it was.
+// GrafikiError with a Russian text and leaves the file untouched.
 class GraphLibrary {
 public:
     explicit GraphLibrary(GraphDatabase& database) : m_database(database) {}
@@ -46,7 +46,7 @@ public:
     static QString matchExpression(const QString& search);
 
 private:
-    // The column of when a graph was last changed, and the query sorted by what the file has.
+    // The column of when a graph is last changed, and the query sorted by what the file has.
     QString changedColumn() const;
     LibraryQuery sortable(LibraryQuery query) const;
     qint64 countRows(const LibraryQuery& query) const;

@@ -100,8 +100,8 @@ int GraphDatabase::readVersion() {
 }
 
 void GraphDatabase::allowBreaks(const QString& table) {
-    // A file made before breaks were kept has Koordin_Y NOT NULL. SQLite cannot drop a constraint,
-    // so the table is made again as the program now makes it, within the caller's transaction.
+    // A file from a version that kept no breaks has Koordin_Y NOT NULL. SQLite cannot drop a constraint,
+    // so the table is made again as the program makes it, within the caller's transaction.
     QSqlDatabase d = db();
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) fail(kSaveFailed, q.lastError());
@@ -172,8 +172,8 @@ QStringList upgradeStatements(int from) {
         };
     case 2:
         return {
-            // When each graph was last saved or changed; a graph saved before is taken as changed
-            // when it was made.
+            // When each graph is last saved or changed; a graph saved without this column is taken as changed
+            // when it is made.
             QStringLiteral("ALTER TABLE Tab_Biblioteka ADD COLUMN Izmenen TEXT NOT NULL DEFAULT ''"),
             QStringLiteral("UPDATE Tab_Biblioteka SET Izmenen = Data_Klyuch"),
             QStringLiteral("CREATE INDEX Tab_Biblioteka_Izmenen ON Tab_Biblioteka (Izmenen, ID)"),
@@ -309,7 +309,7 @@ void GraphDatabase::catchUpIndex() {
     const bool behind = q.value(0).toLongLong() != 0 || q.value(1).toBool();
     q.finish();
     if (!behind) return;
-    // A file that cannot be written now (read-only, busy) is caught up at a later open; its
+    // A file that cannot be written at this open (read-only, busy) is caught up at a later open; its
     // graphs are all there, only the library does not list the newest ones yet.
     QSqlError error;
     SqlTransaction tx(d);

@@ -4,7 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-// Rolls back an open transaction unless it was committed.
+// Rolls back an open transaction unless it is committed.
 class SqlTransaction {
 public:
     explicit SqlTransaction(const QSqlDatabase& db) : m_db(db) {}
@@ -14,7 +14,7 @@ public:
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;
 
-    // An immediate transaction takes the write lock at once, so a busy file fails before any row.
+    // An immediate transaction takes the write lock at once, so a busy file fails ahead of any row.
     bool begin(QSqlError* error) {
         QSqlQuery q(m_db);
         m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));

@@ -69,7 +69,7 @@ public:
     }
     QList<ServerChoice> servers; // taken in order; when empty, the dialog is cancelled
     int serverDialogs = 0;
-    QStringList serversOffered; // the connection each dialog was opened with
+    QStringList serversOffered; // the connection each dialog is opened with
     bool askServer(QWidget*, ServerChoice* choice) override {
         ++serverDialogs;
         serversOffered << choice->connection;

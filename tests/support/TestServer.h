@@ -46,7 +46,7 @@ inline QString withOption(const QString& uri, const QString& option) {
 }
 
 // A new empty database for the program's role; its connection text, empty when the server is
-// not there (the test was not started through CTest).
+// not there (the test is not started through CTest).
 inline QString freshLibrary() {
     static int made = 0;
     const QString name = QStringLiteral("grafiki_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);

@@ -152,7 +152,7 @@ void BM_Replot3DNearPoint(benchmark::State& state) {
 WindowScene& dragScene() {
     if (!g_drag) {
         g_drag = std::make_unique<WindowScene>(kDragPoints);
-        g_drag->form->Chart1ClickSeries(g_drag->form->Chart1->series1(), kDragPoints / 2);
+        g_drag->form->Chart1ClickSeries(ui::find<GrafikChart>(*g_drag->form, "Chart1")->series1(), kDragPoints / 2);
     }
     return *g_drag;
 }

@@ -27,7 +27,7 @@ struct UndoScene {
         fillGraph1(*form, recordedPoints(kMillion));
         showAtFullSize(*form);
         ui::find<GrafikChart>(*form, "Chart1")->installEventFilter(&counter);
-        history = std::make_unique<DocumentHistory>(form->document());
+        history = std::make_unique<DocumentHistory>(form->history().document());
         history->clear(GraphSlot::Graph1);
         history->undo();
         settle();

@@ -7,6 +7,7 @@
 #include "app/library/ThumbnailMaker.h"
 #include "bench/BenchScene.h"
 #include "db/sqlite/GraphDatabase.h"
+#include "support/ScriptedSeams.h"
 #include "support/WindowDriver.h"
 
 #include <QCoreApplication>
@@ -23,12 +24,18 @@
 #include <vector>
 
 namespace {
+// The window's questions and messages go nowhere: the benchmarks ask none.
+UiSeams& libraryWindowSeams() {
+    static ScriptedSeams seams;
+    return seams;
+}
+
 // From the command to the first paint of the list, in milliseconds; thumbnails follow on their
 // own thread. Closing is not timed: it waits for the thumbnail being drawn.
 double openWindow(GraphStore& store, int* rows) {
     QElapsedTimer timer;
     timer.start();
-    auto w = std::make_unique<LibraryWindow>(store, nullptr);
+    auto w = std::make_unique<LibraryWindow>(store, libraryWindowSeams(), nullptr);
     w->applyFilter();
     w->show();
     const QPixmap painted = w->grab();
@@ -86,7 +93,7 @@ static void BM_LibraryThumbnailStall(benchmark::State& state) {
         // None cached, so every one is read, drawn and stored.
         QSqlQuery(QSqlDatabase::database(db.connectionName(), false))
             .exec(QStringLiteral("DELETE FROM Tab_Miniatyury"));
-        auto w = std::make_unique<LibraryWindow>(db, nullptr);
+        auto w = std::make_unique<LibraryWindow>(db, libraryWindowSeams(), nullptr);
         w->applyFilter();
         w->resize(1280, 1024);
         w->show();

@@ -186,7 +186,7 @@ private slots:
         fx.revealPanel();
         TForm_Glavn& f = *fx.form;
         f.resize(1200, 900);
-        GraphDocument& doc = f.document();
+        GraphDocument& doc = f.history().document();
         // Dense enough that many points share a pixel column, in runs of colours; graph 2 crosses
         // graph 1. The point dragged stands out above the rest, so the press picks it.
         constexpr int n = 3000, dragged = n / 2;

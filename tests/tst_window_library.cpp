@@ -912,7 +912,7 @@ private slots:
 
     void restoreAnsweredNo() {
         Library lib({{QStringLiteral("Нынешний"), 1, QString(), QStringLiteral("01.01.2024 00:00:00"), 3}});
-        lib.f.СохрКопиюБазы->trigger();
+        ui::click(lib.f, "СохрКопиюБазы");
         store(lib.f, {QStringLiteral("Второй"), 1, QString(), QStringLiteral("01.01.2024 00:00:00"), 3});
         lib.fx.seams->messages.clear();
         lib.fx.seams->answers << false;

@@ -251,7 +251,7 @@ private slots:
         GraphSeries* s = graph == 1 ? ui::find<GrafikChart>(f, "Chart1")->series1() : ui::find<GrafikChart>(f, "Chart1")->series2();
         const PointList& list = graph == 1 ? f.List_Grafiki_1 : f.List_Grafiki_2;
         // A value that falls between pixels, as a typed one does.
-        f.document().movePoint(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2, 3, 4.0001,
+        f.history().document().movePoint(graph == 1 ? GraphSlot::Graph1 : GraphSlot::Graph2, 3, 4.0001,
                                3.7 + 10 * (graph - 1));
         ui::find<GrafikChart>(f, "Chart1")->replot();
         const PointRef record = list.at(3);

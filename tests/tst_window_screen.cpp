@@ -134,7 +134,7 @@ private slots:
     void libraryWrapsItsCommands() {
         // The commands go on in a second line: the window is narrower than their one line.
         Connected c;
-        c.f.ОткрытьБиблиотеку->trigger();
+        ui::click(c.f, "ОткрытьБиблиотеку");
         auto* library = c.f.findChild<LibraryWindow*>(QStringLiteral("БиблиотекаГрафиков"));
         QVERIFY(QTest::qWaitForWindowExposed(library));
         library->resize(library->minimumSizeHint().width(), 500);

@@ -34,6 +34,10 @@ QString numberText(double v) {
 }
 } // namespace
 
+TypedCurves::TypedCurves(House& house) : Room(house) {
+    kindChosen();
+}
+
 expr::CurveKind TypedCurves::curveKind() const {
     switch (w.ВидКривой->currentIndex()) {
     case 1:

@@ -16,7 +16,8 @@ struct CurveRecipe;
 
 class TypedCurves : public Room {
 public:
-    using Room::Room;
+    // Shows the fields of the kind of curve chosen.
+    explicit TypedCurves(House& house);
     void build();
     void kindChosen();
     void exampleChosen();

@@ -579,7 +579,6 @@ void TForm_Glavn::buildFormulaTab() {
     t->addWidget(ЗаменитьТочки, 8, 0, 1, 4);
     t->addLayout(row({ПостроитьВыражение}), 9, 0, 1, 4);
     t->setRowStretch(10, 1);
-    ВидКривойChange();
     ЗакладкиФормул->setCurrentIndex(0);
     outer->addWidget(GroupBox6);
     outer->addStretch(1);

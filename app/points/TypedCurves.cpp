@@ -34,6 +34,17 @@ QString numberText(double v) {
 }
 } // namespace
 
+void showTypedError(UiSeams& seams, QWidget* parent, QLineEdit* field, const QString& message, int position,
+                    int length) {
+    seams.showMessage(parent, message);
+    // The faulty part is shown selected, ready to be typed over.
+    field->setFocus(Qt::OtherFocusReason);
+    if (length > 0)
+        field->setSelection(std::max(position - 1, 0), length);
+    else
+        field->selectAll();
+}
+
 TypedCurves::TypedCurves(House& house) : Room(house) {
     kindChosen();
 }
@@ -123,13 +134,7 @@ void TypedCurves::showCurveError(const expr::CurveError& error) {
         field = w.ЧислоТочек;
         break;
     }
-    seams().showMessage(window(), error.message);
-    // The faulty part is shown selected, ready to be typed over.
-    field->setFocus(Qt::OtherFocusReason);
-    if (error.length > 0)
-        field->setSelection(std::max(error.position - 1, 0), error.length);
-    else
-        field->selectAll();
+    showTypedError(seams(), window(), field, error.message, error.position, error.length);
 }
 
 void TypedCurves::build() {

@@ -7,12 +7,20 @@
 
 #include "model/GraphDocument.h"
 
+class QLineEdit;
 class QString;
+class QWidget;
+class UiSeams;
 namespace expr {
 enum class CurveKind;
 struct CurveError;
 struct CurveRecipe;
 } // namespace expr
+
+// Shows a mistake in a typed text as one message and selects the faulty part in its field, ready
+// to be typed over: position is 1-based in characters; a length of 0 selects the whole text.
+void showTypedError(UiSeams& seams, QWidget* parent, QLineEdit* field, const QString& message, int position,
+                    int length);
 
 class TypedCurves : public Room {
 public:

@@ -15,6 +15,7 @@ class PointTableModel;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QCustomPlot;
 class QDockWidget;
 class QGroupBox;
 class QLabel;
@@ -25,9 +26,11 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
+class QTableWidget;
 class QTimer;
 class QToolButton;
 class QWidget;
@@ -71,6 +74,26 @@ struct FormWidgets {
     // Graph 1, graph 2 and the formula graph, in the order of kGraphSlots.
     std::array<QTableView*, 3> ТаблицыТочек{};
     std::array<PointTableModel*, 3> МоделиТаблицыТочек{};
+    // The analysis dock, a page per kind of analysis; beside the table of points, tabbed with it.
+    QDockWidget* ПанельАнализа = nullptr;
+    QAction* ПоказатьАнализ = nullptr;
+    QTabWidget* ЗакладкиАнализа = nullptr;
+    QWidget* СтраницаАппроксимации = nullptr;
+    QComboBox* ДанныеАппроксимации = nullptr;
+    QCheckBox* ТолькоВидимые = nullptr;
+    QComboBox* МодельАппроксимации = nullptr;
+    QSpinBox* СтепеньМногочлена = nullptr;
+    QLineEdit* ВыражениеМодели = nullptr;
+    QTableWidget* ПараметрыМодели = nullptr;
+    QPushButton* Аппроксимировать = nullptr;
+    // While a fit runs: its iteration and sum of squares, and the button that stops it.
+    QLabel* ХодАппроксимации = nullptr;
+    QPushButton* ОтменитьАппроксимацию = nullptr;
+    QPlainTextEdit* РезультатАппроксимации = nullptr;
+    QPushButton* КопироватьАппроксимацию = nullptr;
+    QCustomPlot* ГрафикОстатков = nullptr;
+    QCheckBox* ДоверительнаяПолоса = nullptr;
+    QPushButton* ВСвоюФормулу = nullptr;
     QAction* КопироватьГрафик = nullptr;
     QAction* СохрВSVG = nullptr;
     QAction* СохрВPDF = nullptr;

@@ -5,9 +5,11 @@
 
 #include <memory>
 
+class AnalysisPanel;
 class BackupCopies;
 class ChartLook;
 class ChartView;
+class FitPage;
 class FunctionCurves;
 class InfoSlides;
 class LibraryRoom;
@@ -37,6 +39,8 @@ struct Rooms {
     std::unique_ptr<PointExchange> exchange;
     std::unique_ptr<UndoCommands> undo;
     std::unique_ptr<PointTable> table;
+    std::unique_ptr<AnalysisPanel> analysis;
+    std::unique_ptr<FitPage> fit;
     std::unique_ptr<LibraryRoom> library;
     std::unique_ptr<ServerLink> server;
 

@@ -5,6 +5,8 @@
 #include "app/widgets/Switch.h"
 #include "app/widgets/TrackBar.h"
 
+#include "app/analysis/AnalysisPanel.h"
+#include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
 #include "app/info/InfoSlides.h"
@@ -195,8 +197,10 @@ void TForm_Glavn::showConnected() {
 }
 
 int TForm_Glavn::tableDockWidth() const {
-    if (!ТаблицаТочек || !ТаблицаТочек->isVisibleTo(this) || ТаблицаТочек->isFloating() ||
-        dockWidgetArea(ТаблицаТочек) == Qt::BottomDockWidgetArea || !m_clientArea)
-        return 0;
-    return std::max(width() - m_clientArea->width(), 0);
+    if (!m_clientArea) return 0;
+    for (QDockWidget* dock : {ТаблицаТочек, ПанельАнализа})
+        if (dock && dock->isVisibleTo(this) && !dock->isFloating() &&
+            dockWidgetArea(dock) != Qt::BottomDockWidgetArea)
+            return std::max(width() - m_clientArea->width(), 0);
+    return 0;
 }

@@ -198,7 +198,12 @@ public:
 
     // The table of points (table/PointTable).
     void ПоказатьТаблицуТочекClick();
-    // What the dock takes off the width of the window's middle: nothing below it or floating.
+    // The analysis panel (analysis/AnalysisPanel) and its fitting page (analysis/FitPage).
+    void ПоказатьАнализClick();
+    void АппроксимироватьClick();
+    void КопироватьАппроксимациюClick();
+    void ВСвоюФормулуClick();
+    // What the docks at the right take off the width of the window's middle: nothing below it or floating.
     int tableDockWidth() const;
 
     // The about and versions windows (info/InfoSlides).

@@ -6,6 +6,8 @@
 #include "app/widgets/Switch.h"
 #include "app/widgets/TrackBar.h"
 
+#include "app/analysis/AnalysisPanel.h"
+#include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
 #include "app/library/LibraryRoom.h"
@@ -161,3 +163,9 @@ void TForm_Glavn::ВставитьТочкиClick() { m_rooms.exchange->pastePoi
 
 // The table of points.
 void TForm_Glavn::ПоказатьТаблицуТочекClick() { m_rooms.table->toggle(); }
+
+// The analysis panel and its fitting page.
+void TForm_Glavn::ПоказатьАнализClick() { m_rooms.analysis->toggle(); }
+void TForm_Glavn::АппроксимироватьClick() { m_rooms.fit->run(); }
+void TForm_Glavn::КопироватьАппроксимациюClick() { m_rooms.fit->copy(); }
+void TForm_Glavn::ВСвоюФормулуClick() { m_rooms.fit->toTypedFormula(); }

@@ -5,6 +5,8 @@
 #include "app/widgets/NumberBox.h"
 #include "app/widgets/Switch.h"
 
+#include "app/analysis/AnalysisPanel.h"
+#include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
 #include "app/info/InfoSlides.h"
@@ -131,6 +133,12 @@ void TForm_Glavn::connectHandlers() {
     bind(ПоказатьИсторию, &QAction::triggered, &TForm_Glavn::ПоказатьИсториюClick);
     m_rooms.table = std::make_unique<PointTable>(m_house);
     bind(ПоказатьТаблицуТочек, &QAction::triggered, &TForm_Glavn::ПоказатьТаблицуТочекClick);
+    m_rooms.analysis = std::make_unique<AnalysisPanel>(m_house);
+    bind(ПоказатьАнализ, &QAction::triggered, &TForm_Glavn::ПоказатьАнализClick);
+    m_rooms.fit = std::make_unique<FitPage>(m_house);
+    bind(Аппроксимировать, &QPushButton::clicked, &TForm_Glavn::АппроксимироватьClick);
+    bind(КопироватьАппроксимацию, &QPushButton::clicked, &TForm_Glavn::КопироватьАппроксимациюClick);
+    bind(ВСвоюФормулу, &QPushButton::clicked, &TForm_Glavn::ВСвоюФормулуClick);
     m_rooms.reports = std::make_unique<Reports>(m_house);
     bind(ОтчётСГрафиком, &QAction::triggered, &TForm_Glavn::ОтчётСГрафикомClick);
     m_rooms.pictures = std::make_unique<Pictures>(m_house);

@@ -1,0 +1,84 @@
+#pragma once
+
+// Fitting a model to a graph's points: the analysis panel's page where the data, the model and its
+// starting values are chosen. The fit runs on a thread of its own; its parameters, figures and
+// residuals are shown, and its curve goes onto the chart as one undo step.
+
+#include "app/window/Room.h"
+
+#include "analysis/Fit.h"
+#include "model/AnalysisCurve.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <variant>
+
+class FitPage : public Room {
+public:
+    // Builds the page into the analysis panel's tabs.
+    explicit FitPage(House& house);
+    // Stops a fit still running and waits for its thread.
+    ~FitPage() override;
+
+    // Fits the chosen model to the chosen graph's points, off the window's thread.
+    void run();
+    // Stops the running fit; a stopped fit changes nothing.
+    void cancel();
+    // The parameters' table and the figures as tab-separated text on the clipboard.
+    void copy();
+    // The fitted formula onto the "Своя формула" page, built into the graph that does not hold the data.
+    void toTypedFormula();
+    // The last fit's curve with the band or without.
+    void bandToggled();
+    // The parameters' rows for the model, degree and expression chosen; typed starting values of
+    // the names that stay are kept.
+    void modelChanged();
+
+private:
+    struct Job {
+        fit::Model model;
+        fit::Data data;
+        GraphSlot source = GraphSlot::Graph1;
+        std::optional<std::pair<double, double>> xRange;
+        std::vector<double> start;
+        // The starting values the program chose, shown in the cells the user left empty.
+        QHash<QString, double> chosenStart;
+    };
+    struct Fitted {
+        Job job;
+        fit::Result result;
+        quint64 curveId = 0;
+    };
+
+    void fillParameters(const fit::Model& model);
+    // The model chosen; a mistake in the user's formula is shown and selected.
+    std::optional<fit::Model> chosenModel();
+    // The values typed for the model's parameters and, for the rest, the program's own; nothing
+    // after a message.
+    std::optional<std::vector<double>> startingValues(const fit::Model& model, const fit::Data& data,
+                                                      QHash<QString, double>& chosen);
+    void finished(std::variant<fit::Result, fit::Failure> outcome);
+    void showResult(const Fitted& fitted);
+    void showResiduals(const Fitted& fitted);
+    void setRunning(bool running);
+    std::pair<double, double> dataRange(const fit::Data& data) const;
+    AnalysisShape shapeOf(const Fitted& fitted) const;
+    // The curve onto the chart through the history, one undo step.
+    void showCurve(AnalysisCurve curve);
+
+    std::thread m_worker;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+    std::optional<Job> m_job;
+    std::optional<Fitted> m_last;
+    // The parameters the table shows, and the starting values the user typed, by name.
+    QStringList m_parameters;
+    bool m_parametersLinear = false;
+    QHash<QString, QString> m_typed;
+    bool m_filling = false;
+};

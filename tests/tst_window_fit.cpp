@@ -379,6 +379,21 @@ private slots:
         QTRY_VERIFY(inFront(table));
     }
 
+    // The analysis open first, the table opened after it joins it as a tab, in front.
+    void theTableJoinsAnOpenAnalysis() {
+        Scene fx;
+        TForm_Glavn& f = fx.f();
+        auto* dock = ui::find<QDockWidget>(f, "ПанельАнализа");
+        auto* table = ui::find<QDockWidget>(f, "ТаблицаТочек");
+        QTRY_VERIFY(inFront(dock));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QTRY_VERIFY(inFront(table) && !inFront(dock));
+        QVERIFY(dock->isVisible());
+        QVERIFY(f.tabifiedDockWidgets(table).contains(dock));
+        QTest::keyClick(&f, Qt::Key_F6);
+        QTRY_VERIFY(inFront(dock) && !inFront(table));
+    }
+
     // On a 1366×768 screen the dock's controls can all be reached: the page scrolls, and the dock
     // stays inside the window.
     void theDockFitsASmallScreen() {

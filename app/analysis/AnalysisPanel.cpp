@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -24,9 +25,15 @@ AnalysisPanel::AnalysisPanel(House& house) : Room(house) {
         window()->resizeDocks({w.ПанельАнализа}, {std::min(420, window()->width() / 3)}, Qt::Horizontal);
     });
     window()->addDockWidget(Qt::RightDockWidgetArea, w.ПанельАнализа);
-    // Opened together, the table and the analysis share the right side as tabs rather than
-    // halving its height.
-    if (w.ТаблицаТочек) window()->tabifyDockWidget(w.ТаблицаТочек, w.ПанельАнализа);
+    // The table opened beside the analysis joins it as a tab; once its own place is laid out.
+    connect(w.ТаблицаТочек->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
+        if (shown && sideBySide(w.ПанельАнализа, w.ТаблицаТочек))
+            QTimer::singleShot(0, this, [this] {
+                if (!sideBySide(w.ПанельАнализа, w.ТаблицаТочек)) return;
+                window()->tabifyDockWidget(w.ПанельАнализа, w.ТаблицаТочек);
+                w.ТаблицаТочек->raise();
+            });
+    });
     keepOnScreen(w.ПанельАнализа);
     w.ПанельАнализа->hide();
 
@@ -41,8 +48,20 @@ AnalysisPanel::AnalysisPanel(House& house) : Room(house) {
     w.MenuItem_vid->addAction(w.ПоказатьАнализ);
 }
 
+bool AnalysisPanel::sideBySide(QDockWidget* open, QDockWidget* other) const {
+    return open->isVisible() && other->isVisible() && !open->isFloating() && !other->isFloating() &&
+           window()->dockWidgetArea(open) == window()->dockWidgetArea(other) &&
+           !window()->tabifiedDockWidgets(open).contains(other);
+}
+
 void AnalysisPanel::toggle() {
     if (w.ПанельАнализа->isHidden()) {
+        // Opened together, the table and the analysis share the right side as tabs rather than
+        // halving its height.
+        if (w.ТаблицаТочек->isVisible() && !w.ТаблицаТочек->isFloating() && !w.ПанельАнализа->isFloating() &&
+            window()->dockWidgetArea(w.ТаблицаТочек) == window()->dockWidgetArea(w.ПанельАнализа) &&
+            !window()->tabifiedDockWidgets(w.ТаблицаТочек).contains(w.ПанельАнализа))
+            window()->tabifyDockWidget(w.ТаблицаТочек, w.ПанельАнализа);
         w.ПанельАнализа->show();
         w.ПанельАнализа->raise();
     } else if (!m_inFront) {

@@ -5,6 +5,8 @@
 
 #include "app/window/Room.h"
 
+class QDockWidget;
+
 class AnalysisPanel : public Room {
 public:
     // Makes the dock, hidden, with its pages' tabs, and adds its command to the view menu.
@@ -13,6 +15,9 @@ public:
     void toggle();
 
 private:
+    // Both shown in one dock area, yet not tabs of it.
+    bool sideBySide(QDockWidget* open, QDockWidget* other) const;
+
     // Shown and not behind another tab of its dock area.
     bool m_inFront = false;
 };

@@ -39,6 +39,8 @@ namespace {
 enum Column { kName, kStart, kValue, kError };
 
 const QString kDash = QStringLiteral("—");
+const QStringList kColumns{QStringLiteral("Параметр"), QStringLiteral("Начальное значение"), QStringLiteral("Значение"),
+                           QStringLiteral("Стандартная ошибка")};
 const QColor kCurveColour(0xd9, 0x53, 0x19);
 
 QTableWidgetItem* cell(const QString& text, bool editable) {
@@ -96,6 +98,8 @@ FitPage::FitPage(House& house) : Room(house) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("СтраницаАппроксимации"));
     scroll->setWidgetResizable(true);
+    // Only up and down: the page takes the dock's width.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     w.СтраницаАппроксимации = scroll;
     auto* page = new QWidget;
@@ -124,22 +128,32 @@ FitPage::FitPage(House& house) : Room(house) {
     grid->addWidget(w.ДанныеАппроксимации, 0, 1, 1, 3);
     grid->addWidget(w.ТолькоВидимые, 1, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Модель:"), inputs), 2, 0);
-    grid->addWidget(w.МодельАппроксимации, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Степень:"), inputs), 2, 2);
-    grid->addWidget(w.СтепеньМногочлена, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("y ="), inputs), 3, 0);
-    grid->addWidget(w.ВыражениеМодели, 3, 1, 1, 3);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(w.МодельАппроксимации, 2, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Степень:"), inputs), 3, 0);
+    grid->addWidget(w.СтепеньМногочлена, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("y ="), inputs), 4, 0);
+    grid->addWidget(w.ВыражениеМодели, 4, 1, 1, 3);
+    grid->setColumnStretch(3, 1);
+    // The dock is narrow: long entries are cut rather than widening it past the window.
+    for (QComboBox* box : {w.ДанныеАппроксимации, w.МодельАппроксимации})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    w.МодельАппроксимации->setMinimumContentsLength(12);
+    w.ДанныеАппроксимации->setMinimumContentsLength(8);
 
     w.ПараметрыМодели = named(new QTableWidget(0, 4, inputs), "ПараметрыМодели");
-    w.ПараметрыМодели->setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Начальное значение"),
-                                                 QStringLiteral("Значение"), QStringLiteral("Стандартная ошибка")});
+    // Two lines a caption, so that the narrow dock shows them whole.
+    QStringList captions;
+    for (const QString& caption : kColumns)
+        captions << QString(caption).replace(QLatin1Char(' '), QLatin1Char('\n'));
+    w.ПараметрыМодели->setHorizontalHeaderLabels(captions);
     w.ПараметрыМодели->verticalHeader()->hide();
-    w.ПараметрыМодели->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    w.ПараметрыМодели->horizontalHeader()->setStretchLastSection(true);
+    w.ПараметрыМодели->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    w.ПараметрыМодели->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::ResizeToContents);
+    w.ПараметрыМодели->horizontalHeader()->setMinimumSectionSize(40);
+    w.ПараметрыМодели->setWordWrap(false);
     w.ПараметрыМодели->setMinimumHeight(120);
     w.ПараметрыМодели->setMaximumHeight(180);
-    grid->addWidget(w.ПараметрыМодели, 4, 0, 1, 4);
+    grid->addWidget(w.ПараметрыМодели, 5, 0, 1, 4);
     outer->addWidget(inputs);
 
     w.Аппроксимировать = named(new QPushButton(QStringLiteral("Аппроксимировать"), page), "Аппроксимировать");
@@ -158,7 +172,8 @@ FitPage::FitPage(House& house) : Room(house) {
 
     w.РезультатАппроксимации = named(new QPlainTextEdit(page), "РезультатАппроксимации");
     w.РезультатАппроксимации->setReadOnly(true);
-    w.РезультатАппроксимации->setFixedHeight(150);
+    w.РезультатАппроксимации->setFixedHeight(170);
+    w.РезультатАппроксимации->setLineWrapMode(QPlainTextEdit::NoWrap);
     outer->addWidget(w.РезультатАппроксимации);
 
     outer->addWidget(new QLabel(QStringLiteral("Остатки: y − модель"), page));
@@ -420,10 +435,14 @@ void FitPage::showResult(const Fitted& fitted) {
     m_filling = true;
     for (int row = 0; row < names.size() && row < w.ПараметрыМодели->rowCount(); ++row) {
         const std::size_t i = std::size_t(row);
-        if (i < r.values.size()) w.ПараметрыМодели->item(row, kValue)->setText(fit::numberText(r.values[i]));
         const bool known = i < r.errors.size() && r.errors[i].has_value();
-        w.ПараметрыМодели->item(row, kError)
-            ->setText(known ? fit::numberText(*r.errors[i]) : QStringLiteral("не определена"));
+        const QString value = i < r.values.size() ? fit::numberText(r.values[i]) : QString();
+        const QString error = known ? fit::numberText(*r.errors[i]) : QStringLiteral("не определена");
+        // In full on hovering, where the column is too narrow for all the digits.
+        for (auto [column, text] : {std::pair{kValue, value}, std::pair{kError, error}}) {
+            w.ПараметрыМодели->item(row, column)->setText(text);
+            w.ПараметрыМодели->item(row, column)->setToolTip(text);
+        }
         const auto chosen = fitted.job.chosenStart.constFind(names[row]);
         if (chosen != fitted.job.chosenStart.constEnd()) {
             // The program's own choice, shown apart from what the user typed.
@@ -469,10 +488,7 @@ void FitPage::copy() {
         return;
     }
     QStringList lines;
-    QStringList header;
-    for (int c = 0; c < w.ПараметрыМодели->columnCount(); ++c)
-        header << w.ПараметрыМодели->horizontalHeaderItem(c)->text();
-    lines << header.join(QLatin1Char('\t'));
+    lines << kColumns.join(QLatin1Char('\t'));
     for (int row = 0; row < w.ПараметрыМодели->rowCount(); ++row) {
         QStringList cells;
         for (int c = 0; c < w.ПараметрыМодели->columnCount(); ++c)

@@ -36,7 +36,7 @@ enum class ModelKind {
 
 constexpr int kMinDegree = 2;
 constexpr int kMaxDegree = 10;
-constexpr int kMaxParameters = 20;
+constexpr int kMaxParameters = expr::kMaxParameters;
 
 // The models' names as the panel lists them, in ModelKind order.
 QStringList modelTitles();
@@ -76,6 +76,7 @@ public:
     struct Impl;
 
 private:
+    friend struct ModelAccess;
     explicit Model(std::shared_ptr<const Impl> impl);
     std::shared_ptr<const Impl> d;
 };

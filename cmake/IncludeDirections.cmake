@@ -27,14 +27,16 @@ set(allowed_db base model db)
 set(allowed_db/sqlite base model db db/sqlite)
 set(allowed_db/postgres base model db db/postgres)
 set(allowed_export base model generators export)
-set(core_parts base model generators db db/sqlite db/postgres export)
+set(allowed_analysis base model generators analysis)
+set(core_parts base model generators db db/sqlite db/postgres export analysis)
 
 file(GLOB_RECURSE sources RELATIVE ${GRAFIKI_SOURCE_DIR}
     ${GRAFIKI_SOURCE_DIR}/base/*.h ${GRAFIKI_SOURCE_DIR}/base/*.cpp
     ${GRAFIKI_SOURCE_DIR}/model/*.h ${GRAFIKI_SOURCE_DIR}/model/*.cpp
     ${GRAFIKI_SOURCE_DIR}/generators/*.h ${GRAFIKI_SOURCE_DIR}/generators/*.cpp
     ${GRAFIKI_SOURCE_DIR}/db/*.h ${GRAFIKI_SOURCE_DIR}/db/*.cpp
-    ${GRAFIKI_SOURCE_DIR}/export/*.h ${GRAFIKI_SOURCE_DIR}/export/*.cpp)
+    ${GRAFIKI_SOURCE_DIR}/export/*.h ${GRAFIKI_SOURCE_DIR}/export/*.cpp
+    ${GRAFIKI_SOURCE_DIR}/analysis/*.h ${GRAFIKI_SOURCE_DIR}/analysis/*.cpp)
 list(SORT sources)
 if(NOT sources)
     message(FATAL_ERROR "No sources of the core under ${GRAFIKI_SOURCE_DIR}")

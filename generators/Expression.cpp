@@ -237,7 +237,10 @@ struct Frame {
 // Checks what the parser would report vaguely or not at all (characters, names, brackets,
 // arguments, limits) with the user's own positions, and gives the parser's ASCII copy: one byte
 // per user character, so the parser's positions are the user's.
-std::variant<std::string, ExpressionError> prepare(const Text& text, std::optional<Variable> v) {
+// With parameters, every name that is no function, constant or variable is a parameter of a model
+// and goes into that list (once, in order of first appearance) instead of being an error.
+std::variant<std::string, ExpressionError> prepare(const Text& text, std::optional<Variable> v,
+                                                   std::vector<std::string>* parameters = nullptr) {
     const int n = text.size();
     if (n > kMaxLength)
         return fail(kMaxLength, n - kMaxLength,
@@ -289,11 +292,29 @@ std::variant<std::string, ExpressionError> prepare(const Text& text, std::option
                 ++next;
             const bool call = next < n && c[std::size_t(next)] == '(';
             if (const Function* f = findFunction(name)) {
+                if (!call && parameters)
+                    return fail(i, end - i,
+                                QStringLiteral("%1 — имя функции, параметр так назвать нельзя; после имени "
+                                               "функции нужна открывающая скобка «(»")
+                                    .arg(quoted(name)));
                 if (!call)
                     return fail(i, end - i,
                                 QStringLiteral("после имени функции %1 нужна открывающая скобка «(»")
                                     .arg(quoted(name)));
                 pendingFunction = f;
+            } else if (parameters && !call && !isVariableOf(name, v) && !isConstant(name)) {
+                if (std::any_of(name.begin(), name.end(), [](QChar q) { return q.unicode() >= 0x80; }))
+                    return fail(i, end - i,
+                                QStringLiteral("имя параметра %1 не подходит: имена параметров пишутся "
+                                               "латинскими буквами, цифрами и «_»")
+                                    .arg(quoted(name)));
+                const std::string ascii = name.toStdString();
+                if (std::find(parameters->begin(), parameters->end(), ascii) == parameters->end()) {
+                    if (int(parameters->size()) >= kMaxParameters)
+                        return fail(i, end - i,
+                                    QStringLiteral("в модели больше %1 параметров").arg(kMaxParameters));
+                    parameters->push_back(ascii);
+                }
             } else if (!isVariableOf(name, v) && !isConstant(name)) {
                 const bool otherVariable = isVariableOf(name, Variable::X) ||
                                            isVariableOf(name, Variable::T) ||
@@ -504,6 +525,27 @@ std::variant<double, ExpressionError> evaluateConstant(const QString& source) {
     } catch (const mu::ParserError& e) {
         return translate(e, text);
     }
+}
+
+std::variant<ModelText, ExpressionError> checkModel(const QString& source) {
+    const Text text(source);
+    ModelText model;
+    auto prepared = prepare(text, Variable::X, &model.parameters);
+    if (auto* error = std::get_if<ExpressionError>(&prepared)) return *error;
+    model.ascii = std::get<std::string>(prepared);
+    // The parser reports the misplaced signs and values in the same words as for a typed formula.
+    Engine parser;
+    std::vector<double> values(model.parameters.size() + 1, 1.0);
+    try {
+        parser.DefineVar("x", &values[0]);
+        for (std::size_t k = 0; k < model.parameters.size(); ++k)
+            parser.DefineVar(model.parameters[k], &values[k + 1]);
+        parser.SetExpr(model.ascii);
+        parser.Eval();
+    } catch (const mu::ParserError& e) {
+        return translate(e, text);
+    }
+    return model;
 }
 
 double Expression::at(double v) const {

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <variant>
+#include <vector>
 
 // Formulas the user types: one expression in one variable, compiled once and evaluated many
 // times. The parser library stays inside Expression.cpp.
@@ -33,6 +35,17 @@ QString variableName(Variable v);
 // A constant expression such as "2*pi", "sqrt(2)" or "1,5e3": the same numbers, functions and
 // constants, no variable. NaN or infinity where it is undefined or overflows.
 std::variant<double, ExpressionError> evaluateConstant(const QString& text);
+
+// A model y = f(x; parameters) in the same language: every name that is no function, constant or
+// x is a parameter (Latin letters, digits and "_"; at most kMaxParameters). After the same checks
+// as compile(), the text in ASCII with one byte per character the user sees (so positions carry
+// over) and the parameters' names in order of first appearance.
+constexpr int kMaxParameters = 20;
+struct ModelText {
+    std::string ascii;
+    std::vector<std::string> parameters;
+};
+std::variant<ModelText, ExpressionError> checkModel(const QString& text);
 
 class Expression {
 public:

@@ -310,7 +310,7 @@ private slots:
         QVERIFY(cellText(f, 0, 1).isEmpty());
 
         // The value typed is what the fit starts from: with k = −0,5 the decay is found, not lost.
-        put(f, GraphSlot::Graph1, {{0, 5}, {1, 5 * std::exp(-0.5) + 1}, {2, 5 * std::exp(-1.0) + 1},
+        put(f, GraphSlot::Graph1, {{0, 6}, {1, 5 * std::exp(-0.5) + 1}, {2, 5 * std::exp(-1.0) + 1},
                                    {3, 5 * std::exp(-1.5) + 1}, {4, 5 * std::exp(-2.0) + 1}});
         (void)fitModel(f, fit::ModelKind::Custom);
         QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join('\n')));
@@ -326,6 +326,41 @@ private slots:
             QCOMPARE(cellText(f, row, 1), QStringLiteral("—"));
             QVERIFY(!(table->item(row, 1)->flags() & Qt::ItemIsEditable));
         }
+    }
+
+    // A built-in nonlinear model starts from the program's own values, shown in the cells left
+    // empty and chosen again for the next data; a value typed is kept.
+    void theProgramChoosesStartingValues() {
+        Scene fx;
+        TForm_Glavn& f = fx.f();
+        const auto exponential = [&](GraphSlot slot, double b1, double b2) {
+            Points points;
+            for (int i = 0; i <= 6; ++i)
+                points << QPointF(i, b1 * std::exp(b2 * i));
+            put(f, slot, points);
+        };
+        exponential(GraphSlot::Graph1, 2, 0.3);
+        exponential(GraphSlot::Graph2, 50, -0.8);
+        QVERIFY(fitModel(f, fit::ModelKind::Exponential, 0));
+        QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join('\n')));
+        QVERIFY(near(expr::readTypedNumber(cellText(f, 0, 2)), 2, 1e-6));
+        QVERIFY(near(expr::readTypedNumber(cellText(f, 1, 2)), 0.3, 1e-6));
+        const QString firstStart = cellText(f, 1, 1);
+        QVERIFY(std::isfinite(expr::readTypedNumber(firstStart)));
+
+        QVERIFY(fitModel(f, fit::ModelKind::Exponential, 1));
+        QVERIFY(near(expr::readTypedNumber(cellText(f, 0, 2)), 50, 1e-6));
+        QVERIFY(near(expr::readTypedNumber(cellText(f, 1, 2)), -0.8, 1e-6));
+        QVERIFY(cellText(f, 1, 1) != firstStart);
+
+        // A text that is no number is named, and nothing starts.
+        parameters(f)->item(0, 1)->setText(QStringLiteral("два"));
+        const QString before = cellText(f, 0, 2);
+        QTest::mouseClick(ui::find<QPushButton>(f, "Аппроксимировать"), Qt::LeftButton);
+        QCOMPARE(fx.seams->messages.size(), 1);
+        QVERIFY2(fx.seams->messages[0].contains(QStringLiteral("b1")), qPrintable(fx.seams->messages[0]));
+        QVERIFY(ui::find<QPushButton>(f, "Аппроксимировать")->isEnabled());
+        QCOMPARE(cellText(f, 0, 2), before);
     }
 
     // F6 and the view menu's command show and hide the dock; opened with the table, the two are
@@ -469,6 +504,7 @@ private slots:
         QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 20000);
         QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join('\n')));
+        QCOMPARE(ui::find<QStatusBar>(f, "StatusBar1")->currentMessage(), QStringLiteral("Аппроксимация отменена."));
         QVERIFY(ui::find<QPlainTextEdit>(f, "РезультатАппроксимации")->toPlainText().isEmpty());
         for (int row = 0; row < parameters(f)->rowCount(); ++row)
             QVERIFY(cellText(f, row, 2).isEmpty());

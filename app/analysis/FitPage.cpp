@@ -404,8 +404,10 @@ void FitPage::finished(std::variant<fit::Result, fit::Failure> outcome) {
     const Job& fitted = m_last->job;
     AnalysisCurve curve;
     curve.source = fitted.source;
-    curve.label = QStringLiteral("%1 (%2)").arg(fit::modelTitles().value(int(fitted.model.choice().kind)),
-                                                graphwords::title(fitted.source));
+    // The model's name without the formula the list shows beside it: "Экспонента (График 1)".
+    QString name = fit::modelTitles().value(int(fitted.model.choice().kind));
+    if (const qsizetype formula = name.indexOf(QStringLiteral(" y =")); formula > 0) name.truncate(formula);
+    curve.label = QStringLiteral("%1 (%2)").arg(name, graphwords::title(fitted.source));
     curve.colour = kCurveColour;
     curve.shape = shapeOf(*m_last);
     curve.recipe = fit::makeRecipe(fitted.model, m_last->result.values, fitted.xRange,

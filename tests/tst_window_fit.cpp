@@ -3,6 +3,7 @@
 // and the copy to the clipboard.
 #include "analysis/Fit.h"
 #include "generators/TypedCurve.h"
+#include "model/AnalysisCurve.h"
 #include "model/CurveBreak.h"
 #include "support/WindowFixture.h"
 #include "support/WindowDriver.h"
@@ -44,6 +45,15 @@ template <class Document> std::optional<int> curveCount(const Document& document
         return int(document.analysisCurves().size());
     else
         return std::nullopt;
+}
+
+// The analysis curves, where the document keeps them.
+template <class Document> constexpr bool keepsCurves = requires(const Document& d) { d.analysisCurves(); };
+template <class Document> std::vector<AnalysisCurve> curvesOf(const Document& document) {
+    if constexpr (keepsCurves<Document>)
+        return document.analysisCurves();
+    else
+        return {};
 }
 
 QTableWidget* parameters(const TForm_Glavn& f) { return ui::find<QTableWidget>(f, "ПараметрыМодели"); }
@@ -275,6 +285,46 @@ private slots:
         QCOMPARE(built.x(built.count() - 1), 3.0);
         // The data's own graph kept its points.
         QCOMPARE(f.document().list(source).count(), 4);
+    }
+
+    // The fitted line goes onto the chart as one undo step, over the data's X range; the band is
+    // put on the last fit's curve without a step of its own.
+    void theCurveGoesOnTheChart() {
+        if (!keepsCurves<GraphDocument>) QSKIP("The document keeps no analysis curves.");
+        Scene fx;
+        TForm_Glavn& f = fx.f();
+        put(f, GraphSlot::Graph2, {{0.5, 1}, {1, 3}, {2, 2}, {3, 5}});
+        const int steps = f.history().stack().count();
+        QVERIFY(fitModel(f, fit::ModelKind::Line, 1));
+        QCOMPARE(f.history().stack().count(), steps + 1);
+        std::vector<AnalysisCurve> curves = curvesOf(f.document());
+        QCOMPARE(curves.size(), std::size_t(1));
+        QCOMPARE(curves[0].source, GraphSlot::Graph2);
+        QCOMPARE(curves[0].label, QStringLiteral("Прямая (График 2)"));
+        const AnalysisShape& shape = curves[0].shape;
+        QVERIFY(!shape.hasBand());
+        QVERIFY(shape.x.size() > 2);
+        QCOMPARE(shape.x.front(), 0.5);
+        QCOMPARE(shape.x.back(), 3.0);
+        const double b0 = expr::readTypedNumber(cellText(f, 0, 2));
+        const double b1 = expr::readTypedNumber(cellText(f, 1, 2));
+        for (std::size_t i = 0; i < shape.x.size(); ++i)
+            QVERIFY(near(shape.y[i], b0 + b1 * shape.x[i], 1e-9));
+
+        ui::find<QCheckBox>(f, "ДоверительнаяПолоса")->click();
+        curves = curvesOf(f.document());
+        QCOMPARE(curves.size(), std::size_t(1));
+        QVERIFY(curves[0].shape.hasBand());
+        for (std::size_t i = 0; i < curves[0].shape.x.size(); ++i)
+            QVERIFY(curves[0].shape.lower[i] < curves[0].shape.y[i] && curves[0].shape.y[i] < curves[0].shape.upper[i]);
+        QCOMPARE(f.history().stack().count(), steps + 1);
+
+        ui::click(f, "Отменить");
+        QVERIFY(curvesOf(f.document()).empty());
+        // The curve undone, the band has nothing to change.
+        ui::find<QCheckBox>(f, "ДоверительнаяПолоса")->click();
+        QVERIFY(curvesOf(f.document()).empty());
+        QVERIFY(fx.seams->errors.isEmpty());
     }
 
     void noFormulaBeforeAFit() {

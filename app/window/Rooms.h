@@ -39,7 +39,7 @@ struct Rooms {
     std::unique_ptr<PointExchange> exchange;
     std::unique_ptr<UndoCommands> undo;
     std::unique_ptr<PointTable> table;
-    std::unique_ptr<AnalysisPanel> analysis;
+    std::unique_ptr<AnalysisPanel> analysisPanel;
     std::unique_ptr<FitPage> fit;
     std::unique_ptr<LibraryRoom> library;
     std::unique_ptr<ServerLink> server;

@@ -165,7 +165,7 @@ void TForm_Glavn::ВставитьТочкиClick() { m_rooms.exchange->pastePoi
 void TForm_Glavn::ПоказатьТаблицуТочекClick() { m_rooms.table->toggle(); }
 
 // The analysis panel and its fitting page.
-void TForm_Glavn::ПоказатьАнализClick() { m_rooms.analysis->toggle(); }
+void TForm_Glavn::ПоказатьАнализClick() { m_rooms.analysisPanel->toggle(); }
 void TForm_Glavn::АппроксимироватьClick() { m_rooms.fit->run(); }
 void TForm_Glavn::КопироватьАппроксимациюClick() { m_rooms.fit->copy(); }
 void TForm_Glavn::ВСвоюФормулуClick() { m_rooms.fit->toTypedFormula(); }

@@ -133,7 +133,7 @@ void TForm_Glavn::connectHandlers() {
     bind(ПоказатьИсторию, &QAction::triggered, &TForm_Glavn::ПоказатьИсториюClick);
     m_rooms.table = std::make_unique<PointTable>(m_house);
     bind(ПоказатьТаблицуТочек, &QAction::triggered, &TForm_Glavn::ПоказатьТаблицуТочекClick);
-    m_rooms.analysis = std::make_unique<AnalysisPanel>(m_house);
+    m_rooms.analysisPanel = std::make_unique<AnalysisPanel>(m_house);
     bind(ПоказатьАнализ, &QAction::triggered, &TForm_Glavn::ПоказатьАнализClick);
     m_rooms.fit = std::make_unique<FitPage>(m_house);
     bind(Аппроксимировать, &QPushButton::clicked, &TForm_Glavn::АппроксимироватьClick);

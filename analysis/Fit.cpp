@@ -425,7 +425,7 @@ Inverse inverseOf(const MatrixL& r, Real precision) {
 
 // The figures of a fit, from its residual sum of squares and (JᵀJ)⁻¹.
 Result statistics(const Model& model, const Data& data, std::vector<double> b, Real rss, const Inverse& inv,
-                  int iterations, const QString& reason) {
+                  int iterations, const QString& reason, std::optional<Real> knownTotal = {}) {
     Result r;
     const int n = data.count(), p = model.parameterCount();
     r.values = std::move(b);
@@ -435,8 +435,9 @@ Result statistics(const Model& model, const Data& data, std::vector<double> b, R
     r.iterations = iterations;
     r.stopReason = reason;
     const bool origin = model.choice().kind == ModelKind::LineThroughOrigin;
-    Real total = 0;
-    if (origin) {
+    Real total = knownTotal.value_or(0);
+    if (knownTotal) {
+    } else if (origin) {
         for (double y : data.y) total += Real(y) * y;
     } else {
         Real mean = 0;
@@ -476,56 +477,63 @@ std::optional<Failure> checkDomain(const Model& model, const Data& data) {
     return std::nullopt;
 }
 
-// A straight line by centred sums: two passes, and a third for the residuals when they are small
-// beside the spread of y (there the short formula would cancel digits).
+// A straight line by centred sums in two passes, and a third for the residuals when they are
+// below a millionth of the spread of y (there the short formula would cancel more than six of
+// its sixteen digits). Centred, the sums
+// keep the digits the QR decomposition would, at the cost of a plain pass or two.
 std::optional<Result> straightLine(const Model& model, const Data& data, bool origin) {
     const std::size_t n = data.x.size();
     const double* x = data.x.data();
     const double* y = data.y.data();
+    const QString direct = QStringLiteral("решение найдено напрямую");
     if (origin) {
-        Real sxx = 0, sxy = 0;
+        double sxx = 0, sxy = 0, syy = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            sxx += Real(x[i]) * x[i];
-            sxy += Real(x[i]) * y[i];
+            sxx += x[i] * x[i];
+            sxy += x[i] * y[i];
+            syy += y[i] * y[i];
         }
         if (!(sxx > 0)) return std::nullopt;
-        const Real b1 = sxy / sxx;
-        Real rss = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Real e = y[i] - b1 * x[i];
-            rss += e * e;
+        const double b1 = sxy / sxx;
+        double rss = syy - b1 * sxy;
+        if (!(rss > syy * 1e-6)) {
+            rss = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double e = y[i] - b1 * x[i];
+                rss += e * e;
+            }
         }
-        Inverse inv{MatrixL::Constant(1, 1, 1 / sxx), {false}};
-        return statistics(model, data, {double(b1)}, rss, inv, 0, QStringLiteral("решение найдено напрямую"));
+        Inverse inv{MatrixL::Constant(1, 1, 1 / Real(sxx)), {false}};
+        return statistics(model, data, {b1}, std::max(rss, 0.0), inv, 0, direct, syy);
     }
-    Real sx = 0, sy = 0;
+    double sx = 0, sy = 0;
     for (std::size_t i = 0; i < n; ++i) {
         sx += x[i];
         sy += y[i];
     }
-    const Real mx = sx / Real(n), my = sy / Real(n);
-    Real sxx = 0, sxy = 0, syy = 0;
+    const double mx = sx / double(n), my = sy / double(n);
+    double sxx = 0, sxy = 0, syy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Real dx = x[i] - mx, dy = y[i] - my;
+        const double dx = x[i] - mx, dy = y[i] - my;
         sxx += dx * dx;
         sxy += dx * dy;
         syy += dy * dy;
     }
     if (!(sxx > 0)) return std::nullopt;
-    const Real b1 = sxy / sxx;
-    const Real b0 = my - b1 * mx;
-    Real rss = syy - b1 * sxy;
-    if (!(rss > syy * Real(1e-3))) {
+    const double b1 = sxy / sxx;
+    const double b0 = my - b1 * mx;
+    double rss = syy - b1 * sxy;
+    if (!(rss > syy * 1e-6)) {
         rss = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const Real e = (y[i] - my) - b1 * (x[i] - mx);
+            const double e = (y[i] - my) - b1 * (x[i] - mx);
             rss += e * e;
         }
     }
     MatrixL c(2, 2);
-    c << 1 / Real(n) + mx * mx / sxx, -mx / sxx, -mx / sxx, 1 / sxx;
-    return statistics(model, data, {double(b0), double(b1)}, std::max(rss, Real(0)), Inverse{c, {false, false}}, 0,
-                      QStringLiteral("решение найдено напрямую"));
+    const Real lx = mx, lsxx = sxx;
+    c << 1 / Real(n) + lx * lx / lsxx, -lx / lsxx, -lx / lsxx, 1 / lsxx;
+    return statistics(model, data, {b0, b1}, std::max(rss, 0.0), Inverse{c, {false, false}}, 0, direct, syy);
 }
 
 // Folds rows [a | y] into the triangle of their QR decomposition, a block at a time: the whole

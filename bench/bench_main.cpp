@@ -63,6 +63,11 @@ struct Row {
 };
 
 const Row kRows[] = {
+    {"straight line fitted to 1 000 000 points", "BM_FitLineMillion",
+     "one plain pass summing x, y, x², xy", "BM_PlainPassMillion", 4.0, "≤ 4"},
+    {"own model b1*(1-exp(-b2*x)) fitted to 1 000 000 points from b1 = 500, b2 = 0,0001",
+     "BM_FitOwnModelMillion", "GSL gsl_multifit_nlinear (trust region, LM), Jacobian in C++",
+     "BM_GslNlinearMillion", 5.0, "≤ 5"},
     {"redraw of a list of 1 000 000 points into its series", "BM_RedrawSeries",
      "copying the same coordinates into a plain vector", "BM_RedrawPlainVector", 3.0, "≤ 3"},
     {"replot of the chart, 1 000 000 points with circles, into a 1280×1024 image", "BM_ReplotChart",

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang (libFuzzer, ASan, UBSan) into build-fuzz and runs it on its saved
 # corpus for the given number of seconds (default 60): the report template reader, or the CSV
-# reader with GRAFIKI_FUZZ_TARGET=csv, or the typed formulas with GRAFIKI_FUZZ_TARGET=expression.
+# reader with GRAFIKI_FUZZ_TARGET=csv, the typed formulas with GRAFIKI_FUZZ_TARGET=expression, or
+# the fitter with GRAFIKI_FUZZ_TARGET=fit.
 # New inputs go to a scratch corpus in the build folder; crashes land in build-fuzz/crashes/.
 # Usage: scripts/fuzz.sh [seconds] [extra libFuzzer options...]
 set -euo pipefail
@@ -19,6 +20,8 @@ mkdir -p "$build/corpus-$target" "$build/crashes"
 # An input may take at most this many seconds; a typed formula of any size compiles far faster.
 timeout=10
 [ "$target" = expression ] && timeout=3
+# A fit stops at its iteration limit; a few seconds is far beyond what one takes on 64 points.
+[ "$target" = fit ] && timeout=5
 dict=()
 [ -f "$repo/fuzz/$target.dict" ] && dict=(-dict="$repo/fuzz/$target.dict")
 "$build/fuzz_$target" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \

@@ -551,6 +551,10 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!button->isEnabled());
         QVERIFY(cancel->isEnabled());
+        // The window goes on answering and hears of the fit's progress.
+        auto* progress = ui::find<QLabel>(f, "ХодАппроксимации");
+        QTRY_VERIFY_WITH_TIMEOUT(progress->text().startsWith(QStringLiteral("Итерация ")), 10000);
+        QVERIFY2(progress->text().contains(QStringLiteral(", сумма квадратов ")), qPrintable(progress->text()));
         QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 20000);
         QVERIFY2(fx.seams->messages.isEmpty(), qPrintable(fx.seams->messages.join('\n')));

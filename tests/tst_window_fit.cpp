@@ -506,6 +506,8 @@ private slots:
         fx.seams->messages.clear();
         QApplication::clipboard()->clear();
         QVERIFY(fitModel(f, fit::ModelKind::Line));
+        // Another model chosen since: the copy is still the fit's.
+        ui::choose(f, "МодельАппроксимации", int(fit::ModelKind::Gauss));
         ui::click(f, "КопироватьАппроксимацию");
         QVERIFY(fx.seams->messages.isEmpty());
         const QStringList lines = QApplication::clipboard()->text().split('\n');
@@ -515,6 +517,7 @@ private slots:
         const QStringList b1 = lines[2].split('\t');
         QCOMPARE(b0.size(), 4);
         QCOMPARE(b0[0], QStringLiteral("b0"));
+        QCOMPARE(b0[1], QStringLiteral("—"));
         QCOMPARE(b1[0], QStringLiteral("b1"));
         QVERIFY(near(expr::readTypedNumber(b0[2]), 1.1));
         QVERIFY(near(expr::readTypedNumber(b1[2]), 1.1));

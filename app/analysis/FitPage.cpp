@@ -39,6 +39,7 @@ namespace {
 enum Column { kName, kStart, kValue, kError };
 
 const QString kDash = QStringLiteral("—");
+const QString kUndetermined = QStringLiteral("не определена");
 const QStringList kColumns{QStringLiteral("Параметр"), QStringLiteral("Начальное значение"), QStringLiteral("Значение"),
                            QStringLiteral("Стандартная ошибка")};
 const QColor kCurveColour(0xd9, 0x53, 0x19);
@@ -439,7 +440,7 @@ void FitPage::showResult(const Fitted& fitted) {
         const std::size_t i = std::size_t(row);
         const bool known = i < r.errors.size() && r.errors[i].has_value();
         const QString value = i < r.values.size() ? fit::numberText(r.values[i]) : QString();
-        const QString error = known ? fit::numberText(*r.errors[i]) : QStringLiteral("не определена");
+        const QString error = known ? fit::numberText(*r.errors[i]) : kUndetermined;
         // In full on hovering, where the column is too narrow for all the digits.
         for (auto [column, text] : {std::pair{kValue, value}, std::pair{kError, error}}) {
             w.ПараметрыМодели->item(row, column)->setText(text);
@@ -491,11 +492,18 @@ void FitPage::copy() {
     }
     QStringList lines;
     lines << kColumns.join(QLatin1Char('\t'));
-    for (int row = 0; row < w.ПараметрыМодели->rowCount(); ++row) {
-        QStringList cells;
-        for (int c = 0; c < w.ПараметрыМодели->columnCount(); ++c)
-            cells << (w.ПараметрыМодели->item(row, c) ? w.ПараметрыМодели->item(row, c)->text() : QString());
-        lines << cells.join(QLatin1Char('\t'));
+    // From the last fit, which the table no longer shows once another model is chosen.
+    const Fitted& last = *m_last;
+    const QStringList& names = last.job.model.parameters();
+    for (int row = 0; row < names.size(); ++row) {
+        const std::size_t i = std::size_t(row);
+        const bool known = i < last.result.errors.size() && last.result.errors[i].has_value();
+        lines << QStringList{names[row],
+                             last.job.model.isLinear() || i >= last.job.start.size() ? kDash
+                                                                                    : fit::numberText(last.job.start[i]),
+                             i < last.result.values.size() ? fit::numberText(last.result.values[i]) : QString(),
+                             known ? fit::numberText(*last.result.errors[i]) : kUndetermined}
+                     .join(QLatin1Char('\t'));
     }
     lines << QString();
     for (const auto& [caption, figure] : figures(m_last->result))

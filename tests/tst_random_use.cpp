@@ -414,7 +414,8 @@ private:
         QList<quint64> drawable;
         for (const AnalysisCurve& c : doc.analysisCurves()) {
             if (c.failure.isEmpty()) drawable << c.id;
-            if (doc.dragActive() && listIndex(c.source) == listIndex(doc.selectionSlot())) continue;
+            if (doc.dragActive() && doc.selectedPoint() && listIndex(c.source) == listIndex(doc.selectionSlot()))
+                continue;
             const auto made = c.recipe->compute(doc.list(c.source).coordinates());
             const auto* shape = std::get_if<AnalysisShape>(&made);
             if (shape ? !c.failure.isEmpty() || !sameShape(*shape, c.shape) : c.failure != std::get<QString>(made))

@@ -32,9 +32,9 @@ AnalysisCurves::AnalysisCurves(House& house) : Room(house) {
             [this](GraphSlot slot, GraphDocument::Changes what, int) { guarded([&] { documentChanged(slot, what); }); });
     // Every change of the points through the history ends in a move of its stack, once the whole
     // command is done: a curve is not made from a list half built. A drag ends there too, with
-    // its step, or else with the button let go.
+    // its step, or else with the button let go: the frame, connected first, has ended it then.
     connect(&history().stack(), &QUndoStack::indexChanged, this, [this] { guarded([this] { settle(); }); });
-    connect(w.Chart1, &GrafikChart::mouseReleased, this, &AnalysisCurves::settleLater);
+    connect(w.Chart1, &GrafikChart::mouseReleased, this, [this] { guarded([this] { settle(); }); });
     connect(w.Chart1, &GrafikChart::analysisCurveMenuRequested, this,
             [this](quint64 id, const QPoint& at) { guarded([&] { showMenu(id, at); }); });
     showLegendNames();
@@ -61,7 +61,12 @@ void AnalysisCurves::documentChanged(GraphSlot slot, GraphDocument::Changes what
     const int list = listIndex(slot);
     if (what & GraphDocument::Points) m_pending[std::size_t(list)] = true;
     if (what & GraphDocument::PointMoved) m_pending[std::size_t(list)] = true;
-    if (m_pending[std::size_t(list)]) settleLater();
+    if (what & (GraphDocument::Points | GraphDocument::PointMoved)) {
+        settleLater();
+    } else if (what & GraphDocument::Selection) {
+        // A selection alone comes last in a command (a drag ended by choosing a row, too).
+        settle();
+    }
 }
 
 void AnalysisCurves::settleLater() {
@@ -77,8 +82,9 @@ void AnalysisCurves::settleLater() {
 }
 
 void AnalysisCurves::settle() {
-    // The list a drag still holds waits for the button to come up.
-    const int held = document().dragActive() ? listIndex(document().selectionSlot()) : -1;
+    // The list whose point a drag still holds waits for the button to come up.
+    const bool holding = document().dragActive() && document().selectedPoint();
+    const int held = holding ? listIndex(document().selectionSlot()) : -1;
     for (int list = 0; list < kGraphLists; ++list)
         if (list != held && std::exchange(m_pending[std::size_t(list)], false)) recompute(list);
 }

@@ -285,6 +285,40 @@ private slots:
         QVERIFY(!chart(f)->legendShown());
     }
 
+    // A curve over a point leaves the point to be picked, by either button, and the axes fit the
+    // graphs alone however far the curve reaches.
+    void aCurveTakesNoPartInPickingNorInTheAxes_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("right") << Qt::RightButton;
+    }
+    void aCurveTakesNoPartInPickingNorInTheAxes() {
+        QFETCH(Qt::MouseButton, button);
+        Scene s;
+        TForm_Glavn& f = *s.form;
+        add(f, 1, 2.5f, 2.5f); // on graph 1's mean line
+        ui::click(f, "ПоказатьВсё");
+        s.settle();
+        const QCPRange x = chart(f)->xAxis->range(), y = chart(f)->yAxis->range();
+        const quint64 id = s.addCurve(MeanRecipe::curve(GraphSlot::Graph1, QStringLiteral("среднее")));
+        AnalysisCurve far = MeanRecipe::curve(GraphSlot::Graph2, QStringLiteral("далеко"));
+        far.shape.x = {-1000, 1000};
+        far.shape.y = {-500, 500};
+        f.history().addAnalysisCurve(far);
+        ui::click(f, "ПоказатьВсё");
+        s.settle();
+        QVERIFY(s.drawn(id));
+        QCOMPARE(chart(f)->xAxis->range(), x);
+        QCOMPARE(chart(f)->yAxis->range(), y);
+        const QPoint at = s.pixelAt(2.5, 2.5);
+        QCOMPARE(chart(f)->analysisCurveAt(at), id);
+        QTest::mousePress(chart(f), button, {}, at);
+        QVERIFY(f.Selected_Point);
+        QCOMPARE(f.Selected_Point->Koordin_X, 2.5);
+        QTest::mouseRelease(chart(f), button, {}, at);
+        QVERIFY(!ui::find<QMenu>(f, "МенюКривой")->isVisible());
+    }
+
     // A right press on the curve or on its legend entry opens its menu; "Убрать кривую" takes it
     // away as a step. Elsewhere a right press opens no menu.
     void theCurvesMenuTakesItAway_data() {

@@ -58,10 +58,8 @@ void AnalysisCurves::removeChosen() {
 
 void AnalysisCurves::documentChanged(GraphSlot slot, GraphDocument::Changes what) {
     if (what & GraphDocument::Header) showLegendNames();
-    const int list = listIndex(slot);
-    if (what & GraphDocument::Points) m_pending[std::size_t(list)] = true;
-    if (what & GraphDocument::PointMoved) m_pending[std::size_t(list)] = true;
     if (what & (GraphDocument::Points | GraphDocument::PointMoved)) {
+        m_pending[std::size_t(listIndex(slot))] = true;
         settleLater();
     } else if (what & GraphDocument::Selection) {
         // A selection alone comes last in a command (a drag ended by choosing a row, too).

@@ -89,7 +89,8 @@ void AnalysisPlot::draw(QCPPainter* painter) {
 }
 
 void AnalysisPlot::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
-    if (m_shape.hasBand()) painter->fillRect(rect.adjusted(0, rect.height() / 4, 0, -rect.height() / 4), brush());
+    if (m_shape.hasBand())
+        painter->fillRect(rect.adjusted(0, rect.height() / 4, 0, -rect.height() / 4), brush());
     painter->setPen(pen());
     painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
 }

@@ -223,7 +223,8 @@ void GrafikChart::fillLegend() {
         const GraphSeries* s = series(slot);
         if (s->count() == 0) continue;
         // A graph without a colour of its own shows its points' colours; the first stands for it.
-        const QColor colour = s->seriesColor().isValid() ? s->seriesColor() : QColor::fromRgba(s->valueColor(0));
+        const QColor colour =
+            s->seriesColor().isValid() ? s->seriesColor() : QColor::fromRgba(s->valueColor(0));
         legend->addItem(new LegendEntry(legend, m_legendNames[std::size_t(listIndex(slot))],
                                         QPen(colour, std::max(1.5, s->lineWidth())), QBrush(), 0));
     }

@@ -169,8 +169,12 @@ public:
           m_kind(kind), m_place(place), m_id(curve.id) {
         if (kind == Removed) m_curve = std::move(curve);
     }
-    void undo(GraphDocument& doc, HistoryKey key) override { m_kind == Added ? takeOut(doc, key) : putBack(doc, key); }
-    void redo(GraphDocument& doc, HistoryKey key) override { m_kind == Added ? putBack(doc, key) : takeOut(doc, key); }
+    void undo(GraphDocument& doc, HistoryKey key) override {
+        m_kind == Added ? takeOut(doc, key) : putBack(doc, key);
+    }
+    void redo(GraphDocument& doc, HistoryKey key) override {
+        m_kind == Added ? putBack(doc, key) : takeOut(doc, key);
+    }
     std::size_t memoryBytes() const override { return sizeof *this + (m_curve ? curveBytes(*m_curve) : 0); }
     unsigned lists() const override { return 0; }
 

@@ -317,8 +317,14 @@ void GraphDocument::removeTextSpan(HistoryKey, GraphSlot slot, int span) {
     emitChange(slot, Points | Selection);
 }
 
+namespace {
+template <class Curves> auto findCurve(Curves& curves, quint64 id) {
+    return std::find_if(curves.begin(), curves.end(), [id](const AnalysisCurve& c) { return c.id == id; });
+}
+} // namespace
+
 const AnalysisCurve* GraphDocument::analysisCurve(quint64 id) const {
-    const auto it = std::find_if(m_curves.begin(), m_curves.end(), [id](const auto& c) { return c.id == id; });
+    const auto it = findCurve(m_curves, id);
     return it == m_curves.end() ? nullptr : &*it;
 }
 
@@ -342,7 +348,7 @@ quint64 GraphDocument::insertAnalysisCurve(HistoryKey, int place, AnalysisCurve 
 }
 
 std::optional<std::pair<int, AnalysisCurve>> GraphDocument::takeAnalysisCurve(HistoryKey, quint64 id) {
-    const auto it = std::find_if(m_curves.begin(), m_curves.end(), [id](const auto& c) { return c.id == id; });
+    const auto it = findCurve(m_curves, id);
     if (it == m_curves.end()) return std::nullopt;
     std::pair<int, AnalysisCurve> taken{int(it - m_curves.begin()), std::move(*it)};
     m_curves.erase(it);
@@ -351,7 +357,7 @@ std::optional<std::pair<int, AnalysisCurve>> GraphDocument::takeAnalysisCurve(Hi
 }
 
 bool GraphDocument::setAnalysisShape(HistoryKey, quint64 id, AnalysisShape shape, QString failure) {
-    const auto it = std::find_if(m_curves.begin(), m_curves.end(), [id](const auto& c) { return c.id == id; });
+    const auto it = findCurve(m_curves, id);
     if (it == m_curves.end()) return false;
     it->shape = std::move(shape);
     it->failure = std::move(failure);

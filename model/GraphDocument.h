@@ -68,7 +68,7 @@ public:
         Look = 0x8,
         ViewOrPicture = 0x10, // the 3D switch or the background picture (for every slot)
         Selection = 0x20,     // the selected point or the drag state
-        Analysis = 0x40       // an analysis curve of the slot came, went or took a new shape
+        Analysis = 0x40       // an analysis curve of the slot came, went or took another shape
     };
     Q_DECLARE_FLAGS(Changes, Change)
 
@@ -167,7 +167,7 @@ public:
     void relocate(HistoryKey, GraphSlot slot, int from, int to, const StoredPoint& point);
     // Removes the points of one text span, which is what one insertCopiesByX() put in.
     void removeTextSpan(HistoryKey, GraphSlot slot, int span);
-    // Puts the curve at place (held within the list); an id of 0 takes a new one, and an invalid
+    // Puts the curve at place (held within the list); an id of 0 takes one not used yet, and an invalid
     // colour the next of the document's palette. Returns the id.
     quint64 insertAnalysisCurve(HistoryKey, int place, AnalysisCurve curve);
     // Takes the curve out with its place; nothing for an unknown id.

@@ -810,7 +810,9 @@ private slots:
         DocumentHistory h(doc);
         QList<std::pair<GraphSlot, GraphDocument::Changes>> seen;
         QObject::connect(&doc, &GraphDocument::changed, &doc,
-                         [&](GraphSlot slot, GraphDocument::Changes what, int) { seen.append({slot, what}); });
+                         [&](GraphSlot slot, GraphDocument::Changes what, int) {
+                             seen.append({slot, what});
+                         });
         AnalysisCurve own = MeanRecipe::curve(GraphSlot::Graph2, QStringLiteral("своя"));
         own.colour = QColor(1, 2, 3);
         const quint64 a = h.addAnalysisCurve(MeanRecipe::curve(GraphSlot::Formula, QStringLiteral("а")));
@@ -825,7 +827,7 @@ private slots:
         QVERIFY(doc.analysisCurve(a)->colour.isValid());
         QVERIFY(doc.analysisCurve(c)->colour.isValid());
         QVERIFY(doc.analysisCurve(a)->colour != doc.analysisCurve(c)->colour);
-        // Undone and redone, a curve keeps the colour it was given.
+        // Undone and redone, a curve keeps the colour it is given.
         const QColor given = doc.analysisCurve(c)->colour;
         h.undo();
         h.redo();
@@ -843,11 +845,12 @@ private slots:
         const quint64 id = h.addAnalysisCurve(MeanRecipe::curve(GraphSlot::Graph2, QStringLiteral("а")));
         const int steps = h.stack().count();
         int announced = 0;
-        QObject::connect(&doc, &GraphDocument::changed, &doc, [&](GraphSlot slot, GraphDocument::Changes what, int) {
-            QCOMPARE(slot, GraphSlot::Graph2);
-            QCOMPARE(what, GraphDocument::Changes(GraphDocument::Analysis));
-            ++announced;
-        });
+        QObject::connect(&doc, &GraphDocument::changed, &doc,
+                         [&](GraphSlot slot, GraphDocument::Changes what, int) {
+                             QCOMPARE(slot, GraphSlot::Graph2);
+                             QCOMPARE(what, GraphDocument::Changes(GraphDocument::Analysis));
+                             ++announced;
+                         });
         AnalysisShape s;
         s.x = {0, 1, 2};
         s.y = {3, 4, 5};

@@ -1,8 +1,8 @@
 // A seeded run of random user actions on the main window through its real controls and handlers,
 // undo and redo among them. After every action each series shows exactly its list and the database
 // holds exactly the graphs this test saved through the window, each with all its points and nothing
-// orphaned, and every analysis curve drawn is what its recipe makes of its graph's points. At the end, undoing everything gives the lists of the start and redoing everything
-// those of the end.
+// orphaned, and every analysis curve drawn is what its recipe makes of its graph's points. At the
+// end, undoing everything gives the lists of the start and redoing everything those of the end.
 //
 // GRAFIKI_RANDOM_SEED (any number, 0x.. allowed) and GRAFIKI_RANDOM_STEPS choose the run;
 // GRAFIKI_RANDOM_LOG the number of last actions printed on a failure.
@@ -383,7 +383,8 @@ private:
     void addCurve() {
         TForm_Glavn& f = form();
         const GraphSlot source = kGraphSlots[std::size_t(upTo(2))];
-        AnalysisCurve c = MeanRecipe::curve(source, QStringLiteral("кривая %1").arg(m_step), 1 + upTo(3), chance(2));
+        AnalysisCurve c =
+            MeanRecipe::curve(source, QStringLiteral("кривая %1").arg(m_step), 1 + upTo(3), chance(2));
         auto made = c.recipe->compute(f.document().list(source).coordinates());
         if (auto* shape = std::get_if<AnalysisShape>(&made))
             c.shape = *shape;
@@ -414,17 +415,20 @@ private:
         QList<quint64> drawable;
         for (const AnalysisCurve& c : doc.analysisCurves()) {
             if (c.failure.isEmpty()) drawable << c.id;
-            if (doc.dragActive() && doc.selectedPoint() && listIndex(c.source) == listIndex(doc.selectionSlot()))
+            if (doc.dragActive() && doc.selectedPoint() &&
+                listIndex(c.source) == listIndex(doc.selectionSlot()))
                 continue;
             const auto made = c.recipe->compute(doc.list(c.source).coordinates());
             const auto* shape = std::get_if<AnalysisShape>(&made);
-            if (shape ? !c.failure.isEmpty() || !sameShape(*shape, c.shape) : c.failure != std::get<QString>(made))
+            if (shape ? !c.failure.isEmpty() || !sameShape(*shape, c.shape)
+                      : c.failure != std::get<QString>(made))
                 return QStringLiteral("curve «%1» does not follow graph %2").arg(c.label).arg(int(c.source));
         }
         QList<quint64> drawn;
         for (const AnalysisPlot* p : ui::find<GrafikChart>(f, "Chart1")->analysisPlots())
             drawn << p->curveId();
-        if (drawn != drawable) return QStringLiteral("the chart draws curves %1, expected %2").arg(ids(drawn), ids(drawable));
+        if (drawn != drawable)
+            return QStringLiteral("the chart draws curves %1, expected %2").arg(ids(drawn), ids(drawable));
         return {};
     }
     static QString ids(const QList<quint64>& list) {

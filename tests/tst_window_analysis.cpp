@@ -5,8 +5,8 @@
 #include "chart/AnalysisPlot.h"
 #include "chart/ChartLegend.h"
 #include "support/MeanRecipe.h"
-#include "support/WindowFixture.h"
 #include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,7 +57,7 @@ struct Scene : WindowFixture {
         return form->history().addAnalysisCurve(std::move(c));
     }
     const AnalysisCurve& curve(quint64 id) const { return *form->document().analysisCurve(id); }
-    // Whether the curve's shape is what its recipe makes of its source's points now.
+    // Whether the curve's shape is what its recipe makes of its source's points as they stand.
     bool followsItsSource(quint64 id) const {
         const AnalysisCurve& c = curve(id);
         const auto made = c.recipe->compute(form->document().list(c.source).coordinates());
@@ -80,7 +80,9 @@ bool holdsColour(const QImage& image, const QColor& c) {
     for (int y = 0; y < rgb.height(); ++y)
         for (int x = 0; x < rgb.width(); ++x) {
             const QColor p = rgb.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 40)
+            if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) +
+                    std::abs(p.blue() - c.blue()) <
+                40)
                 return true;
         }
     return false;
@@ -110,8 +112,8 @@ private slots:
         QTest::newRow("graph 1, a point added") << GraphSlot::Graph1 << addToGraph1 << true;
         QTest::newRow("formula graph, a point added to graph 1") << GraphSlot::Formula << addToGraph1 << true;
         QTest::newRow("graph 2, a point added to graph 1") << GraphSlot::Graph2 << addToGraph1 << false;
-        QTest::newRow("graph 2, a point added") << GraphSlot::Graph2 << Action([](Scene& s) { add(*s.form, 2, 0, -30); })
-                                                << true;
+        QTest::newRow("graph 2, a point added")
+            << GraphSlot::Graph2 << Action([](Scene& s) { add(*s.form, 2, 0, -30); }) << true;
         QTest::newRow("graph 1, an addition undone") << GraphSlot::Graph1 << Action([](Scene& s) {
             add(*s.form, 1, 5, 40);
             ui::click(*s.form, "Отменить");
@@ -121,9 +123,9 @@ private slots:
             ui::click(*s.form, "Отменить");
             ui::click(*s.form, "Повторить");
         }) << true;
-        QTest::newRow("graph 1, a value typed in the table") << GraphSlot::Graph1 << Action([](Scene& s) {
-            s.form->history().setPoint(GraphSlot::Graph1, 1, 2, 30);
-        }) << true;
+        QTest::newRow("graph 1, a value typed in the table")
+            << GraphSlot::Graph1
+            << Action([](Scene& s) { s.form->history().setPoint(GraphSlot::Graph1, 1, 2, 30); }) << true;
     }
     void curvesFollowTheirSourcesPoints() {
         QFETCH(GraphSlot, source);
@@ -174,7 +176,8 @@ private slots:
         Scene s;
         TForm_Glavn& f = *s.form;
         const quint64 first = s.addCurve(MeanRecipe::curve(GraphSlot::Graph1, QStringLiteral("первая")));
-        const quint64 id = s.addCurve(MeanRecipe::curve(GraphSlot::Graph2, QStringLiteral("не меньше четырёх"), 4));
+        const quint64 id =
+            s.addCurve(MeanRecipe::curve(GraphSlot::Graph2, QStringLiteral("не меньше четырёх"), 4));
         s.settle();
         QVERIFY(s.drawn(id));
         ui::click(f, "SpeedButton12"); // graph 2 cleared
@@ -246,8 +249,9 @@ private slots:
         QTest::addColumn<QStringList>("graphs");
         QTest::newRow("named") << QStringLiteral("Давление") << QStringLiteral("Температура")
                                << QStringList{QStringLiteral("Давление"), QStringLiteral("Температура")};
-        QTest::newRow("without names") << QString() << QStringLiteral("Температура")
-                                       << QStringList{QStringLiteral("График 1"), QStringLiteral("Температура")};
+        QTest::newRow("without names")
+            << QString() << QStringLiteral("Температура")
+            << QStringList{QStringLiteral("График 1"), QStringLiteral("Температура")};
     }
     void theLegendListsTheGraphsAndTheCurvesDrawn() {
         QFETCH(QString, name1);

@@ -29,7 +29,9 @@ AnalysisCurves::AnalysisCurves(House& house) : Room(house) {
     bind(remove, &QAction::triggered, &AnalysisCurves::removeChosen);
 
     connect(&document(), &GraphDocument::changed, this,
-            [this](GraphSlot slot, GraphDocument::Changes what, int) { guarded([&] { documentChanged(slot, what); }); });
+            [this](GraphSlot slot, GraphDocument::Changes what, int) {
+                guarded([&] { documentChanged(slot, what); });
+            });
     // Every change of the points through the history ends in a move of its stack, once the whole
     // command is done: a curve is not made from a list half built. A drag ends there too, with
     // its step, or else with the button let go: the frame, connected first, has ended it then.
@@ -104,7 +106,8 @@ void AnalysisCurves::recompute(int list) {
         } else {
             const QString why = std::get<QString>(made);
             history().updateAnalysisCurve(id, {}, why);
-            w.StatusBar1->showMessage(QStringLiteral("Кривая «%1» убрана с графика: %2").arg(label, why), kNoteMs);
+            w.StatusBar1->showMessage(QStringLiteral("Кривая «%1» убрана с графика: %2").arg(label, why),
+                                      kNoteMs);
         }
     }
 }
@@ -116,7 +119,8 @@ void AnalysisCurves::showLegendNames() {
         for (GraphSlot slot : kGraphSlots)
             if (listIndex(slot) == list && names[std::size_t(list)].isEmpty())
                 names[std::size_t(list)] = document().header(slot).name.trimmed();
-        if (names[std::size_t(list)].isEmpty()) names[std::size_t(list)] = graphwords::title(slotOfList(list));
+        if (names[std::size_t(list)].isEmpty())
+            names[std::size_t(list)] = graphwords::title(slotOfList(list));
     }
     w.Chart1->setLegendNames(names);
 }

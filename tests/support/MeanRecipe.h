@@ -24,7 +24,8 @@ public:
             hi = std::max(hi, p.Koordin_X);
             ++n;
         }
-        if (n < m_minPoints || n == 0) return QStringLiteral("нужно не меньше %1 точек").arg(std::max(1, m_minPoints));
+        if (n < m_minPoints || n == 0)
+            return QStringLiteral("нужно не меньше %1 точек").arg(std::max(1, m_minPoints));
         const double mean = sum / n;
         AnalysisShape s;
         s.x = {lo, hi};

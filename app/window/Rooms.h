@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AnalysisCurves;
 class BackupCopies;
 class ChartLook;
 class ChartView;
@@ -34,6 +35,7 @@ struct Rooms {
     std::unique_ptr<BackupCopies> backups;
     std::unique_ptr<Reports> reports;
     std::unique_ptr<ChartView> view;
+    std::unique_ptr<AnalysisCurves> analysis;
     std::unique_ptr<PointExchange> exchange;
     std::unique_ptr<UndoCommands> undo;
     std::unique_ptr<PointTable> table;

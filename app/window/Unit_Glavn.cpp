@@ -5,6 +5,7 @@
 #include "app/widgets/Switch.h"
 #include "app/widgets/TrackBar.h"
 
+#include "app/analysis/AnalysisCurves.h"
 #include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
 #include "app/info/InfoSlides.h"

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 namespace fit {
 
@@ -644,28 +645,29 @@ Result linearModel(const Model& model, const Data& data) {
 
 // One pass over the data at b: the residual sum of squares, and with a folder the triangle of
 // [J | r]. False when the model is undefined somewhere; then where gives the first such point.
-class Evaluator {
+template <class T> class Evaluator {
 public:
+    using Scratch = std::conditional_t<std::is_same_v<T, double>, ModelFormula::Scratch, ModelFormula::LongScratch>;
     Evaluator(const ModelFormula& formula, const Data& data) : m_formula(formula), m_data(data) {
         const std::size_t p = std::size_t(formula.parameterCount());
         m_y.resize(kChunk);
         m_j.resize(kChunk * p);
         m_rows.resize(kChunk * (p + 1));
     }
-    bool run(std::span<const double> b, Real& rss, RowFolder<double>* folder, int* where = nullptr) {
+    bool run(std::span<const T> b, Real& rss, RowFolder<T>* folder, int* where = nullptr) {
         const std::size_t n = m_data.x.size();
         const std::size_t p = std::size_t(m_formula.parameterCount());
         rss = 0;
         if (folder) folder->reset();
         for (std::size_t from = 0; from < n; from += kChunk) {
             const std::size_t m = std::min(kChunk, n - from);
-            m_formula.evaluate({m_data.x.data() + from, m}, b, {m_y.data(), m}, folder ? m_j.data() : nullptr,
-                               m_scratch);
+            m_formula.evaluate({m_data.x.data() + from, m}, b, std::span<T>(m_y.data(), m),
+                               folder ? m_j.data() : nullptr, m_scratch);
             for (std::size_t i = 0; i < m; ++i) {
-                const double e = m_y[i] - m_data.y[from + i];
+                const T e = m_y[i] - T(m_data.y[from + i]);
                 bool finite = std::isfinite(e);
                 if (folder) {
-                    double* out = m_rows.data() + i * (p + 1);
+                    T* out = m_rows.data() + i * (p + 1);
                     for (std::size_t k = 0; k < p; ++k) {
                         out[k] = m_j[i * p + k];
                         finite = finite && std::isfinite(out[k]);
@@ -676,7 +678,7 @@ public:
                     if (where) *where = int(from + i);
                     return false;
                 }
-                rss += Real(e) * e;
+                rss += Real(e) * Real(e);
             }
             if (folder) folder->fold(m_rows.data(), m);
         }
@@ -686,9 +688,65 @@ public:
 private:
     const ModelFormula& m_formula;
     const Data& m_data;
-    ModelFormula::Scratch m_scratch;
-    std::vector<double> m_y, m_j, m_rows;
+    Scratch m_scratch;
+    std::vector<T> m_y, m_j, m_rows;
 };
+
+// Gauss–Newton steps in long double from where the damped run stopped: there the residuals keep
+// the digits a double rounds away, which ill-conditioned problems need. A step is kept only when
+// it lowers the sum of squares; b, rss and r (the triangle of J) become those of the point kept.
+// False when the model cannot be evaluated there in long double, and nothing changes.
+bool refine(const ModelFormula& formula, const Data& data, std::vector<double>& b, Real& rss, MatrixL& r) {
+    const int p = formula.parameterCount();
+    Evaluator<Real> evaluator(formula, data);
+    RowFolder<Real> folder(p + 1);
+    std::vector<Real> at(b.begin(), b.end()), trial(at.size());
+    Real here = 0;
+    if (!evaluator.run(at, here, &folder)) return false;
+    const Real start = here;
+    for (int step = 0; step < 4; ++step) {
+        const MatrixL tri = folder.triangle().topLeftCorner(p, p);
+        const VectorL z = folder.triangle().topRightCorner(p, 1);
+        const Inverse inv = inverseOf(tri, Real(1e-17));
+        const VectorL delta = -(inv.c * (tri.transpose() * z));
+        Real size = 0, move = 0;
+        for (int k = 0; k < p; ++k) {
+            trial[std::size_t(k)] = at[std::size_t(k)] + delta(k);
+            size += at[std::size_t(k)] * at[std::size_t(k)];
+            move += delta(k) * delta(k);
+        }
+        Real there = 0;
+        RowFolder<Real> next(p + 1);
+        if (!evaluator.run(trial, there, &next) || !(there <= here)) break;
+        at = trial;
+        here = there;
+        folder = next;
+        if (move <= Real(1e-36) * size) break;
+    }
+    // What is reported is the point in doubles, so its figures are those of that point.
+    std::vector<Real> rounded(at.size());
+    for (std::size_t k = 0; k < at.size(); ++k)
+        rounded[k] = Real(double(at[k]));
+    Real final = 0;
+    RowFolder<Real> last(p + 1);
+    if (!evaluator.run(rounded, final, &last)) return false;
+    if (final <= start) {
+        for (std::size_t k = 0; k < at.size(); ++k)
+            b[k] = double(at[k]);
+        rss = final;
+        r = last.triangle().topLeftCorner(p, p);
+        return true;
+    }
+    // Rounded back to doubles the refined point is no better: the figures of the start, in long
+    // double.
+    Real again = 0;
+    RowFolder<Real> first(p + 1);
+    std::vector<Real> original(b.begin(), b.end());
+    if (!evaluator.run(original, again, &first)) return false;
+    rss = again;
+    r = first.triangle().topLeftCorner(p, p);
+    return true;
+}
 
 } // namespace
 
@@ -704,12 +762,12 @@ std::variant<Result, Failure> levenbergMarquardt(const Model& model, const Model
                                                  std::span<const double> start, const Options& options,
                                                  double initialDamping, bool scaled, int firstIteration) {
     const int p = model.parameterCount();
-    Evaluator evaluator(formula, data);
+    Evaluator<double> evaluator(formula, data);
     RowFolder<double> folder(p + 1);
     std::vector<double> b(start.begin(), start.end());
     Real rss = 0;
     int where = -1;
-    if (!evaluator.run(b, rss, &folder, &where)) {
+    if (!evaluator.run(std::span<const double>(b), rss, &folder, &where)) {
         const std::size_t i = std::size_t(where);
         return failure(QStringLiteral("Модель не определена при начальных значениях параметров: в точке %1 "
                                       "её значение или производная — не число. Задайте другие начальные "
@@ -785,7 +843,7 @@ std::variant<Result, Failure> levenbergMarquardt(const Model& model, const Model
             trial[std::size_t(k)] = b[std::size_t(k)] + step(k);
         const double predicted = z.squaredNorm() - (r * step + z).squaredNorm();
         Real trialRss = 0;
-        const bool defined = evaluator.run(trial, trialRss, &trialFolder);
+        const bool defined = evaluator.run(std::span<const double>(trial), trialRss, &trialFolder);
         const double actual = defined ? double(rss - trialRss) : -1;
         const double ratio = predicted > 0 ? actual / predicted : -1;
         if (defined && actual > 0 && ratio > 0) {
@@ -813,8 +871,10 @@ std::variant<Result, Failure> levenbergMarquardt(const Model& model, const Model
             }
         }
     }
-    Result result = statistics(model, data, std::move(b), rss, inverseOf(MatrixL(r.cast<Real>()), Real(1e-14)),
-                               iteration, reason);
+    MatrixL final = r.cast<Real>();
+    Real precision = Real(1e-14);
+    if (rss > 0 && refine(formula, data, b, rss, final)) precision = Real(1e-17);
+    Result result = statistics(model, data, std::move(b), rss, inverseOf(final, precision), iteration, reason);
     for (int j = 0; j < p; ++j)
         if (!(r.col(j).norm() > 1e-25 * mattered(j))) result.errors[std::size_t(j)].reset();
     return result;

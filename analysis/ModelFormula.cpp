@@ -193,9 +193,9 @@ private:
     bool m_ok = true;
 };
 
-double signOf(double v) {
+template <class T> T signOf(T v) {
     if (std::isnan(v)) return v;
-    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+    return v > 0 ? T(1) : (v < 0 ? T(-1) : T(0));
 }
 
 // The points of one block: small enough that the block's steps stay in the cache.
@@ -222,16 +222,17 @@ double ModelFormula::at(double x, std::span<const double> b) const {
     return y;
 }
 
-void ModelFormula::evaluate(std::span<const double> xs, std::span<const double> b, std::span<double> ys,
-                            double* jacobian, Scratch& scratch) const {
+template <class T>
+void ModelFormula::evaluateIn(std::span<const double> xs, std::span<const T> b, std::span<T> ys, T* jacobian,
+                              std::vector<T>& values, std::vector<T>& gradients) const {
     const std::size_t steps = m_steps.size();
     const std::size_t P = std::size_t(m_parameters);
     const bool withGradient = jacobian != nullptr && P > 0;
     const std::size_t B = blockSize(steps, withGradient ? m_parameters : 0);
-    scratch.values.resize(steps * B);
-    if (withGradient) scratch.gradients.resize(steps * P * B);
-    double* V = scratch.values.data();
-    double* G = withGradient ? scratch.gradients.data() : nullptr;
+    values.resize(steps * B);
+    if (withGradient) gradients.resize(steps * P * B);
+    T* V = values.data();
+    T* G = withGradient ? gradients.data() : nullptr;
     const std::size_t n = std::min(xs.size(), ys.size());
 
     for (std::size_t from = 0; from < n; from += B) {
@@ -239,12 +240,12 @@ void ModelFormula::evaluate(std::span<const double> xs, std::span<const double> 
         const double* x = xs.data() + from;
         for (std::size_t s = 0; s < steps; ++s) {
             const Step& st = m_steps[s];
-            double* v = V + s * B;
-            const double* a = st.a >= 0 ? V + std::size_t(st.a) * B : nullptr;
-            const double* c = st.b >= 0 ? V + std::size_t(st.b) * B : nullptr;
+            T* v = V + s * B;
+            const T* a = st.a >= 0 ? V + std::size_t(st.a) * B : nullptr;
+            const T* c = st.b >= 0 ? V + std::size_t(st.b) * B : nullptr;
             // Values.
             switch (st.op) {
-            case Op::Constant: std::fill_n(v, m, st.value); break;
+            case Op::Constant: std::fill_n(v, m, T(st.value)); break;
             case Op::X: std::copy_n(x, m, v); break;
             case Op::Parameter: std::fill_n(v, m, b[std::size_t(st.parameter)]); break;
             case Op::Negate: for (std::size_t i = 0; i < m; ++i) v[i] = -a[i]; break;
@@ -276,18 +277,18 @@ void ModelFormula::evaluate(std::span<const double> xs, std::span<const double> 
             const bool av = st.a >= 0 && m_steps[std::size_t(st.a)].varies;
             const bool cv = st.b >= 0 && m_steps[std::size_t(st.b)].varies;
             for (std::size_t k = 0; k < P; ++k) {
-                double* g = G + (s * P + k) * B;
-                const double* ga = av ? G + (std::size_t(st.a) * P + k) * B : nullptr;
-                const double* gc = cv ? G + (std::size_t(st.b) * P + k) * B : nullptr;
-                auto da = [&](std::size_t i) { return ga ? ga[i] : 0.0; };
-                auto dc = [&](std::size_t i) { return gc ? gc[i] : 0.0; };
+                T* g = G + (s * P + k) * B;
+                const T* ga = av ? G + (std::size_t(st.a) * P + k) * B : nullptr;
+                const T* gc = cv ? G + (std::size_t(st.b) * P + k) * B : nullptr;
+                auto da = [&](std::size_t i) { return ga ? ga[i] : T(0); };
+                auto dc = [&](std::size_t i) { return gc ? gc[i] : T(0); };
                 switch (st.op) {
                 case Op::Constant:
                 case Op::X:
                 case Op::Sign:
                 case Op::Floor:
-                case Op::Ceil: std::fill_n(g, m, 0.0); break;
-                case Op::Parameter: std::fill_n(g, m, std::size_t(st.parameter) == k ? 1.0 : 0.0); break;
+                case Op::Ceil: std::fill_n(g, m, T(0)); break;
+                case Op::Parameter: std::fill_n(g, m, T(std::size_t(st.parameter) == k ? 1 : 0)); break;
                 case Op::Negate: for (std::size_t i = 0; i < m; ++i) g[i] = -da(i); break;
                 case Op::Add: for (std::size_t i = 0; i < m; ++i) g[i] = da(i) + dc(i); break;
                 case Op::Subtract: for (std::size_t i = 0; i < m; ++i) g[i] = da(i) - dc(i); break;
@@ -297,7 +298,7 @@ void ModelFormula::evaluate(std::span<const double> xs, std::span<const double> 
                     for (std::size_t i = 0; i < m; ++i) {
                         // Each term only where its derivative is not zero: a negative base with a
                         // constant exponent has a derivative, though its logarithm has none.
-                        double d = 0;
+                        T d = 0;
                         if (da(i) != 0) d += c[i] * std::pow(a[i], c[i] - 1) * da(i);
                         if (dc(i) != 0) d += v[i] * std::log(a[i]) * dc(i);
                         g[i] = d;
@@ -315,10 +316,10 @@ void ModelFormula::evaluate(std::span<const double> xs, std::span<const double> 
                 case Op::Acos: for (std::size_t i = 0; i < m; ++i) g[i] = -da(i) / std::sqrt(1 - a[i] * a[i]); break;
                 case Op::Atan: for (std::size_t i = 0; i < m; ++i) g[i] = da(i) / (1 + a[i] * a[i]); break;
                 case Op::Ln: for (std::size_t i = 0; i < m; ++i) g[i] = da(i) / a[i]; break;
-                case Op::Lg: for (std::size_t i = 0; i < m; ++i) g[i] = da(i) / (a[i] * kLn10); break;
+                case Op::Lg: for (std::size_t i = 0; i < m; ++i) g[i] = da(i) / (a[i] * T(kLn10)); break;
                 case Op::Log2:
                     for (std::size_t i = 0; i < m; ++i) {
-                        const double lb = std::log(c[i]);
+                        const T lb = std::log(c[i]);
                         g[i] = (da(i) / a[i] - v[i] * dc(i) / c[i]) / lb;
                     }
                     break;
@@ -332,15 +333,25 @@ void ModelFormula::evaluate(std::span<const double> xs, std::span<const double> 
         std::copy_n(V + last * B, m, ys.data() + from);
         if (!withGradient) continue;
         if (!m_steps[last].varies) {
-            std::fill_n(jacobian + from * P, m * P, 0.0);
+            std::fill_n(jacobian + from * P, m * P, T(0));
             continue;
         }
         for (std::size_t k = 0; k < P; ++k) {
-            const double* g = G + (last * P + k) * B;
+            const T* g = G + (last * P + k) * B;
             for (std::size_t i = 0; i < m; ++i)
                 jacobian[(from + i) * P + k] = g[i];
         }
     }
+}
+
+void ModelFormula::evaluate(std::span<const double> x, std::span<const double> b, std::span<double> y,
+                            double* jacobian, Scratch& scratch) const {
+    evaluateIn<double>(x, b, y, jacobian, scratch.values, scratch.gradients);
+}
+
+void ModelFormula::evaluate(std::span<const double> x, std::span<const long double> b, std::span<long double> y,
+                            long double* jacobian, LongScratch& scratch) const {
+    evaluateIn<long double>(x, b, y, jacobian, scratch.values, scratch.gradients);
 }
 
 } // namespace fit

@@ -28,6 +28,13 @@ public:
     void evaluate(std::span<const double> x, std::span<const double> b, std::span<double> y,
                   double* jacobian, Scratch& scratch) const;
     double at(double x, std::span<const double> b) const;
+    // The same in long double, for the last steps of a fit, where the residuals' own digits count.
+    struct LongScratch {
+        std::vector<long double> values;
+        std::vector<long double> gradients;
+    };
+    void evaluate(std::span<const double> x, std::span<const long double> b, std::span<long double> y,
+                  long double* jacobian, LongScratch& scratch) const;
 
     enum class Op : std::uint8_t {
         Constant, X, Parameter, Negate, Add, Subtract, Multiply, Divide, Power,
@@ -42,6 +49,10 @@ public:
     };
 
 private:
+    template <class T>
+    void evaluateIn(std::span<const double> x, std::span<const T> b, std::span<T> y, T* jacobian,
+                    std::vector<T>& values, std::vector<T>& gradients) const;
+
     std::vector<Step> m_steps;
     int m_parameters = 0;
 };

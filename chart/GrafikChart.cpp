@@ -1,5 +1,7 @@
 #include "chart/GrafikChart.h"
 
+#include "chart/AnalysisPlot.h"
+#include "chart/ChartLegend.h"
 #include "chart/SelectionRing.h"
 #include "chart/TextFit.h"
 #include "model/CurveBreak.h"
@@ -63,8 +65,10 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     // everything else, the axes too, shares the picture under them.
     addLayer(QStringLiteral("graph2"), layer(QStringLiteral("overlay")), limAbove);
     addLayer(QStringLiteral("front"), layer(QStringLiteral("graph2")), limAbove);
-    addLayer(QStringLiteral("values"), layer(QStringLiteral("front")), limAbove);
-    for (const char* name : {"graph2", "front", "values"})
+    // The analysis curves and the legend stand over the graphs, under the list of values.
+    addLayer(QStringLiteral("analysis"), layer(QStringLiteral("front")), limAbove);
+    addLayer(QStringLiteral("values"), layer(QStringLiteral("analysis")), limAbove);
+    for (const char* name : {"graph2", "front", "analysis", "values"})
         layer(QLatin1String(name))->setMode(QCPLayer::lmBuffered);
     // QCustomPlot's overlay holds nothing of ours (the zoom rectangle goes with the values); without
     // a picture of its own it costs no blending on every paint.
@@ -98,6 +102,18 @@ GrafikChart::GrafikChart(QWidget* parent) : QCustomPlot(parent) {
     plotLayout()->setColumnStretchFactor(1, 0.01);
     xAxis->setRange(0, 10);
     yAxis->setRange(0, 10);
+
+    // The legend lists entries of its own, not the plottables QCustomPlot would add.
+    setAutoAddPlottableToLegend(false);
+    legend->clearItems();
+    legend->setLayer(QStringLiteral("analysis"));
+    legend->setVisible(false);
+    QFont legendFont(QStringLiteral("DejaVu Sans"));
+    legendFont.setPixelSize(13);
+    legend->setFont(legendFont);
+    legend->setBrush(QColor(255, 255, 255, 230));
+    legend->setIconSize(32, 14);
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
     setTitleLines({QStringLiteral("График....")});
     setFootLines({QStringLiteral("Пояснения под графиком....")});
@@ -141,12 +157,88 @@ void GrafikChart::documentChanged(GraphSlot slot, GraphDocument::Changes what, i
         s->setMarksVisible(look.marks);
         if (look.color) s->setSeriesColor(QColor::fromRgba(static_cast<QRgb>(*look.color)));
     }
+    if (what & GraphDocument::Analysis) showAnalysisCurves();
+    if (what & (GraphDocument::Points | GraphDocument::Look | GraphDocument::Analysis) && legendShown()) {
+        fillLegend();
+        replot(rpQueuedReplot);
+    }
     if (what & GraphDocument::Selection) replotSelection();
     if (what & GraphDocument::ViewOrPicture) {
         if (m_document->view3D() != m_view3D) setView3D(m_document->view3D());
         if (m_document->picture().cacheKey() != m_picture.cacheKey())
             setBackWallPicture(m_document->picture());
     }
+}
+
+void GrafikChart::showAnalysisCurves() {
+    for (AnalysisPlot* p : std::exchange(m_analysisPlots, {}))
+        removePlottable(p);
+    for (const AnalysisCurve& c : m_document->analysisCurves()) {
+        const AnalysisShape& shape = c.shape;
+        if (!c.failure.isEmpty() || shape.x.empty() || shape.x.size() != shape.y.size()) continue;
+        auto* p = new AnalysisPlot(xAxis, yAxis, c);
+        p->setLayer(QStringLiteral("analysis"));
+        // In a three-dimensional look a curve stands with its graph.
+        if (listIndex(c.source) == listIndex(GraphSlot::Graph2)) p->setPixelShift(m_series2->pixelShift());
+        m_analysisPlots.append(p);
+    }
+    replot(rpQueuedReplot);
+}
+
+quint64 GrafikChart::analysisCurveAt(const QPointF& pixel) const {
+    constexpr double kReach = 5.0;
+    for (auto it = m_analysisPlots.rbegin(); it != m_analysisPlots.rend(); ++it)
+        if ((*it)->distanceTo(pixel) <= kReach) return (*it)->curveId();
+    return 0;
+}
+
+bool GrafikChart::legendShown() const {
+    return m_legendShown;
+}
+
+void GrafikChart::setLegendShown(bool on) {
+    m_legendShown = on;
+    fillLegend();
+    replot(rpQueuedReplot);
+}
+
+void GrafikChart::setLegendNames(const std::array<QString, kGraphLists>& names) {
+    if (m_legendNames == names) return;
+    m_legendNames = names;
+    if (!legendShown()) return;
+    fillLegend();
+    replot(rpQueuedReplot);
+}
+
+QList<LegendEntry*> GrafikChart::legendEntries() const {
+    QList<LegendEntry*> entries;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (auto* e = qobject_cast<LegendEntry*>(legend->item(i))) entries.append(e);
+    return entries;
+}
+
+void GrafikChart::fillLegend() {
+    legend->clearItems();
+    for (GraphSlot slot : kListSlots) {
+        const GraphSeries* s = series(slot);
+        if (s->count() == 0) continue;
+        // A graph without a colour of its own shows its points' colours; the first stands for it.
+        const QColor colour =
+            s->seriesColor().isValid() ? s->seriesColor() : QColor::fromRgba(s->valueColor(0));
+        legend->addItem(new LegendEntry(legend, m_legendNames[std::size_t(listIndex(slot))],
+                                        QPen(colour, std::max(1.5, s->lineWidth())), QBrush(), 0));
+    }
+    for (const AnalysisPlot* p : m_analysisPlots)
+        legend->addItem(new LegendEntry(legend, p->name(), p->linePen(), p->bandBrush(), p->curveId()));
+    // An empty box says nothing.
+    legend->setVisible(m_legendShown && legend->itemCount() > 0);
+}
+
+quint64 GrafikChart::curveMenuAt(const QPointF& pixel) const {
+    if (legendShown())
+        for (const LegendEntry* e : legendEntries())
+            if (e->outerRect().contains(pixel.toPoint())) return e->curveId();
+    return 0;
 }
 
 void GrafikChart::setTitleLines(const QStringList& lines) {
@@ -221,6 +313,7 @@ void GrafikChart::setView3D(bool on) {
     yAxis->grid()->setVisible(!on);
     axisRect()->setMinimumMargins(on ? QMargins(0, int(-kDepth.y()) + 4, int(kDepth.x()) + 4, 29)
                                      : QMargins(0, 0, 0, 29));
+    if (m_document && !m_analysisPlots.isEmpty()) showAnalysisCurves();
     replot(rpQueuedReplot);
 }
 
@@ -446,6 +539,14 @@ void GrafikChart::replotChangedLayers() {
 
 void GrafikChart::mousePressEvent(QMouseEvent* event) {
     if (m_navigation->press(event)) return;
+    const bool right = event->button() == Qt::RightButton;
+    // The legend stands over the graphs: a right press on a curve's entry is the curve's.
+    if (right && legend->visible() && legend->outerRect().contains(event->position().toPoint())) {
+        event->accept();
+        if (const quint64 id = curveMenuAt(event->position()))
+            emit analysisCurveMenuRequested(id, event->globalPosition().toPoint());
+        return;
+    }
     // Graph 1 is drawn over graph 2, so it is the one under the pointer where both are.
     for (GraphSeries* s : {m_series1, m_series2}) {
         const int index = s->indexAt(event->position());
@@ -455,6 +556,12 @@ void GrafikChart::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
+    if (right)
+        if (const quint64 id = analysisCurveAt(event->position())) {
+            event->accept();
+            emit analysisCurveMenuRequested(id, event->globalPosition().toPoint());
+            return;
+        }
     if (m_navigation->pressOnNothing(event)) return;
     QCustomPlot::mousePressEvent(event);
 }

@@ -10,6 +10,8 @@
 
 #include <array>
 
+class AnalysisPlot;
+class LegendEntry;
 class SelectionRing;
 
 // The chart: two line series over QCustomPlot, a title above the plot and a foot under it.
@@ -38,6 +40,19 @@ public:
     const GraphDocument* document() const { return m_document; }
     // Rebuilds the slot's series from its list and refits the axes (unless the user zoomed).
     void redraw(GraphSlot slot);
+    // The analysis curves drawn, in the document's order: those with a shape and no failure.
+    const QList<AnalysisPlot*>& analysisPlots() const { return m_analysisPlots; }
+    // The analysis curve drawn within a few pixels of pixel (the topmost), else 0.
+    quint64 analysisCurveAt(const QPointF& pixel) const;
+
+    // The legend in the plot's top right corner: each graph with points by its name, then each
+    // analysis curve drawn by its label.
+    bool legendShown() const;
+    void setLegendShown(bool on);
+    // The names of series 1 and 2 as the legend gives them.
+    void setLegendNames(const std::array<QString, kGraphLists>& names);
+    QList<LegendEntry*> legendEntries() const;
+
     // Zoom, pan and their history.
     ChartNavigation* navigation() const { return m_navigation; }
 
@@ -80,6 +95,8 @@ signals:
     void pointerMoved(const QPointF& pixel);
     void pointerLeft();
     void mouseReleased();
+    // A right press on an analysis curve or its legend entry.
+    void analysisCurveMenuRequested(quint64 id, const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,6 +126,10 @@ private:
     void replotChangedLayers();
     void fitCaptions();
     void documentChanged(GraphSlot slot, GraphDocument::Changes what, int index);
+    void showAnalysisCurves();
+    void fillLegend();
+    // The curve whose legend entry or line is under a right press, else 0.
+    quint64 curveMenuAt(const QPointF& pixel) const;
 
     const GraphDocument* m_document = nullptr;
     ChartNavigation* m_navigation = nullptr;
@@ -124,6 +145,9 @@ private:
     bool m_layerReplotQueued = false;
     GraphSeries* m_series1 = nullptr;
     GraphSeries* m_series2 = nullptr;
+    QList<AnalysisPlot*> m_analysisPlots;
+    std::array<QString, kGraphLists> m_legendNames;
+    bool m_legendShown = false;
     QCPTextElement* m_title = nullptr;
     QCPTextElement* m_foot = nullptr;
     QStringList m_titleLines;

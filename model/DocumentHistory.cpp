@@ -151,6 +151,52 @@ private:
     StoredPoint m_old, m_new;
 };
 
+std::size_t curveBytes(const AnalysisCurve& c) {
+    const AnalysisShape& s = c.shape;
+    return sizeof(double) * (s.x.capacity() + s.y.capacity() + s.lower.capacity() + s.upper.capacity()) +
+           textBytes(c.label) + textBytes(c.failure);
+}
+
+// A curve added or removed. Whichever way, the step holds the curve while it is out of the
+// document, shape and all, and puts it back at its place with its id.
+class CurveStep : public DocumentHistory::Step {
+public:
+    enum Kind { Added, Removed };
+    CurveStep(Kind kind, int place, AnalysisCurve curve, const Selection& before)
+        : Step((kind == Added ? QStringLiteral("Добавить кривую «%1»") : QStringLiteral("Убрать кривую «%1»"))
+                   .arg(curve.label),
+               before),
+          m_kind(kind), m_place(place), m_id(curve.id) {
+        if (kind == Removed) m_curve = std::move(curve);
+    }
+    void undo(GraphDocument& doc, HistoryKey key) override {
+        m_kind == Added ? takeOut(doc, key) : putBack(doc, key);
+    }
+    void redo(GraphDocument& doc, HistoryKey key) override {
+        m_kind == Added ? putBack(doc, key) : takeOut(doc, key);
+    }
+    std::size_t memoryBytes() const override { return sizeof *this + (m_curve ? curveBytes(*m_curve) : 0); }
+    unsigned lists() const override { return 0; }
+
+private:
+    void takeOut(GraphDocument& doc, HistoryKey key) {
+        if (auto taken = doc.takeAnalysisCurve(key, m_id)) {
+            m_place = taken->first;
+            m_curve = std::move(taken->second);
+        }
+    }
+    void putBack(GraphDocument& doc, HistoryKey key) {
+        if (!m_curve) return;
+        doc.insertAnalysisCurve(key, m_place, std::move(*m_curve));
+        m_curve.reset();
+    }
+
+    Kind m_kind;
+    int m_place;
+    quint64 m_id;
+    std::optional<AnalysisCurve> m_curve; // while it is out of the document
+};
+
 // Where findInsertIndex puts x in the list as it is without the entry at skipped.
 int insertIndexWithout(std::span<const StoredPoint> list, int skipped, double x) {
     for (int i = int(list.size()) - 1; i >= 0; --i)
@@ -461,6 +507,28 @@ void DocumentHistory::loadStored(GraphSlot slot, const StoredGraph& graph,
     m_document.loadStored(slot, graph);
     push(std::move(step));
     markSaved(slot);
+}
+
+quint64 DocumentHistory::addAnalysisCurve(AnalysisCurve curve) {
+    settleDrag(true);
+    const Selection before = m_document.selectionState();
+    curve.id = 0;
+    const int place = int(m_document.analysisCurves().size());
+    const quint64 id = m_document.insertAnalysisCurve(key(), place, std::move(curve));
+    push(std::make_unique<CurveStep>(CurveStep::Added, place, *m_document.analysisCurve(id), before));
+    return id;
+}
+
+void DocumentHistory::removeAnalysisCurve(quint64 id) {
+    settleDrag(true);
+    const Selection before = m_document.selectionState();
+    auto taken = m_document.takeAnalysisCurve(key(), id);
+    if (!taken) return;
+    push(std::make_unique<CurveStep>(CurveStep::Removed, taken->first, std::move(taken->second), before));
+}
+
+void DocumentHistory::updateAnalysisCurve(quint64 id, AnalysisShape shape, QString failure) {
+    m_document.setAnalysisShape(key(), id, std::move(shape), std::move(failure));
 }
 
 void DocumentHistory::markList(int list) {

@@ -75,6 +75,14 @@ public:
     void setView3D(bool on) { m_document.setView3D(on); }
     void setPicture(const QString& path, const QImage& picture) { m_document.setPicture(path, picture); }
 
+    // An analysis curve joins the end of the list, one step; returns its id.
+    quint64 addAnalysisCurve(AnalysisCurve curve);
+    // One step, whose undo puts the curve back at its place with its id.
+    void removeAnalysisCurve(quint64 id);
+    // A shape computed again from the source: derived, so no step, as a look is none. Nothing
+    // for an unknown id.
+    void updateAnalysisCurve(quint64 id, AnalysisShape shape, QString failure = {});
+
     // A drag from press to release is one step, however many moves it has.
     void pick(GraphSlot slot, int valueIndex);
     // Selects the point at that place of the slot's list without starting a drag, as a row chosen

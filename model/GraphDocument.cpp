@@ -3,6 +3,7 @@
 #include "model/PointOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 GraphDocument::GraphDocument(QObject* parent) : QObject(parent) {}
@@ -314,4 +315,52 @@ void GraphDocument::relocate(HistoryKey, GraphSlot slot, int from, int to, const
 void GraphDocument::removeTextSpan(HistoryKey, GraphSlot slot, int span) {
     writable(slot).removeTextSpan(span);
     emitChange(slot, Points | Selection);
+}
+
+namespace {
+template <class Curves> auto findCurve(Curves& curves, quint64 id) {
+    return std::find_if(curves.begin(), curves.end(), [id](const AnalysisCurve& c) { return c.id == id; });
+}
+} // namespace
+
+const AnalysisCurve* GraphDocument::analysisCurve(quint64 id) const {
+    const auto it = findCurve(m_curves, id);
+    return it == m_curves.end() ? nullptr : &*it;
+}
+
+namespace {
+// Dark enough to read over white, and apart from the graphs' own colours.
+const std::array<QColor, 6> kCurvePalette{QColor(0xD3, 0x54, 0x00), QColor(0x6A, 0x1B, 0x9A),
+                                          QColor(0x00, 0x79, 0x6B), QColor(0xAD, 0x14, 0x57),
+                                          QColor(0x5D, 0x40, 0x37), QColor(0x28, 0x35, 0x93)};
+} // namespace
+
+quint64 GraphDocument::insertAnalysisCurve(HistoryKey, int place, AnalysisCurve curve) {
+    if (curve.id == 0) curve.id = ++m_lastCurveId;
+    m_lastCurveId = std::max(m_lastCurveId, curve.id);
+    if (!curve.colour.isValid()) curve.colour = kCurvePalette[m_nextCurveColour++ % kCurvePalette.size()];
+    const quint64 id = curve.id;
+    const GraphSlot source = curve.source;
+    m_curves.insert(m_curves.begin() + std::clamp<std::ptrdiff_t>(place, 0, std::ptrdiff_t(m_curves.size())),
+                    std::move(curve));
+    emitChange(source, Analysis);
+    return id;
+}
+
+std::optional<std::pair<int, AnalysisCurve>> GraphDocument::takeAnalysisCurve(HistoryKey, quint64 id) {
+    const auto it = findCurve(m_curves, id);
+    if (it == m_curves.end()) return std::nullopt;
+    std::pair<int, AnalysisCurve> taken{int(it - m_curves.begin()), std::move(*it)};
+    m_curves.erase(it);
+    emitChange(taken.second.source, Analysis);
+    return taken;
+}
+
+bool GraphDocument::setAnalysisShape(HistoryKey, quint64 id, AnalysisShape shape, QString failure) {
+    const auto it = findCurve(m_curves, id);
+    if (it == m_curves.end()) return false;
+    it->shape = std::move(shape);
+    it->failure = std::move(failure);
+    emitChange(it->source, Analysis);
+    return true;
 }

@@ -17,6 +17,7 @@
 // graph 1: they keep a header each and share the series' look. The selection is a point of either
 // list, picked on the chart.
 
+#include "model/AnalysisCurve.h"
 #include "model/GraphSlot.h"
 #include "model/PointList.h"
 #include "model/StoredGraph.h"
@@ -29,6 +30,8 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 struct GraphHeader {
     QString name;
@@ -64,7 +67,8 @@ public:
         Header = 0x4,
         Look = 0x8,
         ViewOrPicture = 0x10, // the 3D switch or the background picture (for every slot)
-        Selection = 0x20      // the selected point or the drag state
+        Selection = 0x20,     // the selected point or the drag state
+        Analysis = 0x40       // an analysis curve of the slot came, went or took another shape
     };
     Q_DECLARE_FLAGS(Changes, Change)
 
@@ -135,6 +139,10 @@ public:
         bool operator==(const SelectionState&) const = default;
     };
     SelectionState selectionState() const;
+    // The curves derived from the graphs, in the order they are drawn; never saved.
+    const std::vector<AnalysisCurve>& analysisCurves() const { return m_curves; }
+    const AnalysisCurve* analysisCurve(quint64 id) const;
+
     // A slot's list held outside the document, with where it is loaded from and a header.
     struct SlotContents {
         PointList list;
@@ -159,6 +167,13 @@ public:
     void relocate(HistoryKey, GraphSlot slot, int from, int to, const StoredPoint& point);
     // Removes the points of one text span, which is what one insertCopiesByX() put in.
     void removeTextSpan(HistoryKey, GraphSlot slot, int span);
+    // Puts the curve at place (held within the list); an id of 0 takes one not used yet, and an invalid
+    // colour the next of the document's palette. Returns the id.
+    quint64 insertAnalysisCurve(HistoryKey, int place, AnalysisCurve curve);
+    // Takes the curve out with its place; nothing for an unknown id.
+    std::optional<std::pair<int, AnalysisCurve>> takeAnalysisCurve(HistoryKey, quint64 id);
+    // A shape computed again from the source; false for an unknown id.
+    bool setAnalysisShape(HistoryKey, quint64 id, AnalysisShape shape, QString failure);
 
 signals:
     // index is the moved point for PointMoved, -1 otherwise.
@@ -180,6 +195,10 @@ private:
         MasterRow master;
     };
     std::array<Origin, 2> m_origins;
+    std::vector<AnalysisCurve> m_curves;
+    quint64 m_lastCurveId = 0;
+    // The next colour of the palette for a curve given none.
+    std::size_t m_nextCurveColour = 0;
     bool m_view3D = false;
     QString m_picturePath;
     QImage m_picture;

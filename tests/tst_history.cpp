@@ -2,14 +2,17 @@
 // lists exactly (order, values, colours, texts), the headers, what a save would write and the
 // selection; a drag is one step and undo ends it; steps replay in order across loads; a new change
 // drops what could be redone; the memory limit drops the oldest steps; a clear moves its list.
+// Analysis curves come and go as steps, back at their place with their id and shape.
 #include "model/CurveBreak.h"
 #include "model/DocumentHistory.h"
+#include "support/MeanRecipe.h"
 
 #include <QtTest>
 
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <set>
 
 Q_DECLARE_METATYPE(GraphSlot)
 
@@ -737,6 +740,153 @@ private slots:
         QCOMPARE(doc.list(GraphSlot::Graph1).count(), 3);
         QVERIFY(h.isSaved());
         QCOMPARE(h.memoryUsed(), std::size_t(0));
+    }
+
+    // Three curves; one is removed, and the steps go back and forth: each undo and redo gives
+    // back the very list of curves it had, place, id, colour and shape.
+    void aCurveRemovedComesBackAtItsPlace_data() {
+        QTest::addColumn<int>("removed");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+    void aCurveRemovedComesBackAtItsPlace() {
+        QFETCH(int, removed);
+        GraphDocument doc;
+        prepare(doc);
+        DocumentHistory h(doc);
+        h.markSaved();
+        const auto curves = [&doc] {
+            QStringList out;
+            for (const AnalysisCurve& c : doc.analysisCurves())
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(c.id)
+                           .arg(c.label, c.colour.name())
+                           .arg(int(c.source))
+                           .arg(c.shape.y.empty() ? -1.0 : c.shape.y[0], 0, 'g', 17)
+                           .arg(c.failure);
+            return out;
+        };
+        std::vector<QStringList> states{curves()};
+        const GraphSlot sources[] = {GraphSlot::Graph1, GraphSlot::Graph2, GraphSlot::Formula};
+        std::vector<quint64> ids;
+        for (int i = 0; i < 3; ++i) {
+            AnalysisCurve c = MeanRecipe::curve(sources[i], QStringLiteral("кривая %1").arg(i));
+            c.shape = std::get<AnalysisShape>(c.recipe->compute(doc.list(c.source).coordinates()));
+            ids.push_back(h.addAnalysisCurve(c));
+            QCOMPARE(h.undoText(), QStringLiteral("Добавить кривую «кривая %1»").arg(i));
+            if (i == removed) {
+                // A shape computed again while the curve is in the document goes with it.
+                AnalysisShape moved;
+                moved.x = {1, 2};
+                moved.y = {42.5, 42.5};
+                h.updateAnalysisCurve(ids.back(), moved);
+            }
+            states.push_back(curves());
+        }
+        QCOMPARE(std::set<quint64>(ids.begin(), ids.end()).size(), std::size_t(3));
+        h.removeAnalysisCurve(ids[std::size_t(removed)]);
+        QCOMPARE(h.undoText(), QStringLiteral("Убрать кривую «кривая %1»").arg(removed));
+        states.push_back(curves());
+        QCOMPARE(doc.analysisCurves().size(), std::size_t(2));
+        QVERIFY(!doc.analysisCurve(ids[std::size_t(removed)]));
+        // Curves are never saved: no step of theirs touches the saved mark.
+        QVERIFY(h.isSaved());
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t k = states.size() - 1; k > 0; --k) {
+                h.undo();
+                QCOMPARE(curves(), states[k - 1]);
+            }
+            for (std::size_t k = 1; k < states.size(); ++k) {
+                h.redo();
+                QCOMPARE(curves(), states[k]);
+            }
+        }
+        QVERIFY(h.isSaved());
+    }
+
+    void curvesAnnounceTheirSourceAndTakeThePalettesColours() {
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        QList<std::pair<GraphSlot, GraphDocument::Changes>> seen;
+        QObject::connect(&doc, &GraphDocument::changed, &doc,
+                         [&](GraphSlot slot, GraphDocument::Changes what, int) {
+                             seen.append({slot, what});
+                         });
+        AnalysisCurve own = MeanRecipe::curve(GraphSlot::Graph2, QStringLiteral("своя"));
+        own.colour = QColor(1, 2, 3);
+        const quint64 a = h.addAnalysisCurve(MeanRecipe::curve(GraphSlot::Formula, QStringLiteral("а")));
+        const quint64 b = h.addAnalysisCurve(own);
+        const quint64 c = h.addAnalysisCurve(MeanRecipe::curve(GraphSlot::Graph1, QStringLiteral("в")));
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[0].first, GraphSlot::Formula);
+        QCOMPARE(seen[1].first, GraphSlot::Graph2);
+        for (const auto& [slot, what] : seen)
+            QCOMPARE(what, GraphDocument::Changes(GraphDocument::Analysis));
+        QCOMPARE(doc.analysisCurve(b)->colour, QColor(1, 2, 3));
+        QVERIFY(doc.analysisCurve(a)->colour.isValid());
+        QVERIFY(doc.analysisCurve(c)->colour.isValid());
+        QVERIFY(doc.analysisCurve(a)->colour != doc.analysisCurve(c)->colour);
+        // Undone and redone, a curve keeps the colour it is given.
+        const QColor given = doc.analysisCurve(c)->colour;
+        h.undo();
+        h.redo();
+        QCOMPARE(doc.analysisCurve(c)->colour, given);
+        seen.clear();
+        h.removeAnalysisCurve(b);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].first, GraphSlot::Graph2);
+        QCOMPARE(seen[0].second, GraphDocument::Changes(GraphDocument::Analysis));
+    }
+
+    void aCurveUpdatedIsNoStep() {
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        const quint64 id = h.addAnalysisCurve(MeanRecipe::curve(GraphSlot::Graph2, QStringLiteral("а")));
+        const int steps = h.stack().count();
+        int announced = 0;
+        QObject::connect(&doc, &GraphDocument::changed, &doc,
+                         [&](GraphSlot slot, GraphDocument::Changes what, int) {
+                             QCOMPARE(slot, GraphSlot::Graph2);
+                             QCOMPARE(what, GraphDocument::Changes(GraphDocument::Analysis));
+                             ++announced;
+                         });
+        AnalysisShape s;
+        s.x = {0, 1, 2};
+        s.y = {3, 4, 5};
+        s.lower = s.y;
+        s.upper = s.y;
+        h.updateAnalysisCurve(id, s);
+        QVERIFY(sameShape(doc.analysisCurve(id)->shape, s));
+        QVERIFY(doc.analysisCurve(id)->failure.isEmpty());
+        h.updateAnalysisCurve(id, {}, QStringLiteral("не вышло"));
+        QCOMPARE(doc.analysisCurve(id)->failure, QStringLiteral("не вышло"));
+        h.updateAnalysisCurve(id + 100, s);
+        QCOMPARE(announced, 2);
+        QCOMPARE(h.stack().count(), steps);
+        QCOMPARE(h.undoText(), QStringLiteral("Добавить кривую «а»"));
+    }
+
+    // A step that holds a removed curve counts its shape, so the memory limit sees it.
+    void aRemovedCurvesShapeCountsInTheMemoryHeld() {
+        GraphDocument doc;
+        DocumentHistory h(doc);
+        AnalysisCurve c = MeanRecipe::curve(GraphSlot::Graph1, QStringLiteral("большая"));
+        constexpr std::size_t n = 100000;
+        c.shape.x.assign(n, 1.0);
+        c.shape.y.assign(n, 2.0);
+        c.shape.lower.assign(n, 1.5);
+        c.shape.upper.assign(n, 2.5);
+        const quint64 id = h.addAnalysisCurve(c);
+        const std::size_t held = h.memoryUsed();
+        h.removeAnalysisCurve(id);
+        QVERIFY2(h.memoryUsed() >= held + 4 * n * sizeof(double),
+                 qPrintable(QStringLiteral("%1 -> %2").arg(held).arg(h.memoryUsed())));
+        // The oldest step goes; the removal stays and still puts the curve back whole.
+        h.setMemoryLimit(h.memoryUsed() - 1);
+        QCOMPARE(h.stack().count(), 1);
+        h.undo();
+        QCOMPARE(doc.analysisCurve(id)->shape.x.size(), n);
     }
 };
 

@@ -1,11 +1,13 @@
 // A seeded run of random user actions on the main window through its real controls and handlers,
 // undo and redo among them. After every action each series shows exactly its list and the database
 // holds exactly the graphs this test saved through the window, each with all its points and nothing
-// orphaned. At the end, undoing everything gives the lists of the start and redoing everything
-// those of the end.
+// orphaned, and every analysis curve drawn is what its recipe makes of its graph's points. At the
+// end, undoing everything gives the lists of the start and redoing everything those of the end.
 //
 // GRAFIKI_RANDOM_SEED (any number, 0x.. allowed) and GRAFIKI_RANDOM_STEPS choose the run;
 // GRAFIKI_RANDOM_LOG the number of last actions printed on a failure.
+#include "chart/AnalysisPlot.h"
+#include "support/MeanRecipe.h"
 #include "support/WindowFixture.h"
 #include "support/WindowDriver.h"
 
@@ -16,6 +18,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -137,6 +140,8 @@ public:
             {3, [this] { changeLook(); }},
             {1, [this] { changeWidths(); }},
             {1, [this] { reconnect(); }},
+            {3, [this] { addCurve(); }},
+            {2, [this] { removeCurve(); }},
             {6, [this] { undo(); }},
             {3, [this] { redo(); }},
         };
@@ -372,6 +377,65 @@ private:
         const QPoint at = somePixel();
         QTest::mouseRelease(ui::find<GrafikChart>(form(), "Chart1"), Qt::LeftButton, {}, at);
         note(QStringLiteral("release at (%1, %2)").arg(at.x()).arg(at.y()));
+    }
+
+    // A curve as the analysis panel adds one: made from its source's points as they are.
+    void addCurve() {
+        TForm_Glavn& f = form();
+        const GraphSlot source = kGraphSlots[std::size_t(upTo(2))];
+        AnalysisCurve c =
+            MeanRecipe::curve(source, QStringLiteral("кривая %1").arg(m_step), 1 + upTo(3), chance(2));
+        auto made = c.recipe->compute(f.document().list(source).coordinates());
+        if (auto* shape = std::get_if<AnalysisShape>(&made))
+            c.shape = *shape;
+        else
+            c.failure = std::get<QString>(made);
+        f.history().addAnalysisCurve(c);
+        note(QStringLiteral("curve of graph %1 added").arg(int(source)));
+    }
+
+    // Through the curve's menu, as a right press on it opens it.
+    void removeCurve() {
+        TForm_Glavn& f = form();
+        const std::vector<AnalysisCurve>& curves = f.document().analysisCurves();
+        if (curves.empty()) return note(QStringLiteral("no curve to remove"));
+        const AnalysisCurve& c = curves[std::size_t(upTo(int(curves.size()) - 1))];
+        note(QStringLiteral("curve «%1» removed").arg(c.label));
+        emit ui::find<GrafikChart>(f, "Chart1")->analysisCurveMenuRequested(c.id, QPoint(20, 20));
+        auto* menu = ui::find<QMenu>(f, "МенюКривой");
+        ui::click(*menu, "УбратьКривую");
+        menu->hide();
+    }
+
+    // Each curve is what its recipe makes of its source's points (shape, or failure), but for one
+    // whose points a drag still holds; the chart draws exactly those without a failure.
+    QString checkCurves() {
+        TForm_Glavn& f = form();
+        const GraphDocument& doc = f.document();
+        QList<quint64> drawable;
+        for (const AnalysisCurve& c : doc.analysisCurves()) {
+            if (c.failure.isEmpty()) drawable << c.id;
+            if (doc.dragActive() && doc.selectedPoint() &&
+                listIndex(c.source) == listIndex(doc.selectionSlot()))
+                continue;
+            const auto made = c.recipe->compute(doc.list(c.source).coordinates());
+            const auto* shape = std::get_if<AnalysisShape>(&made);
+            if (shape ? !c.failure.isEmpty() || !sameShape(*shape, c.shape)
+                      : c.failure != std::get<QString>(made))
+                return QStringLiteral("curve «%1» does not follow graph %2").arg(c.label).arg(int(c.source));
+        }
+        QList<quint64> drawn;
+        for (const AnalysisPlot* p : ui::find<GrafikChart>(f, "Chart1")->analysisPlots())
+            drawn << p->curveId();
+        if (drawn != drawable)
+            return QStringLiteral("the chart draws curves %1, expected %2").arg(ids(drawn), ids(drawable));
+        return {};
+    }
+    static QString ids(const QList<quint64>& list) {
+        QStringList s;
+        for (quint64 id : list)
+            s << QString::number(id);
+        return s.join(',');
     }
 
     void undo() {
@@ -710,6 +774,7 @@ private:
             return QStringLiteral("unexpected error: ") + m_fx.seams->errors.join('\n');
         verifySeriesMatchLists(f);
         if (QTest::currentTestFailed()) return QStringLiteral("a series does not show its list");
+        if (QString why = checkCurves(); !why.isEmpty()) return why;
         if (f.Selected_Point && f.List_Grafiki_1.indexOf(f.Selected_Point) < 0 &&
             f.List_Grafiki_2.indexOf(f.Selected_Point) < 0)
             return QStringLiteral("the selection points at a record in neither list");

@@ -39,23 +39,6 @@ void put(TForm_Glavn& f, GraphSlot slot, const Points& points) {
         f.history().document().insertPointByX(slot, {p.x(), p.y(), 0}, PointTexts());
 }
 
-// The number of analysis curves the document holds, where it keeps them.
-template <class Document> std::optional<int> curveCount(const Document& document) {
-    if constexpr (requires { document.analysisCurves(); })
-        return int(document.analysisCurves().size());
-    else
-        return std::nullopt;
-}
-
-// The analysis curves, where the document keeps them.
-template <class Document> constexpr bool keepsCurves = requires(const Document& d) { d.analysisCurves(); };
-template <class Document> std::vector<AnalysisCurve> curvesOf(const Document& document) {
-    if constexpr (keepsCurves<Document>)
-        return document.analysisCurves();
-    else
-        return {};
-}
-
 QTableWidget* parameters(const TForm_Glavn& f) { return ui::find<QTableWidget>(f, "ПараметрыМодели"); }
 
 QString cellText(const TForm_Glavn& f, int row, int column) {
@@ -168,10 +151,8 @@ private slots:
         QVERIFY2(near(expr::readTypedNumber(cellText(f, 1, 3)), error1, 1e-7), qPrintable(cellText(f, 1, 3)));
         QVERIFY(near(figure(f, QStringLiteral("R²")), r2));
         QCOMPARE(figure(f, QStringLiteral("Число точек")), double(count));
-        if (const auto curves = curveCount(f.document())) {
-            QCOMPARE(*curves, 1);
-            QCOMPARE(f.history().stack().count(), steps + 1);
-        }
+        QCOMPARE(f.document().analysisCurves().size(), std::size_t(1));
+        QCOMPARE(f.history().stack().count(), steps + 1);
     }
 
     // A mistake in the user's model is one message with its place, the faulty part selected.
@@ -234,7 +215,7 @@ private slots:
         QCOMPARE(fx.seams->messages.size(), 1);
         QVERIFY(!fx.seams->messages[0].isEmpty());
         QCOMPARE(f.history().stack().count(), steps);
-        if (const auto curves = curveCount(f.document())) QCOMPARE(*curves, 0);
+        QVERIFY(f.document().analysisCurves().empty());
         QVERIFY(ui::find<QPlainTextEdit>(f, "РезультатАппроксимации")->toPlainText().isEmpty());
         for (int row = 0; row < parameters(f)->rowCount(); ++row)
             QVERIFY(cellText(f, row, 2).isEmpty());
@@ -290,14 +271,13 @@ private slots:
     // The fitted line goes onto the chart as one undo step, over the data's X range; the band is
     // put on the last fit's curve without a step of its own.
     void theCurveGoesOnTheChart() {
-        if (!keepsCurves<GraphDocument>) QSKIP("The document keeps no analysis curves.");
         Scene fx;
         TForm_Glavn& f = fx.f();
         put(f, GraphSlot::Graph2, {{0.5, 1}, {1, 3}, {2, 2}, {3, 5}});
         const int steps = f.history().stack().count();
         QVERIFY(fitModel(f, fit::ModelKind::Line, 1));
         QCOMPARE(f.history().stack().count(), steps + 1);
-        std::vector<AnalysisCurve> curves = curvesOf(f.document());
+        std::vector<AnalysisCurve> curves = f.document().analysisCurves();
         QCOMPARE(curves.size(), std::size_t(1));
         QCOMPARE(curves[0].source, GraphSlot::Graph2);
         QCOMPARE(curves[0].label, QStringLiteral("Прямая (График 2)"));
@@ -312,7 +292,7 @@ private slots:
             QVERIFY(near(shape.y[i], b0 + b1 * shape.x[i], 1e-9));
 
         ui::find<QCheckBox>(f, "ДоверительнаяПолоса")->click();
-        curves = curvesOf(f.document());
+        curves = f.document().analysisCurves();
         QCOMPARE(curves.size(), std::size_t(1));
         QVERIFY(curves[0].shape.hasBand());
         for (std::size_t i = 0; i < curves[0].shape.x.size(); ++i)
@@ -320,10 +300,10 @@ private slots:
         QCOMPARE(f.history().stack().count(), steps + 1);
 
         ui::click(f, "Отменить");
-        QVERIFY(curvesOf(f.document()).empty());
+        QVERIFY(f.document().analysisCurves().empty());
         // The curve undone, the band has nothing to change.
         ui::find<QCheckBox>(f, "ДоверительнаяПолоса")->click();
-        QVERIFY(curvesOf(f.document()).empty());
+        QVERIFY(f.document().analysisCurves().empty());
         QVERIFY(fx.seams->errors.isEmpty());
     }
 
@@ -566,7 +546,7 @@ private slots:
         for (int row = 0; row < parameters(f)->rowCount(); ++row)
             QVERIFY(cellText(f, row, 2).isEmpty());
         QCOMPARE(f.history().stack().count(), steps);
-        if (const auto curves = curveCount(f.document())) QCOMPARE(*curves, 0);
+        QVERIFY(f.document().analysisCurves().empty());
     }
 };
 

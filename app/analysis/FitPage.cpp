@@ -65,34 +65,6 @@ QList<std::pair<QString, QString>> figures(const fit::Result& r) {
     };
 }
 
-// TODO: call the history directly once it keeps analysis curves; until then the fit shows its
-// figures without a curve.
-template <class History> quint64 addCurve(History& history, AnalysisCurve curve) {
-    if constexpr (requires { history.addAnalysisCurve(std::move(curve)); }) {
-        return history.addAnalysisCurve(std::move(curve));
-    } else {
-        (void)history;
-        (void)curve;
-        return 0;
-    }
-}
-
-template <class History, class Document>
-void updateCurve(History& history, const Document& document, quint64 id, AnalysisShape shape) {
-    if constexpr (requires {
-                      history.updateAnalysisCurve(id, std::move(shape));
-                      document.analysisCurve(id);
-                  }) {
-        // Undone, the curve is gone; the band follows the next fit.
-        if (document.analysisCurve(id)) history.updateAnalysisCurve(id, std::move(shape));
-    } else {
-        (void)history;
-        (void)document;
-        (void)id;
-        (void)shape;
-    }
-}
-
 } // namespace
 
 FitPage::FitPage(House& house) : Room(house) {
@@ -417,7 +389,7 @@ void FitPage::finished(std::variant<fit::Result, fit::Failure> outcome) {
 }
 
 void FitPage::showCurve(AnalysisCurve curve) {
-    const quint64 id = addCurve(history(), std::move(curve));
+    const quint64 id = history().addAnalysisCurve(std::move(curve));
     if (m_last) m_last->curveId = id;
 }
 
@@ -482,7 +454,9 @@ void FitPage::showResiduals(const Fitted& fitted) {
 
 void FitPage::bandToggled() {
     if (!m_last || m_last->curveId == 0) return;
-    updateCurve(history(), document(), m_last->curveId, shapeOf(*m_last));
+    // Undone, the curve is gone; the band follows the next fit.
+    if (!document().analysisCurve(m_last->curveId)) return;
+    history().updateAnalysisCurve(m_last->curveId, shapeOf(*m_last));
 }
 
 void FitPage::copy() {

@@ -55,6 +55,7 @@ struct FormWidgets {
     QAction* МасштабНазад = nullptr;
     QAction* МасштабВперёд = nullptr;
     QToolButton* РежимЛупы = nullptr;
+    QAction* ПоказатьЛегенду = nullptr;
     QLabel* КоординатыКурсора = nullptr;
     QAction* ЭкспортCSV1 = nullptr;
     QAction* ЭкспортCSV2 = nullptr;

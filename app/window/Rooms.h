@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AnalysisCurves;
 class AnalysisPanel;
 class BackupCopies;
 class ChartLook;
@@ -36,6 +37,7 @@ struct Rooms {
     std::unique_ptr<BackupCopies> backups;
     std::unique_ptr<Reports> reports;
     std::unique_ptr<ChartView> view;
+    std::unique_ptr<AnalysisCurves> analysis;
     std::unique_ptr<PointExchange> exchange;
     std::unique_ptr<UndoCommands> undo;
     std::unique_ptr<PointTable> table;

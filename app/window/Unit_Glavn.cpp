@@ -5,6 +5,7 @@
 #include "app/widgets/Switch.h"
 #include "app/widgets/TrackBar.h"
 
+#include "app/analysis/AnalysisCurves.h"
 #include "app/analysis/AnalysisPanel.h"
 #include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"

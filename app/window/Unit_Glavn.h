@@ -123,6 +123,8 @@ public:
     void МасштабВперёдClick();
     void РежимЛупыClick();
     void Chart1PointerMove(const QPointF& pixel);
+    // The analysis curves' legend (analysis/AnalysisCurves).
+    void ПоказатьЛегендуClick();
     void Chart1MouseLeave();
 
     // The name lists and the graphs saved, loaded and deleted through them (lists/).

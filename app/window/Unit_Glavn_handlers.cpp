@@ -6,6 +6,7 @@
 #include "app/widgets/Switch.h"
 #include "app/widgets/TrackBar.h"
 
+#include "app/analysis/AnalysisCurves.h"
 #include "app/analysis/AnalysisPanel.h"
 #include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"
@@ -44,6 +45,7 @@ void TForm_Glavn::МасштабВперёдClick() { m_rooms.view->forward(); }
 void TForm_Glavn::РежимЛупыClick() { m_rooms.view->magnifierToggled(); }
 void TForm_Glavn::Chart1PointerMove(const QPointF& pixel) { m_rooms.view->pointerMoved(pixel); }
 void TForm_Glavn::Chart1MouseLeave() { m_rooms.view->pointerLeft(); }
+void TForm_Glavn::ПоказатьЛегендуClick() { m_rooms.analysis->legendToggled(); }
 
 // Pictures, reports and the backup copy.
 void TForm_Glavn::СохрВBMPClick() { m_rooms.pictures->saveBitmap(); }

@@ -5,6 +5,7 @@
 #include "app/widgets/NumberBox.h"
 #include "app/widgets/Switch.h"
 
+#include "app/analysis/AnalysisCurves.h"
 #include "app/analysis/AnalysisPanel.h"
 #include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"
@@ -118,6 +119,8 @@ void TForm_Glavn::connectHandlers() {
     connect(Chart1, &GrafikChart::pointerMoved, this,
             [this](const QPointF& p) { guarded([&] { Chart1PointerMove(p); }); });
     bind(Chart1, &GrafikChart::pointerLeft, &TForm_Glavn::Chart1MouseLeave);
+    m_rooms.analysis = std::make_unique<AnalysisCurves>(m_house);
+    bind(ПоказатьЛегенду, &QAction::toggled, &TForm_Glavn::ПоказатьЛегендуClick);
     addKeysAndFeedback();
     m_rooms.exchange = std::make_unique<PointExchange>(m_house);
     bind(ЭкспортCSV1, &QAction::triggered, &TForm_Glavn::ЭкспортCSV1Click);

@@ -424,6 +424,14 @@ Inverse inverseOf(const MatrixL& r, Real precision) {
     return inv;
 }
 
+// A parameter the data does not determine: no error, and no part in the band.
+void undetermined(Result& r, int i) {
+    const int p = int(r.errors.size());
+    r.errors[std::size_t(i)].reset();
+    for (int j = 0; j < p; ++j)
+        r.covariance[std::size_t(i * p + j)] = r.covariance[std::size_t(j * p + i)] = 0;
+}
+
 // The figures of a fit, from its residual sum of squares and (JᵀJ)⁻¹.
 Result statistics(const Model& model, const Data& data, std::vector<double> b, Real rss, const Inverse& inv,
                   int iterations, const QString& reason, std::optional<Real> knownTotal = {}) {
@@ -459,6 +467,11 @@ Result statistics(const Model& model, const Data& data, std::vector<double> b, R
         if (dof > 0 && !inv.undetermined[std::size_t(i)])
             r.errors[std::size_t(i)] = double(std::sqrt(inv.c(i, i) * s2));
     }
+    // An error beyond what a double holds (a column of J of 1e-1000, which long double still
+    // tells from zero) says as much as none: the parameter is not determined, and it stays out of
+    // the band, which would otherwise be infinite.
+    for (int i = 0; i < p; ++i)
+        if (!r.errors[std::size_t(i)] || !std::isfinite(*r.errors[std::size_t(i)])) undetermined(r, i);
     return r;
 }
 
@@ -876,7 +889,7 @@ std::variant<Result, Failure> levenbergMarquardt(const Model& model, const Model
     if (rss > 0 && refine(formula, data, b, rss, final)) precision = Real(1e-17);
     Result result = statistics(model, data, std::move(b), rss, inverseOf(final, precision), iteration, reason);
     for (int j = 0; j < p; ++j)
-        if (!(r.col(j).norm() > 1e-25 * mattered(j))) result.errors[std::size_t(j)].reset();
+        if (!(r.col(j).norm() > 1e-25 * mattered(j))) undetermined(result, j);
     return result;
 }
 
@@ -926,7 +939,7 @@ std::variant<Result, Failure> fitModel(const Model& model, const Data& data, std
         const bool better = !best || (sound(outcome) && !sound(*best)) ||
                             (sound(outcome) == sound(*best) && rssOf(outcome) < rssOf(*best));
         if (better) best = std::move(outcome);
-        if (sound(*best)) break;
+        if (sound(*best) || !options.retry) break;
     }
     return std::move(*best);
 }

@@ -95,7 +95,10 @@ Data dataOf(std::span<const StoredPoint> points, std::optional<std::pair<double,
 std::variant<std::vector<double>, QString> startingValues(const Model& model, const Data& data);
 
 struct Options {
-    int maxIterations = 2000;
+    int maxIterations = 10000;
+    // A run that ends on a plateau is tried again with other damping and scaling; a fit made again
+    // from its own last answer has no need of that.
+    bool retry = true;
     // Called now and then from the fitting thread with the iteration and the residual sum of
     // squares; false cancels the fit.
     std::function<bool(int iteration, double rss)> progress;

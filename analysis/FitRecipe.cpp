@@ -8,6 +8,7 @@ namespace {
 
 // Enough samples that a curve looks smooth at any width of the chart.
 constexpr int kSamples = 1000;
+constexpr int kRefitIterations = 500;
 
 class FitRecipe final : public AnalysisRecipe {
 public:
@@ -17,7 +18,12 @@ public:
     std::variant<AnalysisShape, QString> compute(std::span<const StoredPoint> source) const override {
         const Data data = dataOf(source, m_range);
         if (data.count() == 0) return QStringLiteral("у графика не осталось точек для подбора");
-        auto fitted = fitModel(m_model, data, m_start);
+        // From the last answer a changed graph's fit takes a few steps; the limit keeps a graph
+        // that no longer suits the model from holding the window long.
+        Options options;
+        options.maxIterations = kRefitIterations;
+        options.retry = false;
+        auto fitted = fitModel(m_model, data, m_start, options);
         if (auto* failed = std::get_if<Failure>(&fitted)) return failed->message;
         const auto [lo, hi] = std::minmax_element(data.x.begin(), data.x.end());
         return curveShape(m_model, std::get<Result>(fitted), *lo, *hi, m_band);

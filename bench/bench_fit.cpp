@@ -144,11 +144,9 @@ void BM_FitReferenceProblems(benchmark::State& state) {
             const fit::Model m = std::get<fit::Model>(fit::Model::make(p.model));
             const int starts = p.linear ? 1 : int(p.starts.size());
             for (int s = 0; s < starts; ++s) {
-                fit::Options options;
-                options.maxIterations = 10000;
                 const std::vector<double> from = p.linear ? std::vector<double>(p.certified.size(), 0.0)
                                                           : p.starts[std::size_t(s)];
-                auto r = fit::fitModel(m, p.data, from, options);
+                auto r = fit::fitModel(m, p.data, from);
                 nist::Accuracy a;
                 if (const auto* ok = std::get_if<fit::Result>(&r)) a = nist::accuracy(p, *ok);
                 if (!p.linear) {

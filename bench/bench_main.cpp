@@ -209,6 +209,17 @@ void printTable(const std::map<std::string, Result>& results) {
                     row.baselineText, row.baseline.benchmark ? milliseconds(b, row.baseline).c_str() : "—",
                     ratio.c_str(), row.goalText, met.c_str());
     }
+    const Result* stall = find("BM_FitWindowStall");
+    if (stall && stall->error.empty() && stall->counters.count("stall_ms")) {
+        const double ms = stall->counters.at("stall_ms");
+        std::printf("| longest event-loop pause while a 1 000 000-point fit runs, click to curve drawn; median "
+                    "(min–max) of 3 | %.3g ms (%.3g–%.3g) | — | — | — | ≤ 50 ms | %s |\n",
+                    ms, stall->counters.at("stall_ms_min"), stall->counters.at("stall_ms_max"),
+                    ms <= 50 ? "yes" : "NO");
+    } else {
+        std::printf("| longest event-loop pause while a 1 000 000-point fit runs | %s | — | — | — | ≤ 50 ms | — |\n",
+                    stall ? stall->error.c_str() : "not run");
+    }
     const Result* memory = find("BM_MemoryPerLoadedPoint");
     if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {
         const double bytes = memory->counters.at("bytes_per_point");

@@ -527,8 +527,9 @@ void DocumentHistory::removeAnalysisCurve(quint64 id) {
     push(std::make_unique<CurveStep>(CurveStep::Removed, taken->first, std::move(taken->second), before));
 }
 
-void DocumentHistory::updateAnalysisCurve(quint64 id, AnalysisShape shape, QString failure) {
-    m_document.setAnalysisShape(key(), id, std::move(shape), std::move(failure));
+void DocumentHistory::updateAnalysisCurve(quint64 id, AnalysisShape shape, QString failure,
+                                          std::shared_ptr<const AnalysisRecipe> recipe) {
+    m_document.setAnalysisShape(key(), id, std::move(shape), std::move(failure), std::move(recipe));
 }
 
 void DocumentHistory::markList(int list) {

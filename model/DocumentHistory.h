@@ -81,7 +81,9 @@ public:
     void removeAnalysisCurve(quint64 id);
     // A shape computed again from the source: derived, so no step, as a look is none. Nothing
     // for an unknown id.
-    void updateAnalysisCurve(quint64 id, AnalysisShape shape, QString failure = {});
+    // With a recipe, the curve is made by it from then on (a setting of the curve changed).
+    void updateAnalysisCurve(quint64 id, AnalysisShape shape, QString failure = {},
+                             std::shared_ptr<const AnalysisRecipe> recipe = {});
 
     // A drag from press to release is one step, however many moves it has.
     void pick(GraphSlot slot, int valueIndex);

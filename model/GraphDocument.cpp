@@ -356,9 +356,11 @@ std::optional<std::pair<int, AnalysisCurve>> GraphDocument::takeAnalysisCurve(Hi
     return taken;
 }
 
-bool GraphDocument::setAnalysisShape(HistoryKey, quint64 id, AnalysisShape shape, QString failure) {
+bool GraphDocument::setAnalysisShape(HistoryKey, quint64 id, AnalysisShape shape, QString failure,
+                                     std::shared_ptr<const AnalysisRecipe> recipe) {
     const auto it = findCurve(m_curves, id);
     if (it == m_curves.end()) return false;
+    if (recipe) it->recipe = std::move(recipe);
     it->shape = std::move(shape);
     it->failure = std::move(failure);
     emitChange(it->source, Analysis);

@@ -173,7 +173,8 @@ public:
     // Takes the curve out with its place; nothing for an unknown id.
     std::optional<std::pair<int, AnalysisCurve>> takeAnalysisCurve(HistoryKey, quint64 id);
     // A shape computed again from the source; false for an unknown id.
-    bool setAnalysisShape(HistoryKey, quint64 id, AnalysisShape shape, QString failure);
+    bool setAnalysisShape(HistoryKey, quint64 id, AnalysisShape shape, QString failure,
+                          std::shared_ptr<const AnalysisRecipe> recipe = {});
 
 signals:
     // index is the moved point for PointMoved, -1 otherwise.

@@ -83,9 +83,8 @@ void TestFit::reference() {
     QCOMPARE(model.parameterCount(), int(p->certified.size()));
     const std::vector<double> from = start < 0 ? std::vector<double>(p->certified.size(), 0.0)
                                                : p->starts[std::size_t(start)];
-    Options options;
-    options.maxIterations = 10000;
-    auto outcome = fitModel(model, p->data, from, options);
+    // The panel's own limits.
+    auto outcome = fitModel(model, p->data, from);
     const auto* failed = std::get_if<Failure>(&outcome);
     QVERIFY2(!failed, failed ? qPrintable(failed->message) : "");
     const Result r = std::get<Result>(outcome);

@@ -6,6 +6,7 @@
 //
 // GRAFIKI_RANDOM_SEED (any number, 0x.. allowed) and GRAFIKI_RANDOM_STEPS choose the run;
 // GRAFIKI_RANDOM_LOG the number of last actions printed on a failure.
+#include "analysis/Fit.h"
 #include "chart/AnalysisPlot.h"
 #include "support/MeanRecipe.h"
 #include "support/WindowFixture.h"
@@ -20,6 +21,8 @@
 #include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,6 +145,7 @@ public:
             {1, [this] { reconnect(); }},
             {3, [this] { addCurve(); }},
             {2, [this] { removeCurve(); }},
+            {2, [this] { fitGraph(); }},
             {6, [this] { undo(); }},
             {3, [this] { redo(); }},
         };
@@ -392,6 +396,41 @@ private:
             c.failure = std::get<QString>(made);
         f.history().addAnalysisCurve(c);
         note(QStringLiteral("curve of graph %1 added").arg(int(source)));
+    }
+
+    // A fit through the analysis panel, waited for as a user waits for its curve; a refusal (too
+    // few points, x ≤ 0 for the logarithm) is a message, which is no failure.
+    void fitGraph() {
+        TForm_Glavn& f = form();
+        // Every check fits each curve again: a handful on the chart keeps a long run quick.
+        if (f.document().analysisCurves().size() >= 8) return removeCurve();
+        ui::choose(f, "ДанныеАппроксимации", upTo(1));
+        // Models whose fit ends in a few steps on any points, so that a long run stays quick; a
+        // nonlinear model is among them through the user's own formula, which always goes to the
+        // iterative solver.
+        const fit::ModelKind kinds[] = {fit::ModelKind::Line, fit::ModelKind::LineThroughOrigin,
+                                        fit::ModelKind::Polynomial, fit::ModelKind::Logarithmic,
+                                        fit::ModelKind::Custom};
+        const fit::ModelKind kind = kinds[upTo(4)];
+        ui::choose(f, "МодельАппроксимации", int(kind));
+        if (kind == fit::ModelKind::Polynomial) ui::find<QSpinBox>(f, "СтепеньМногочлена")->setValue(2 + upTo(2));
+        if (kind == fit::ModelKind::Custom) {
+            auto* edit = ui::find<QLineEdit>(f, "ВыражениеМодели");
+            edit->setText(chance(2) ? QStringLiteral("b1*x + b2") : QStringLiteral("a*(x - 1)^2 + c*exp(-x^2)"));
+            emit edit->editingFinished();
+        }
+        ui::find<QCheckBox>(f, "ТолькоВидимые")->setChecked(chance(4));
+        ui::find<QCheckBox>(f, "ДоверительнаяПолоса")->setChecked(chance(2));
+        note(QStringLiteral("fit %1 to graph %2")
+                 .arg(ui::find<QComboBox>(f, "МодельАппроксимации")->currentText(),
+                      ui::find<QComboBox>(f, "ДанныеАппроксимации")->currentText()));
+        ui::click(f, "Аппроксимировать");
+        auto* button = ui::find<QPushButton>(f, "Аппроксимировать");
+        QElapsedTimer waited;
+        waited.start();
+        while (!button->isEnabled() && waited.elapsed() < 30'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!button->isEnabled()) qFatal("a fit of at most a few hundred points did not end in 30 s");
     }
 
     // Through the curve's menu, as a right press on it opens it.

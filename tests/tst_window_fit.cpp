@@ -298,6 +298,15 @@ private slots:
         for (std::size_t i = 0; i < curves[0].shape.x.size(); ++i)
             QVERIFY(curves[0].shape.lower[i] < curves[0].shape.y[i] && curves[0].shape.y[i] < curves[0].shape.upper[i]);
         QCOMPARE(f.history().stack().count(), steps + 1);
+        // Fitted again when the graph changes, the curve keeps the band it was given.
+        f.history().addPoint(GraphSlot::Graph2, {4, 6, 0}, PointTexts());
+        QTRY_COMPARE(f.document().analysisCurves().at(0).shape.x.back(), 4.0);
+        curves = f.document().analysisCurves();
+        QCOMPARE(curves.size(), std::size_t(1));
+        QVERIFY(curves[0].failure.isEmpty());
+        QCOMPARE(curves[0].shape.x.back(), 4.0);
+        QVERIFY(curves[0].shape.hasBand());
+        ui::click(f, "Отменить");
 
         ui::click(f, "Отменить");
         QVERIFY(f.document().analysisCurves().empty());

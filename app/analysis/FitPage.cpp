@@ -438,12 +438,12 @@ void FitPage::showResult(const Fitted& fitted) {
 
 void FitPage::showResiduals(const Fitted& fitted) {
     const fit::Data& data = fitted.job.data;
-    QVector<double> x(data.count()), residual(data.count());
-    for (int i = 0; i < data.count(); ++i) {
-        x[i] = data.x[std::size_t(i)];
-        residual[i] = data.y[std::size_t(i)] - fitted.job.model.at(x[i], fitted.result.values);
-    }
-    w.ГрафикОстатков->graph(0)->setData(x, residual);
+    QVector<double> x(data.x.begin(), data.x.end()), residual(data.count());
+    // In one pass over the points: a million of them are redrawn here on the window's thread.
+    fitted.job.model.evaluate(data.x, fitted.result.values, residual);
+    for (int i = 0; i < data.count(); ++i)
+        residual[i] = data.y[std::size_t(i)] - residual[i];
+    w.ГрафикОстатков->graph(0)->setData(x, residual, std::is_sorted(x.begin(), x.end()));
     w.ГрафикОстатков->rescaleAxes();
     // The zero line in the middle, so that the residuals' sign reads at a glance.
     const QCPRange r = w.ГрафикОстатков->yAxis->range();
@@ -456,7 +456,15 @@ void FitPage::bandToggled() {
     if (!m_last || m_last->curveId == 0) return;
     // Undone, the curve is gone; the band follows the next fit.
     if (!document().analysisCurve(m_last->curveId)) return;
-    history().updateAnalysisCurve(m_last->curveId, shapeOf(*m_last));
+    // Made again by a recipe with the band set so, over the graph's points as they are now (they
+    // may have changed since the fit); the curve keeps the band when they change again.
+    const Job& job = m_last->job;
+    auto recipe = fit::makeRecipe(job.model, m_last->result.values, job.xRange, w.ДоверительнаяПолоса->isChecked());
+    auto made = recipe->compute(document().list(job.source).coordinates());
+    if (auto* shape = std::get_if<AnalysisShape>(&made))
+        history().updateAnalysisCurve(m_last->curveId, std::move(*shape), {}, std::move(recipe));
+    else
+        history().updateAnalysisCurve(m_last->curveId, {}, std::get<QString>(made), std::move(recipe));
 }
 
 void FitPage::copy() {

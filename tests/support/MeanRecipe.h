@@ -52,6 +52,18 @@ private:
 };
 
 // Whether two shapes are the same to the last bit.
+// Equal but for the last digits, against the curve's own size: a fit made again from its own
+// answer may move by a few rounding steps, and more along a direction the data does not determine.
 inline bool sameShape(const AnalysisShape& a, const AnalysisShape& b) {
-    return a.x == b.x && a.y == b.y && a.lower == b.lower && a.upper == b.upper;
+    auto same = [](const std::vector<double>& u, const std::vector<double>& v) {
+        if (u.size() != v.size()) return false;
+        double size = 0;
+        for (double e : u)
+            if (std::isfinite(e)) size = std::max(size, std::fabs(e));
+        for (std::size_t i = 0; i < u.size(); ++i)
+            if (!(u[i] == v[i] || std::fabs(u[i] - v[i]) <= 1e-7 * size || (std::isnan(u[i]) && std::isnan(v[i]))))
+                return false;
+        return true;
+    };
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.lower, b.lower) && same(a.upper, b.upper);
 }

@@ -47,6 +47,7 @@ static void BM_FitWindowStall(benchmark::State& state) {
             turn.start();
             ui::click(form, "Аппроксимировать");
             longest = turn.nsecsElapsed();
+            state.counters["click_ms"] = double(longest) / 1e6;
         }
         while (form.document().analysisCurves().size() == before && all.elapsed() < 120'000) {
             QElapsedTimer turn;

@@ -321,16 +321,24 @@ void FitPage::run() {
     m_job = std::move(job);
     setRunning(true);
     m_worker = std::thread([this, model = m_job->model, data = m_job->data, start = m_job->start,
-                            options = std::move(options)] {
+                            options = std::move(options), band = w.ДоверительнаяПолоса->isChecked()] {
         std::variant<fit::Result, fit::Failure> outcome = fit::Failure{};
+        Drawn drawn;
         try {
             outcome = fit::fitModel(model, data, start, options);
+            const auto* failure = std::get_if<fit::Failure>(&outcome);
+            const fit::Result* result = failure ? (failure->best ? &*failure->best : nullptr)
+                                                : &std::get<fit::Result>(outcome);
+            if (result) drawn = draw(model, data, *result, band);
         } catch (const std::exception& e) {
             outcome = fit::Failure{QStringLiteral("Аппроксимация не удалась: %1").arg(QString::fromLocal8Bit(e.what())),
                                    std::nullopt, false};
         }
         QMetaObject::invokeMethod(
-            this, [this, outcome] { guarded([&] { finished(outcome); }); }, Qt::QueuedConnection);
+            this, [this, outcome = std::move(outcome), drawn = std::move(drawn)]() mutable {
+                guarded([&] { finished(std::move(outcome), std::move(drawn)); });
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -345,7 +353,46 @@ void FitPage::setRunning(bool running) {
     w.ХодАппроксимации->setText(running ? QStringLiteral("Аппроксимация…") : QString());
 }
 
-void FitPage::finished(std::variant<fit::Result, fit::Failure> outcome) {
+FitPage::Drawn FitPage::draw(const fit::Model& model, const fit::Data& data, const fit::Result& result, bool band) {
+    Drawn drawn;
+    drawn.band = band;
+    const int n = data.count();
+    if (n == 0) return drawn;
+    std::vector<double> residual(static_cast<std::size_t>(n));
+    model.evaluate(data.x, result.values, residual);
+    for (int i = 0; i < n; ++i)
+        residual[std::size_t(i)] = data.y[std::size_t(i)] - residual[std::size_t(i)];
+    const auto [low, high] = std::minmax_element(data.x.begin(), data.x.end());
+    constexpr int kColumns = 1000;
+    if (n <= 2 * kColumns || !(*high > *low)) {
+        drawn.residualX = QVector<double>(data.x.begin(), data.x.end());
+        drawn.residualY = QVector<double>(residual.begin(), residual.end());
+    } else {
+        // The lowest and the highest residual of each column: a small plot shows no more, and an
+        // outlier stays in sight.
+        std::vector<int> lowest(static_cast<std::size_t>(kColumns), -1), highest(static_cast<std::size_t>(kColumns), -1);
+        const double scale = kColumns / (*high - *low);
+        for (int i = 0; i < n; ++i) {
+            const double r = residual[std::size_t(i)];
+            if (!std::isfinite(r)) continue;
+            const int c = std::clamp(int((data.x[std::size_t(i)] - *low) * scale), 0, kColumns - 1);
+            int& lo = lowest[std::size_t(c)];
+            int& hi = highest[std::size_t(c)];
+            if (lo < 0 || r < residual[std::size_t(lo)]) lo = i;
+            if (hi < 0 || r > residual[std::size_t(hi)]) hi = i;
+        }
+        for (int c = 0; c < kColumns; ++c)
+            for (int i : {lowest[std::size_t(c)], highest[std::size_t(c)]})
+                if (i >= 0) {
+                    drawn.residualX << data.x[std::size_t(i)];
+                    drawn.residualY << residual[std::size_t(i)];
+                }
+    }
+    drawn.shape = fit::curveShape(model, result, *low, *high, band);
+    return drawn;
+}
+
+void FitPage::finished(std::variant<fit::Result, fit::Failure> outcome, Drawn drawn) {
     if (m_worker.joinable()) m_worker.join();
     if (!m_job) return;
     Job job = std::move(*m_job);
@@ -371,7 +418,7 @@ void FitPage::finished(std::variant<fit::Result, fit::Failure> outcome) {
         result = std::get<fit::Result>(std::move(outcome));
     }
 
-    m_last = Fitted{std::move(job), std::move(result), 0};
+    m_last = Fitted{std::move(job), std::move(result), 0, std::move(drawn)};
     showResult(*m_last);
 
     const Job& fitted = m_last->job;
@@ -382,7 +429,8 @@ void FitPage::finished(std::variant<fit::Result, fit::Failure> outcome) {
     if (const qsizetype formula = name.indexOf(QStringLiteral(" y =")); formula > 0) name.truncate(formula);
     curve.label = QStringLiteral("%1 (%2)").arg(name, graphwords::title(fitted.source));
     curve.colour = kCurveColour;
-    curve.shape = shapeOf(*m_last);
+    // The band may have been switched while the fit ran.
+    curve.shape = m_last->drawn.band == w.ДоверительнаяПолоса->isChecked() ? m_last->drawn.shape : shapeOf(*m_last);
     curve.recipe = fit::makeRecipe(fitted.model, m_last->result.values, fitted.xRange,
                                    w.ДоверительнаяПолоса->isChecked());
     showCurve(std::move(curve));
@@ -437,13 +485,8 @@ void FitPage::showResult(const Fitted& fitted) {
 }
 
 void FitPage::showResiduals(const Fitted& fitted) {
-    const fit::Data& data = fitted.job.data;
-    QVector<double> x(data.x.begin(), data.x.end()), residual(data.count());
-    // In one pass over the points: a million of them are redrawn here on the window's thread.
-    fitted.job.model.evaluate(data.x, fitted.result.values, residual);
-    for (int i = 0; i < data.count(); ++i)
-        residual[i] = data.y[std::size_t(i)] - residual[i];
-    w.ГрафикОстатков->graph(0)->setData(x, residual, std::is_sorted(x.begin(), x.end()));
+    const QVector<double>& x = fitted.drawn.residualX;
+    w.ГрафикОстатков->graph(0)->setData(x, fitted.drawn.residualY, std::is_sorted(x.begin(), x.end()));
     w.ГрафикОстатков->rescaleAxes();
     // The zero line in the middle, so that the residuals' sign reads at a glance.
     const QCPRange r = w.ГрафикОстатков->yAxis->range();

@@ -10,6 +10,7 @@
 #include "model/AnalysisCurve.h"
 
 #include <QHash>
+#include <QVector>
 #include <QStringList>
 
 #include <atomic>
@@ -50,11 +51,20 @@ private:
         // The starting values the program chose, shown in the cells the user left empty.
         QHash<QString, double> chosenStart;
     };
+    // What the fit's thread draws ahead for the window: the residuals (thinned to the extremes of
+    // each of a thousand columns when there are many) and the curve.
+    struct Drawn {
+        QVector<double> residualX, residualY;
+        AnalysisShape shape;
+        bool band = false;
+    };
     struct Fitted {
         Job job;
         fit::Result result;
         quint64 curveId = 0;
+        Drawn drawn;
     };
+    static Drawn draw(const fit::Model& model, const fit::Data& data, const fit::Result& result, bool band);
 
     void fillParameters(const fit::Model& model);
     // The model chosen; a mistake in the user's formula is shown and selected.
@@ -63,7 +73,7 @@ private:
     // after a message.
     std::optional<std::vector<double>> startingValues(const fit::Model& model, const fit::Data& data,
                                                       QHash<QString, double>& chosen);
-    void finished(std::variant<fit::Result, fit::Failure> outcome);
+    void finished(std::variant<fit::Result, fit::Failure> outcome, Drawn drawn);
     void showResult(const Fitted& fitted);
     void showResiduals(const Fitted& fitted);
     void setRunning(bool running);

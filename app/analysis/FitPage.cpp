@@ -247,38 +247,43 @@ std::optional<fit::Model> FitPage::chosenModel() {
     return model;
 }
 
-std::optional<std::vector<double>> FitPage::startingValues(const fit::Model& model, const fit::Data& data,
-                                                           QHash<QString, double>& chosen) {
+std::optional<FitPage::Typed> FitPage::typedStarts(const fit::Model& model) {
     const QStringList& names = model.parameters();
-    std::vector<double> start(std::size_t(names.size()), 0.0);
-    std::vector<bool> typed(start.size(), false);
-    if (!model.isLinear()) {
-        for (int i = 0; i < names.size(); ++i) {
-            const auto text = m_typed.constFind(names[i]);
-            if (text == m_typed.constEnd()) continue;
-            const double value = expr::readTypedNumber(*text);
-            if (!std::isfinite(value)) {
-                seams().showMessage(window(), QStringLiteral("Начальное значение параметра %1 — не число: «%2».")
-                                                  .arg(names[i], *text));
-                w.ПараметрыМодели->setCurrentCell(i, kStart);
-                w.ПараметрыМодели->setFocus(Qt::OtherFocusReason);
-                return std::nullopt;
-            }
-            start[std::size_t(i)] = value;
-            typed[std::size_t(i)] = true;
+    Typed typed(static_cast<std::size_t>(names.size()));
+    // A linear model is solved directly: what is typed for it means nothing.
+    if (model.isLinear()) return typed;
+    for (int i = 0; i < names.size(); ++i) {
+        const auto text = m_typed.constFind(names[i]);
+        if (text == m_typed.constEnd()) continue;
+        const double value = expr::readTypedNumber(*text);
+        if (!std::isfinite(value)) {
+            seams().showMessage(window(), QStringLiteral("Начальное значение параметра %1 — не число: «%2».")
+                                              .arg(names[i], *text));
+            w.ПараметрыМодели->setCurrentCell(i, kStart);
+            w.ПараметрыМодели->setFocus(Qt::OtherFocusReason);
+            return std::nullopt;
         }
+        typed[std::size_t(i)] = value;
     }
-    if (std::find(typed.begin(), typed.end(), false) == typed.end()) return start;
+    return typed;
+}
+
+std::variant<std::vector<double>, QString> FitPage::ownStarts(const fit::Model& model, const fit::Data& data,
+                                                              const Typed& typed, QHash<QString, double>& chosen) {
+    std::vector<double> start(typed.size(), 0.0);
+    bool all = true;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (typed[i]) start[i] = *typed[i];
+        all = all && typed[i].has_value();
+    }
+    if (all) return start;
     auto own = fit::startingValues(model, data);
-    if (const auto* message = std::get_if<QString>(&own)) {
-        seams().showMessage(window(), *message);
-        return std::nullopt;
-    }
+    if (auto* message = std::get_if<QString>(&own)) return std::move(*message);
     const std::vector<double>& values = std::get<std::vector<double>>(own);
     for (std::size_t i = 0; i < start.size() && i < values.size(); ++i) {
         if (typed[i]) continue;
         start[i] = values[i];
-        if (!model.isLinear()) chosen.insert(names[int(i)], values[i]);
+        if (!model.isLinear()) chosen.insert(model.parameters()[int(i)], values[i]);
     }
     return start;
 }
@@ -293,10 +298,8 @@ void FitPage::run() {
         const QCPRange range = w.Chart1->xAxis->range();
         job.xRange = std::pair{range.lower, range.upper};
     }
-    job.data = fit::dataOf(document().list(job.source).coordinates(), job.xRange);
-    auto start = startingValues(job.model, job.data, job.chosenStart);
-    if (!start) return;
-    job.start = std::move(*start);
+    std::optional<Typed> typed = typedStarts(job.model);
+    if (!typed) return;
 
     m_stop = std::make_shared<std::atomic<bool>>(false);
     fit::Options options;
@@ -320,23 +323,36 @@ void FitPage::run() {
     };
     m_job = std::move(job);
     setRunning(true);
-    m_worker = std::thread([this, model = m_job->model, data = m_job->data, start = m_job->start,
-                            options = std::move(options), band = w.ДоверительнаяПолоса->isChecked()] {
+    // The points go to the thread shared, not copied: the list copies them before its next change
+    // while the thread still holds them. The data and the program's starting values are made there.
+    m_worker = std::thread([this, model = m_job->model, points = document().list(m_job->source).sharedCoordinates(),
+                            range = m_job->xRange, typed = std::move(*typed), options = std::move(options),
+                            band = w.ДоверительнаяПолоса->isChecked()]() mutable {
+        Prepared prepared;
         std::variant<fit::Result, fit::Failure> outcome = fit::Failure{};
         Drawn drawn;
         try {
-            outcome = fit::fitModel(model, data, start, options);
-            const auto* failure = std::get_if<fit::Failure>(&outcome);
-            const fit::Result* result = failure ? (failure->best ? &*failure->best : nullptr)
-                                                : &std::get<fit::Result>(outcome);
-            if (result) drawn = draw(model, data, *result, band);
+            prepared.data = fit::dataOf(points, range);
+            points = StoredPoints();
+            auto start = ownStarts(model, prepared.data, typed, prepared.chosen);
+            if (auto* message = std::get_if<QString>(&start)) {
+                outcome = fit::Failure{*message, std::nullopt, false};
+            } else {
+                prepared.start = std::get<std::vector<double>>(std::move(start));
+                outcome = fit::fitModel(model, prepared.data, prepared.start, options);
+                const auto* failure = std::get_if<fit::Failure>(&outcome);
+                const fit::Result* result = failure ? (failure->best ? &*failure->best : nullptr)
+                                                    : &std::get<fit::Result>(outcome);
+                if (result) drawn = draw(model, prepared.data, *result, band);
+            }
         } catch (const std::exception& e) {
             outcome = fit::Failure{QStringLiteral("Аппроксимация не удалась: %1").arg(QString::fromLocal8Bit(e.what())),
                                    std::nullopt, false};
         }
         QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome), drawn = std::move(drawn)]() mutable {
-                guarded([&] { finished(std::move(outcome), std::move(drawn)); });
+            this,
+            [this, prepared = std::move(prepared), outcome = std::move(outcome), drawn = std::move(drawn)]() mutable {
+                guarded([&] { finished(std::move(prepared), std::move(outcome), std::move(drawn)); });
             },
             Qt::QueuedConnection);
     });
@@ -392,10 +408,13 @@ FitPage::Drawn FitPage::draw(const fit::Model& model, const fit::Data& data, con
     return drawn;
 }
 
-void FitPage::finished(std::variant<fit::Result, fit::Failure> outcome, Drawn drawn) {
+void FitPage::finished(Prepared prepared, std::variant<fit::Result, fit::Failure> outcome, Drawn drawn) {
     if (m_worker.joinable()) m_worker.join();
     if (!m_job) return;
     Job job = std::move(*m_job);
+    job.data = std::move(prepared.data);
+    job.start = std::move(prepared.start);
+    job.chosenStart = std::move(prepared.chosen);
     m_job.reset();
     setRunning(false);
     // Stopped by the user, a fit that ended all the same is dropped too: the user asked for nothing.

@@ -69,11 +69,21 @@ private:
     void fillParameters(const fit::Model& model);
     // The model chosen; a mistake in the user's formula is shown and selected.
     std::optional<fit::Model> chosenModel();
-    // The values typed for the model's parameters and, for the rest, the program's own; nothing
-    // after a message.
-    std::optional<std::vector<double>> startingValues(const fit::Model& model, const fit::Data& data,
-                                                      QHash<QString, double>& chosen);
-    void finished(std::variant<fit::Result, fit::Failure> outcome, Drawn drawn);
+    // The starting values typed for the model's parameters, none where nothing is typed; nothing
+    // after a message about a value that is no number.
+    using Typed = std::vector<std::optional<double>>;
+    std::optional<Typed> typedStarts(const fit::Model& model);
+    // The typed values and, for the rest, the program's own (recorded in chosen); a message when
+    // the data cannot give them. On the fit's thread.
+    static std::variant<std::vector<double>, QString> ownStarts(const fit::Model& model, const fit::Data& data,
+                                                                const Typed& typed, QHash<QString, double>& chosen);
+    // What the fit's thread made of the graph before fitting.
+    struct Prepared {
+        fit::Data data;
+        std::vector<double> start;
+        QHash<QString, double> chosen;
+    };
+    void finished(Prepared prepared, std::variant<fit::Result, fit::Failure> outcome, Drawn drawn);
     void showResult(const Fitted& fitted);
     void showResiduals(const Fitted& fitted);
     void setRunning(bool running);

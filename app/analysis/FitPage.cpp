@@ -42,7 +42,7 @@ const QString kDash = QStringLiteral("—");
 const QString kUndetermined = QStringLiteral("не определена");
 const QStringList kColumns{QStringLiteral("Параметр"), QStringLiteral("Начальное значение"), QStringLiteral("Значение"),
                            QStringLiteral("Стандартная ошибка")};
-const QColor kCurveColour(0xd9, 0x53, 0x19);
+const QColor kResidualColour(0xd9, 0x53, 0x19);
 
 QTableWidgetItem* cell(const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
@@ -155,7 +155,7 @@ FitPage::FitPage(House& house) : Room(house) {
     w.ГрафикОстатков->addGraph();
     w.ГрафикОстатков->graph(0)->setLineStyle(QCPGraph::lsNone);
     w.ГрафикОстатков->graph(0)->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
-    w.ГрафикОстатков->graph(0)->setPen(QPen(kCurveColour));
+    w.ГрафикОстатков->graph(0)->setPen(QPen(kResidualColour));
     outer->addWidget(w.ГрафикОстатков);
 
     w.КопироватьАппроксимацию = named(new QPushButton(QStringLiteral("Копировать"), page), "КопироватьАппроксимацию");
@@ -447,7 +447,8 @@ void FitPage::finished(Prepared prepared, std::variant<fit::Result, fit::Failure
     QString name = fit::modelTitles().value(int(fitted.model.choice().kind));
     if (const qsizetype formula = name.indexOf(QStringLiteral(" y =")); formula > 0) name.truncate(formula);
     curve.label = QStringLiteral("%1 (%2)").arg(name, graphwords::title(fitted.source));
-    curve.colour = kCurveColour;
+    // No colour of its own: the document gives each curve the next of its palette, apart from the
+    // graphs' colours.
     // The band may have been switched while the fit ran.
     curve.shape = m_last->drawn.band == w.ДоверительнаяПолоса->isChecked() ? m_last->drawn.shape : shapeOf(*m_last);
     curve.recipe = fit::makeRecipe(fitted.model, m_last->result.values, fitted.xRange,

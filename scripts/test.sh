@@ -8,7 +8,7 @@ bash "$repo/scripts/install-deps.sh"
 bash "$repo/scripts/build.sh" -DGRAFIKI_WERROR=ON
 (
     cd "${GRAFIKI_BUILD_DIR:-$repo/build}"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j "$(nproc)"
 )
 
 # A debug build: quicker to compile than an optimised one, and every line shows in a report.
@@ -21,4 +21,4 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_retur
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="print_suppressions=0"
 cd "$asan_build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j "$(nproc)"

@@ -26,7 +26,8 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
 # Exactly these files, so that nothing of the build (tests, benchmarks, tools) slips in.
 sizes=(16 22 24 32 48 64 128 256 512)
 expected=(bin/grafiki share/grafiki/Data/Source.doc "share/applications/$id.desktop"
-    "share/metainfo/$id.metainfo.xml" "share/icons/hicolor/scalable/apps/$id.svg")
+    "share/metainfo/$id.metainfo.xml" "share/icons/hicolor/scalable/apps/$id.svg"
+    share/doc/grafiki/copyright share/doc/grafiki/changelog.gz share/man/man1/grafiki.1.gz)
 for s in "${sizes[@]}"; do expected+=("share/icons/hicolor/${s}x${s}/apps/$id.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) ||
     fail "installed files differ from the expected list (< expected, > installed)"
@@ -59,7 +60,8 @@ run_bare() {
 code=0
 run_bare --version || code=$?
 [ "$code" -eq 0 ] || fail "--version exited with $code: $(cat "$tmp/err")"
-[ "$(cat "$tmp/out")" = "Графики (Построение графиков), версия $version" ] || fail "--version printed: $(cat "$tmp/out")"
+[ "$(head -n 1 "$tmp/out")" = "Графики (Построение графиков), версия $version" ] || fail "--version printed: $(cat "$tmp/out")"
+grep -q '^Лицензия GPL-3.0-or-later' "$tmp/out" || fail "--version names no licence: $(cat "$tmp/out")"
 [ ! -s "$tmp/err" ] || fail "--version wrote to stderr: $(cat "$tmp/err")"
 
 code=0
@@ -69,6 +71,13 @@ iconv -f UTF-8 -t UTF-8 "$tmp/out" >/dev/null || fail "--help is not UTF-8"
 head -n1 "$tmp/out" | grep -qx 'Использование: grafiki \[ПАРАМЕТР\]' || fail "--help's first line: $(head -n1 "$tmp/out")"
 grep -q -- '--data-folder  работать в своей папке данных' "$tmp/out" || fail "--help does not tell --data-folder"
 [ ! -s "$tmp/err" ] || fail "--help wrote to stderr: $(cat "$tmp/err")"
+# The manual page tells every option --help tells (roff writes a minus as \-).
+man_text="$(zcat "$prefix/share/man/man1/grafiki.1.gz" | sed 's/\\-/-/g')"
+for option in $(grep -oE -- '--?[a-z][a-z-]*' "$tmp/out" | sort -u); do
+    grep -qF -- "$option" <<<"$man_text" || fail "the manual page does not tell $option"
+done
+zcat "$prefix/share/doc/grafiki/changelog.gz" | head -n1 | grep -q "^grafiki ($version)" ||
+    fail "the changelog's last entry is not version $version"
 
 code=0
 run_bare --nonsense || code=$?

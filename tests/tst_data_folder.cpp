@@ -117,7 +117,7 @@ private slots:
         QTest::addColumn<QString>("err");
         using A = startup::CommandLine::Action;
         QTest::newRow("version") << A::Version << 0
-                                 << R"(^Графики \(Построение графиков\), версия \d+(\.\d+)+\n$)"
+                                 << R"(^Графики \(Построение графиков\), версия \d+(\.\d+)+\nЛицензия GPL-3\.0-or-later: .*\n(.|\n)*$)"
                                  << "^$";
         QTest::newRow("help") << A::Help << 0
                               << "^Использование: grafiki \\[ПАРАМЕТР\\]\n(.|\n)*--data-folder  работать в "

@@ -94,7 +94,12 @@ int answerCommandLine(const CommandLine& command, std::FILE* out, std::FILE* err
     case CommandLine::Action::Run:
         return 0;
     case CommandLine::Action::Version:
-        std::fputs(("Графики (Построение графиков), версия " GRAFIKI_VERSION "\n"), out);
+        std::fputs(("Графики (Построение графиков), версия " GRAFIKI_VERSION "\n"
+                    "Лицензия GPL-3.0-or-later: GNU GPL версии 3 или более поздней\n"
+                    "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                    "Это свободная программа: её можно изменять и распространять.\n"
+                    "Нет никаких гарантий в пределах, допускаемых законом.\n"),
+                   out);
         return 0;
     case CommandLine::Action::Help:
         std::fputs(("Использование: " + p + " [ПАРАМЕТР]\n").c_str(), out);

@@ -29,6 +29,7 @@ expected=(bin/grafiki share/grafiki/Data/Source.doc "share/applications/$id.desk
     "share/metainfo/$id.metainfo.xml" "share/icons/hicolor/scalable/apps/$id.svg"
     share/doc/grafiki/copyright share/doc/grafiki/changelog.gz share/man/man1/grafiki.1.gz)
 for s in "${sizes[@]}"; do expected+=("share/icons/hicolor/${s}x${s}/apps/$id.png"); done
+while IFS= read -r page; do expected+=("share/grafiki/handbook/${page#./}"); done < <(cd "$source/docs/handbook" && find . -type f)
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) ||
     fail "installed files differ from the expected list (< expected, > installed)"
 

@@ -153,6 +153,7 @@ struct FormWidgets {
     QAction* СохрВWordПроизв = nullptr;
     QAction* СохрВWordФормула = nullptr;
     QMenu* MenuItem_prilojenie = nullptr;
+    QAction* Справка = nullptr;
     QAction* MenuItem_o_prilojenii = nullptr;
     QAction* MenuItem_versii = nullptr;
     QWidget* TabItem_grafik_proizvolnyi = nullptr;

@@ -20,6 +20,7 @@
 #include "app/points/ManualPoints.h"
 #include "app/points/TypedCurves.h"
 #include "app/server/ServerLink.h"
+#include "app/info/Handbook.h"
 #include "app/table/PointTable.h"
 #include "app/table/PointTableModel.h"
 #include "app/view/ChartLook.h"

@@ -21,6 +21,7 @@
 #include "app/points/ManualPoints.h"
 #include "app/points/TypedCurves.h"
 #include "app/server/ServerLink.h"
+#include "app/info/Handbook.h"
 #include "app/table/PointTable.h"
 #include "app/view/ChartLook.h"
 #include "app/view/ChartView.h"
@@ -156,4 +157,5 @@ void TForm_Glavn::connectHandlers() {
     connect(m_rooms.server.get(), &ServerLink::libraryOpened, this, &TForm_Glavn::showConnected);
     bind(СоединитьССервером, &QAction::triggered, &TForm_Glavn::СоединитьССерверомClick);
     bind(ПеренестиБиблиотеку, &QAction::triggered, &TForm_Glavn::ПеренестиБиблиотекуClick);
+    m_rooms.handbook = std::make_unique<Handbook>(m_house);
 }

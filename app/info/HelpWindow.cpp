@@ -51,7 +51,7 @@ QStringList HelpWindow::pages() {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("ОкноСправки"));
-    setWindowTitle(QStringLiteral("Справка — Графики"));
+    setWindowTitle(QStringLiteral("Справка"));
 
     m_back = named(new QToolButton(this), "СправкаНазад");
     m_back->setText(QStringLiteral("Назад"));

@@ -19,6 +19,7 @@
 #include "app/points/FunctionCurves.h"
 #include "app/points/ManualPoints.h"
 #include "app/points/TypedCurves.h"
+#include "app/points/GearPage.h"
 #include "app/server/ServerLink.h"
 #include "app/table/PointTable.h"
 #include "app/table/PointTableModel.h"

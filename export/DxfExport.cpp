@@ -67,7 +67,8 @@ std::vector<Run> runsOf(const std::vector<QPointF>& points) {
     }
     if (runs.back().points.empty()) runs.pop_back();
     for (Run& r : runs)
-        if (r.points.size() > 2 && r.points.front() == r.points.back()) {
+        if (r.points.size() > 2 && r.points.front().x() == r.points.back().x() &&
+            r.points.front().y() == r.points.back().y()) {
             r.points.pop_back();
             r.closed = true;
         }

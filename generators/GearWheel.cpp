@@ -178,9 +178,25 @@ std::variant<HalfProfile, GearError> halfProfile(const WheelInput& w, Field teet
         return refused(teeth, QStringLiteral("Скругления соседних зубьев пересекаются во впадине"));
     // A rack with a sharp land has no root arc: the fillets of a space meet at its middle.
     if (xc > 0) arc(h, g.rf, halfPitch, rootEnd, arcs, Part::RootArc);
-    // The fillet's last point is the flank's first.
+    // The fillet's points stand evenly along it, where the rounding's path turns fast too; its
+    // last point is the flank's first.
+    const int dense = 16 * n;
+    std::vector<double> length(std::size_t(dense) + 1, 0.0);
+    QPointF was = g.fillet(0);
+    for (int i = 1; i <= dense; ++i) {
+        const QPointF p = g.fillet(thetaEnd * i / dense);
+        const double chord = std::hypot(p.x() - was.x(), (p.x() + was.x()) / 2 * (p.y() - was.y()));
+        length[std::size_t(i)] = length[std::size_t(i) - 1] + chord;
+        was = p;
+    }
+    std::size_t at = 0;
     for (int i = 0; i < n; ++i) {
-        const QPointF p = g.fillet(thetaEnd * double(i) / n);
+        const double wanted = length.back() * i / n;
+        while (at + 1 < length.size() && length[at + 1] < wanted)
+            ++at;
+        const double span = length[at + 1] - length[at];
+        const double theta = thetaEnd * (double(at) + (span > 0 ? (wanted - length[at]) / span : 0)) / dense;
+        const QPointF p = g.fillet(theta);
         if (p.y() > halfPitch) return refused(teeth, QStringLiteral("Скругления соседних зубьев пересекаются во впадине"));
         h.polar.push_back(p);
         h.parts.push_back(Part::Fillet);

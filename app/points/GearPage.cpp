@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -93,6 +94,10 @@ GearPage::GearPage(House& house) : Room(house) {
     ЗубчатоеКолесо->setObjectName(QStringLiteral("ЗубчатоеКолесо"));
     w.ЗакладкиФормул->insertTab(w.ЗакладкиФормул->indexOf(w.СвояФормула) + 1, ЗубчатоеКолесо,
                                 QStringLiteral("Зубчатое колесо"));
+    // With four pages the tab bar may scroll; its arrows are for the mouse, the keys switch pages
+    // on the bar itself, so Tab goes from the bar straight to the page.
+    for (QToolButton* arrow : w.ЗакладкиФормул->tabBar()->findChildren<QToolButton*>())
+        arrow->setFocusPolicy(Qt::NoFocus);
     auto* grid = new QGridLayout(ЗубчатоеКолесо);
     int row = 0;
     auto box = [&](const char* name, const QString& caption, gear::Range range, int decimals, double value,

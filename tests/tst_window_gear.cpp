@@ -7,7 +7,10 @@
 #include "generators/GearWheel.h"
 #include "model/DocumentHistory.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -113,6 +116,16 @@ private slots:
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("%1,0000 мм").arg(2 * input.wheel.z));
         QCOMPARE(table->item(12 % table->rowCount(), 1)->text(), input.mate ? QStringLiteral("aw") : QStringLiteral("d"));
 
+        // Copied in full, for a spreadsheet: every digit of each value.
+        ui::click(f, "КопироватьРазмеры");
+        const QStringList copied = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(copied.size(), table->rowCount());
+        QCOMPARE(copied[1], QStringLiteral("Основной диаметр\tdb\t%1\tмм")
+                                .arg(QLocale().toString(g.dims.db, 'g', QLocale::FloatingPointShortest)));
+        if (input.mate)
+            QCOMPARE(copied[12], QStringLiteral("Межосевое расстояние\taw\t%1\tмм")
+                                     .arg(QLocale().toString(g.pair->aw, 'g', QLocale::FloatingPointShortest)));
+
         QCOMPARE(f.history().stack().count(), steps + 1);
         f.history().undo();
         QVERIFY(same(points(f.List_Grafiki_1), before1));
@@ -151,6 +164,28 @@ private slots:
         QVERIFY(same(points(f.List_Grafiki_1), before1));
         QVERIFY(same(points(f.List_Grafiki_2), before2));
         QCOMPARE(ui::find<QTableWidget>(f, "РазмерыКолеса")->rowCount(), 0);
+    }
+
+    // A number typed out of a box's range is named, as the other boxes name theirs, and nothing is
+    // built.
+    void aRefusedBoxIsNamed() {
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        prepare(fx);
+        seed(f);
+        const auto before1 = points(f.List_Grafiki_1);
+        const int steps = f.history().stack().count();
+        auto* box = ui::find<QAbstractSpinBox>(f, "ЧислоЗубьев");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("5"));
+        ui::click(f, "ПостроитьКолесо");
+        QCOMPARE(fx.seams->messages.size(), 1);
+        QVERIFY2(fx.seams->messages[0].contains(QStringLiteral("Число зубьев z")) &&
+                     fx.seams->messages[0].contains(QStringLiteral("«5»")),
+                 qPrintable(fx.seams->messages[0]));
+        QCOMPARE(f.history().stack().count(), steps);
+        QVERIFY(same(points(f.List_Grafiki_1), before1));
     }
 
     // Saved, the wheel keeps its inputs; loaded, they are back on the page.

@@ -31,6 +31,6 @@ QStringList dxfLayerNames(const QStringList& names);
 // The drawing's text in the code page it declares.
 QByteArray dxfDrawing(const std::vector<DxfCurve>& curves, const std::vector<DxfCircle>& circles);
 
-// Written whole or not at all: an existing file stays as it was when the write fails. Throws
+// Written whole or not at all: a failed write leaves an existing file untouched. Throws
 // GrafikiError.
 void saveDxf(const std::vector<DxfCurve>& curves, const std::vector<DxfCircle>& circles, const QString& fileName);

@@ -111,17 +111,17 @@ struct Geometry {
 // angle) with what each point lies on.
 struct HalfProfile {
     std::vector<QPointF> polar;
-    std::vector<Part> parts;
+    std::vector<Piece> pieces;
     double flankStart = 0;
     bool undercut = false;
 };
 
 // count points evenly from `from`, the last (at `to`) left to what follows.
-void arc(HalfProfile& h, double R, double from, double to, int count, Part part) {
+void arc(HalfProfile& h, double R, double from, double to, int count, Piece piece) {
     for (int i = 0; i < count - 1; ++i) {
         const double t = double(i) / (count - 1);
         h.polar.emplace_back(R, from + (to - from) * t);
-        h.parts.push_back(part);
+        h.pieces.push_back(piece);
     }
 }
 
@@ -177,7 +177,7 @@ std::variant<HalfProfile, GearError> halfProfile(const WheelInput& w, Field teet
     if (rootEnd > halfPitch + 1e-12)
         return refused(teeth, QStringLiteral("Скругления соседних зубьев пересекаются во впадине"));
     // A rack with a sharp land has no root arc: the fillets of a space meet at its middle.
-    if (xc > 0) arc(h, g.rf, halfPitch, rootEnd, arcs, Part::RootArc);
+    if (xc > 0) arc(h, g.rf, halfPitch, rootEnd, arcs, Piece::RootArc);
     // The fillet's points stand evenly along it, where the rounding's path turns fast too; its
     // last point is the flank's first.
     const int dense = 16 * n;
@@ -199,21 +199,21 @@ std::variant<HalfProfile, GearError> halfProfile(const WheelInput& w, Field teet
         const QPointF p = g.fillet(theta);
         if (p.y() > halfPitch) return refused(teeth, QStringLiteral("Скругления соседних зубьев пересекаются во впадине"));
         h.polar.push_back(p);
-        h.parts.push_back(Part::Fillet);
+        h.pieces.push_back(Piece::Fillet);
     }
     const double t0 = g.roll(start), t1 = g.roll(g.ra);
     for (int i = 0; i < n; ++i) {
         const double t = i == n - 1 ? t1 : t0 + (t1 - t0) * double(i) / (n - 1);
         const double R = i == n - 1 ? g.ra : g.rb * std::sqrt(1 + t * t);
         h.polar.emplace_back(R, g.halfAngleAtRoll(t));
-        h.parts.push_back(Part::Flank);
+        h.pieces.push_back(Piece::Flank);
     }
     h.polar.back().setX(g.ra);
     // The flank's last point is the tip arc's first; the middle of the tip is shared by both halves.
     const double tipHalf = h.polar.back().y();
     for (int i = 1; i < arcs - 1; ++i) {
         h.polar.emplace_back(g.ra, tipHalf * (1 - double(i) / (arcs - 1)));
-        h.parts.push_back(Part::TipArc);
+        h.pieces.push_back(Piece::TipArc);
     }
     return h;
 }
@@ -227,34 +227,34 @@ std::variant<Outline, GearError> outline(const WheelInput& w, double turn, QPoin
     // One tooth from the middle of the space before it up to, not including, the middle of the
     // space after it: the lower side in order, the upper side reversed.
     std::vector<QPointF> tooth;
-    std::vector<Part> parts;
+    std::vector<Piece> pieces;
     const std::size_t half = h.polar.size();
     for (std::size_t i = 0; i < half; ++i) {
         tooth.emplace_back(h.polar[i].x(), -h.polar[i].y());
-        parts.push_back(h.parts[i]);
+        pieces.push_back(h.pieces[i]);
     }
     tooth.emplace_back(h.polar.back().x(), 0.0); // the middle of the tip
-    parts.push_back(Part::TipArc);
+    pieces.push_back(Piece::TipArc);
     for (std::size_t i = half; i-- > 1;) {
         tooth.push_back(h.polar[i]);
-        parts.push_back(h.parts[i]);
+        pieces.push_back(h.pieces[i]);
     }
     Outline o;
     o.flankStart = h.flankStart;
     o.undercut = h.undercut;
     o.points.reserve(tooth.size() * std::size_t(w.z) + 1);
-    o.parts.reserve(o.points.capacity());
+    o.pieces.reserve(o.points.capacity());
     for (int k = 0; k < w.z; ++k) {
         const double at = turn + 2 * kPi * k / w.z;
         for (std::size_t i = 0; i < tooth.size(); ++i) {
             const double angle = at + tooth[i].y();
             o.points.emplace_back(centre.x() + tooth[i].x() * std::cos(angle),
                                   centre.y() + tooth[i].x() * std::sin(angle));
-            o.parts.push_back(parts[i]);
+            o.pieces.push_back(pieces[i]);
         }
     }
     o.points.push_back(o.points.front());
-    o.parts.push_back(o.parts.front());
+    o.pieces.push_back(o.pieces.front());
     return o;
 }
 

@@ -68,13 +68,13 @@ struct PairDimensions {
 // Without backlash, tips not shortened; refused when the working pressure angle is undefined.
 std::variant<PairDimensions, GearError> pairDimensions(const WheelInput& wheel, const MateInput& mate);
 
-enum class Part : std::uint8_t { RootArc, Fillet, Flank, TipArc };
+enum class Piece : std::uint8_t { RootArc, Fillet, Flank, TipArc };
 
-// A closed curve, counter-clockwise, its last point equal to its first; parts tells what each
-// point lies on. Tooth 1 is centred on the direction `turn` (radians) from the centre.
+// A closed curve, counter-clockwise, its last point equal to its first; pieces tells what
+// each point lies on. Tooth 1 is centred on the direction `turn` (radians) from the centre.
 struct Outline {
     std::vector<QPointF> points;
-    std::vector<Part> parts;
+    std::vector<Piece> pieces;
     // Where the involute flank starts (the fillet meets it, or the undercut cuts it).
     double flankStart = 0;
     bool undercut = false;

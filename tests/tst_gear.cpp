@@ -239,7 +239,7 @@ void TestGear::outlineIsWhatTheRackCuts() {
     const double tol = 1e-9 * input.m;
     const double a = input.alpha * kPi / 180, rb = d.db / 2, ra = d.da / 2, rf = d.df / 2;
     QCOMPARE(o.undercut, undercut);
-    QCOMPARE(o.points.size(), o.parts.size());
+    QCOMPARE(o.points.size(), o.pieces.size());
 
     // Closed, counter-clockwise, z-fold, tooth 1 centred on +X.
     QVERIFY(o.points.back().x() == o.points.front().x() && o.points.back().y() == o.points.front().y());
@@ -285,7 +285,7 @@ void TestGear::outlineIsWhatTheRackCuts() {
         const double angle = std::atan2(p.y(), p.x());
         const double theta = std::abs(angle - step * std::round(angle / step));
         const bool firstUpperSide = i < perTooth && angle > 0;
-        if (o.parts[i] == Part::Flank) {
+        if (o.pieces[i] == Piece::Flank) {
             ++flank;
             lowestFlank = std::min(lowestFlank, R);
             QVERIFY(R >= rb - tol);
@@ -296,7 +296,7 @@ void TestGear::outlineIsWhatTheRackCuts() {
             if (firstUpperSide)
                 QVERIFY2(distanceToTrochoid(rack, inRackFrame(R, theta)) >= rho - 1e-7 * input.m,
                          qPrintable(QStringLiteral("flank point %1 lies where the rounding has cut").arg(i)));
-        } else if (o.parts[i] == Part::Fillet && firstUpperSide) {
+        } else if (o.pieces[i] == Piece::Fillet && firstUpperSide) {
             // The fillet is the offset by ρ of the path the rounding's centre traces.
             ++fillet;
             QVERIFY2(std::abs(distanceToTrochoid(rack, inRackFrame(R, theta)) - rho) <= 1e-7 * input.m,
@@ -471,7 +471,7 @@ void TestGear::dxfReadsBackInAnOutsideReader() {
                                 QStringLiteral("Ряд_ y_x"), QStringLiteral("Делительная окружность d")})
         QVERIFY2(layers.contains(name), qPrintable(layers.join(u'|')));
 
-    // A file that cannot be written leaves the one there as it was.
+    // A file that cannot be written leaves the one already there untouched.
     QFile existing(file);
     QVERIFY(existing.open(QIODevice::ReadOnly));
     const QByteArray before = existing.readAll();

@@ -46,7 +46,7 @@ QString fullNumber(double v) {
     return russianLocale().toString(v, 'g', QLocale::FloatingPointShortest);
 }
 
-// A circle drawn over the wheel while graph 1 holds the outline it was built with.
+// A circle drawn over the wheel while graph 1 holds the outline it belongs to.
 class WheelCircle : public AnalysisRecipe {
 public:
     WheelCircle(QPointF centre, double radius, std::vector<QPointF> outline)

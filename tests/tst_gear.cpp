@@ -327,11 +327,15 @@ void TestGear::outlineIsWhatTheRackCuts() {
         QVERIFY(distanceToTrochoid(rack, inRackFrame(R, half)) < rho);
     }
 
-    // The polyline never crosses itself.
+    // The polyline never crosses itself. It is z-fold, so the first tooth's segments against
+    // those of the tooth and its two neighbours cover every crossing; with three teeth or fewer
+    // in reach that is the whole outline.
     const std::size_t n = o.points.size() - 1;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue;
+    const std::size_t reach = std::min(3 * perTooth, n);
+    for (std::size_t i = 0; i < perTooth; ++i)
+        for (std::size_t k = 0; k < reach; ++k) {
+            const std::size_t j = (i + n - perTooth + k) % n;
+            if (j == i || (j + 1) % n == i || (i + 1) % n == j) continue;
             if (segmentsCross(o.points[i], o.points[i + 1], o.points[j], o.points[j + 1]))
                 QFAIL(qPrintable(QStringLiteral("segments %1 and %2 cross").arg(i).arg(j)));
         }

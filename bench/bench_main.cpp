@@ -16,6 +16,7 @@ void releaseHistoryScenes();
 void releaseTableScenes();
 void releaseVectorScenes();
 void releaseExpressionScenes();
+void releaseGearScenes();
 
 namespace {
 struct Result {
@@ -125,6 +126,9 @@ const Row kRows[] = {
      "BM_ExpressionCompiledLoop", 3.0, "≤ 3"},
     {"typed formula built into graph 1 as a 1 000 000-point curve and drawn", "BM_BuildCurveMillion",
      "the same points, made beforehand, put into graph 1 and drawn", "BM_ShowCurveMillion", 3.0, "≤ 3"},
+    {"gear wheel z = 400, 200 points per flank, built into graph 1 with the page's button and drawn",
+     "BM_BuildGearWheel", "the same points, made beforehand, put into graph 1 as one step and drawn",
+     "BM_ShowGearWheel", 2.0, "≤ 2"},
     {"library search of 100 000 graphs, a keystroke: matches counted, first page read", "BM_LibrarySearch",
      "the same two statements through the bare SQLite C API", "BM_LibrarySearchBareSqlite", 2.0, "≤ 2"},
     {"opening the library window on 100 000 graphs, until the list has painted; median (min–max), in turns "
@@ -279,5 +283,6 @@ int main(int argc, char** argv) {
     releaseTableScenes();
     releaseVectorScenes();
     releaseExpressionScenes();
+    releaseGearScenes();
     return 0;
 }

@@ -318,6 +318,8 @@ QString buildText(DocumentHistory::Build build) {
         return QStringLiteral("вставка точек");
     case DocumentHistory::Build::Expression:
         return QStringLiteral("построение по своей формуле");
+    case DocumentHistory::Build::Gear:
+        return QStringLiteral("построение зубчатого колеса");
     }
     return {};
 }
@@ -489,6 +491,29 @@ void DocumentHistory::replaceShared(GraphSlot slot, StoredPoints points, const P
         insertBuild(m_document, slot, points, texts, at);
     } catch (...) {
         m_document.clear(slot);
+        step->undo(m_document, key());
+        throw;
+    }
+    push(std::move(step));
+}
+
+void DocumentHistory::replaceSharedTogether(std::vector<Replacement> parts, Build build) {
+    settleDrag(true);
+    std::erase_if(parts, [](const Replacement& p) { return p.points.empty(); });
+    if (parts.empty()) return;
+    auto step = std::make_unique<ExchangeStep>(buildText(build), m_document.selectionState());
+    for (const Replacement& p : parts)
+        step->add(p.slot, false);
+    // The old lists move into the step; the builds go into the empty ones left behind.
+    step->exchangeAll(m_document, key());
+    try {
+        for (Replacement& p : parts) {
+            sortIfSole(p.points, m_document.list(p.slot), p.at);
+            insertBuild(m_document, p.slot, p.points, p.texts, p.at);
+        }
+    } catch (...) {
+        for (const Replacement& p : parts)
+            m_document.clear(p.slot);
         step->undo(m_document, key());
         throw;
     }

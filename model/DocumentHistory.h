@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class DocumentHistory {
 public:
@@ -41,7 +42,7 @@ public:
     QUndoStack& stack() { return m_stack; }
     const QUndoStack& stack() const { return m_stack; }
 
-    enum class Build { Formula, Involute, Import, Paste, Expression };
+    enum class Build { Formula, Involute, Import, Paste, Expression, Gear };
 
     PointRef addPoint(GraphSlot slot, const StoredPoint& point, const PointTexts& texts);
     bool removeSelectedPoint(GraphSlot slot);
@@ -59,6 +60,16 @@ public:
     // replaced. The points go in as insertShared() puts them into an empty list.
     void replaceShared(GraphSlot slot, StoredPoints points, const PointTexts& texts, Build build,
                        std::optional<int> at = {});
+    // Builds that take the place of several lists at once (a pair of wheels): one step, whose undo
+    // puts back every list replaced. Each part goes in as replaceShared() puts it; a part without
+    // points leaves its list as it is.
+    struct Replacement {
+        GraphSlot slot = GraphSlot::Graph1;
+        StoredPoints points;
+        PointTexts texts;
+        std::optional<int> at;
+    };
+    void replaceSharedTogether(std::vector<Replacement> parts, Build build);
     // One step that also empties alsoCleared (the formula graph is shown alone); marks the state
     // saved, as what is on screen then matches the database.
     void loadStored(GraphSlot slot, const StoredGraph& graph, std::optional<GraphSlot> alsoCleared = {});

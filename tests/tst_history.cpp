@@ -227,6 +227,23 @@ private slots:
         QTest::newRow("loading over a loaded graph 1") << none << Action([](DocumentHistory& h) {
             h.loadStored(GraphSlot::Graph1, storedGraph("новый", line(4, -1.0, 0.5, -3)));
         }) << "загрузка графика";
+        QTest::newRow("two curves taking the place of both lists at once, a point selected")
+            << Action(pickPoint(GraphSlot::Graph2, 1)) << Action([=](DocumentHistory& h) {
+                   std::vector<DocumentHistory::Replacement> parts;
+                   parts.push_back({GraphSlot::Formula, formula, texts("к", "Колесо"), 0});
+                   parts.push_back({GraphSlot::Graph2, std::vector<StoredPoint>(formula.rbegin(), formula.rend()),
+                                    texts("в"), 0});
+                   h.replaceSharedTogether(std::move(parts), DocumentHistory::Build::Gear);
+               })
+            << "построение зубчатого колеса";
+        QTest::newRow("a part without points leaves its list as it is")
+            << none << Action([=](DocumentHistory& h) {
+                   std::vector<DocumentHistory::Replacement> parts;
+                   parts.push_back({GraphSlot::Graph2, std::vector<StoredPoint>(), texts("в"), 0});
+                   parts.push_back({GraphSlot::Formula, formula, texts("к", "Колесо"), {}});
+                   h.replaceSharedTogether(std::move(parts), DocumentHistory::Build::Gear);
+               })
+            << "построение зубчатого колеса";
         QTest::newRow("loading into the formula graph, which empties graph 2")
             << none << Action([](DocumentHistory& h) {
                    h.loadStored(GraphSlot::Formula, storedGraph("формула", line(5, 0.0, 0.1, -4)),

@@ -3,6 +3,7 @@
 #include "app/library/LibraryRoom.h"
 #include "app/lists/NameLists.h"
 #include "app/points/TypedCurves.h"
+#include "app/points/GearPage.h"
 #include "app/seams/UiSeams.h"
 #include "app/view/ChartLook.h"
 #include "app/window/FormWidgets.h"
@@ -287,6 +288,8 @@ void SavedGraphs::show(GraphSlot slot, LoadedGraph graph) {
     // A curve of a typed formula comes back into its tab, to be changed and built again.
     if (slotTraits(slot).formula && rooms().typed->showTypedFormula(row.Formula))
         w.ЗакладкиФормул->setCurrentWidget(w.СвояФормула);
+    else if (slotTraits(slot).formula && rooms().gear->showGearFormula(row.Formula))
+        w.ЗакладкиФормул->setCurrentWidget(rooms().gear->page());
     graph.loaded = true;
     m_loaded[std::size_t(slot)] = std::move(graph);
 }

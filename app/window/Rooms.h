@@ -12,6 +12,7 @@ class ChartLook;
 class ChartView;
 class FitPage;
 class FunctionCurves;
+class GearPage;
 class Handbook;
 class InfoSlides;
 class LibraryRoom;
@@ -46,6 +47,7 @@ struct Rooms {
     std::unique_ptr<FitPage> fit;
     std::unique_ptr<LibraryRoom> library;
     std::unique_ptr<ServerLink> server;
+    std::unique_ptr<GearPage> gear;
     std::unique_ptr<Handbook> handbook;
 
     Rooms();

@@ -19,6 +19,7 @@
 #include "app/points/FunctionCurves.h"
 #include "app/points/ManualPoints.h"
 #include "app/points/TypedCurves.h"
+#include "app/points/GearPage.h"
 #include "app/server/ServerLink.h"
 #include "app/info/Handbook.h"
 #include "app/table/PointTable.h"

@@ -20,6 +20,7 @@
 #include "app/points/FunctionCurves.h"
 #include "app/points/ManualPoints.h"
 #include "app/points/TypedCurves.h"
+#include "app/points/GearPage.h"
 #include "app/server/ServerLink.h"
 #include "app/info/Handbook.h"
 #include "app/table/PointTable.h"
@@ -157,5 +158,7 @@ void TForm_Glavn::connectHandlers() {
     connect(m_rooms.server.get(), &ServerLink::libraryOpened, this, &TForm_Glavn::showConnected);
     bind(СоединитьССервером, &QAction::triggered, &TForm_Glavn::СоединитьССерверомClick);
     bind(ПеренестиБиблиотеку, &QAction::triggered, &TForm_Glavn::ПеренестиБиблиотекуClick);
+    // The gear page binds its own controls.
+    m_rooms.gear = std::make_unique<GearPage>(m_house);
     m_rooms.handbook = std::make_unique<Handbook>(m_house);
 }

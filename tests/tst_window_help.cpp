@@ -109,6 +109,7 @@ private slots:
         QTest::newRow("fitting") << "ПанельАнализа" << "СтраницаАппроксимации" << "analysis.html#fit";
         QTest::newRow("typed formula") << "" << "СвояФормула" << "formulas.html#typed";
         QTest::newRow("involute") << "" << "Эвольвента" << "formulas.html#involute";
+        QTest::newRow("gear wheel") << "" << "ЗубчатоеКолесо" << "gears.html";
         QTest::newRow("table") << "ТаблицаТочек" << "" << "editing.html#table";
         QTest::newRow("chart") << "" << "" << "index.html";
     }

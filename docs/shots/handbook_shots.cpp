@@ -140,6 +140,16 @@ bool library() {
     return save(library, "library");
 }
 
+bool gearPair() {
+    Shot s;
+    ui::find<QTabWidget>(s.f(), "Закладки")->setCurrentWidget(ui::find<QWidget>(s.f(), "TabItem_grafik_formula"));
+    ui::find<QTabWidget>(s.f(), "ЗакладкиФормул")->setCurrentWidget(ui::find<QWidget>(s.f(), "ЗубчатоеКолесо"));
+    ui::find<QAbstractButton>(s.f(), "ПараЗацепления")->setChecked(true);
+    ui::click(s.f(), "ПостроитьКолесо");
+    ui::find<QAbstractButton>(s.f(), "ОкружностиКолеса")->setChecked(true);
+    return save(s.form.get(), "gear");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +160,6 @@ int main(int argc, char** argv) {
     }
     g_out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
-    for (bool (*shot)() : {window, typed, involute, table, fitting, library}) ok = shot() && ok;
+    for (bool (*shot)() : {window, typed, involute, table, fitting, library, gearPair}) ok = shot() && ok;
     return ok ? 0 : 1;
 }

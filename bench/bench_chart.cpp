@@ -261,7 +261,7 @@ void BM_MemoryPerLoadedPoint(benchmark::State& state) {
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--benchmark_filter=^BM_MemoryPerLoadedPoint$"),
+                {QStringLiteral("--benchmark_filter=^BM_MemoryPerLoadedPoint(/|$)"),
                  QStringLiteral("--benchmark_out=") + json, QStringLiteral("--benchmark_out_format=json")});
         if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return state.SkipWithError("the run measuring memory alone failed");

@@ -75,6 +75,12 @@ PointTable::PointTable(House& house) : Room(house) {
     w.ПоказатьТаблицуТочек->setShortcut(QKeySequence(Qt::Key_F4));
     // Checked while the table is open, in front or not, however it is opened or closed.
     connect(w.ТаблицаТочек->toggleViewAction(), &QAction::toggled, w.ПоказатьТаблицуТочек, &QAction::setChecked);
+    // The rows come with the open table, with the selected point's row picked.
+    connect(w.ТаблицаТочек->toggleViewAction(), &QAction::toggled, this, [this](bool open) {
+        for (PointTableModel* model : w.МоделиТаблицыТочек)
+            model->setShown(open);
+        if (open) guarded([&] { follow(GraphDocument::Points); });
+    });
     connect(w.ТаблицаТочек, &QDockWidget::visibilityChanged, this,
             [this](bool inFront) { m_inFront = inFront; });
     w.MenuItem_vid->addSeparator();

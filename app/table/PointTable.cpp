@@ -32,6 +32,8 @@ PointTable::PointTable(House& house) : Room(house) {
     for (std::size_t k = 0; k < kGraphSlots.size(); ++k) {
         const GraphSlot slot = kGraphSlots[k];
         auto* model = new PointTableModel(document(), slot, window());
+        // The dock starts closed.
+        model->setShown(false);
         auto* view = new QTableView;
         view->setObjectName(QString::fromUtf8(viewNames[k]));
         setUpPointTableView(view, model);

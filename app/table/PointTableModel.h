@@ -32,8 +32,8 @@ public:
     PointTableModel(const GraphDocument& document, GraphSlot slot, QObject* parent = nullptr);
 
     GraphSlot slot() const { return m_slot; }
-    // Rows only while the table is open: a view keeps a header entry per row even when the
-    // header is hidden, which a million-point graph should not pay while nobody looks.
+    // Without rows while the window's table is closed: a view keeps a header entry per row even
+    // with the header hidden, which a million-point graph should not pay while nobody looks.
     void setShown(bool shown);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,7 +57,7 @@ private:
 
     const GraphDocument& m_document;
     GraphSlot m_slot;
-    bool m_shown = false;
+    bool m_shown = true;
 };
 
 // Shows a cell's number fitted to the cell's width by fitPointNumber rather than cut short with

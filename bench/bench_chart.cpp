@@ -245,7 +245,7 @@ void measureMemoryPerLoadedPoint(benchmark::State& state) {
     }
 }
 
-// What a load adds to the heap depends on what the allocator kept from the scenes before it, so
+// What a load adds to the heap depends on what the allocator kept from the scenes run ahead of it, so
 // the figure comes from a fresh run of this program measuring nothing else.
 constexpr char kAloneVariable[] = "GRAFIKI_BENCH_MEMORY_ALONE";
 

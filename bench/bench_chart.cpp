@@ -1,7 +1,7 @@
 // The chart figures: rebuilding a series from its list, replotting a million points into an
 // image, a 3D replot with a point far off the view, one drag, zoom and pan step, the memory a
-// loaded point takes (in a run of its own), the bitmap export beside gnuplot, and a graph of ten million points loaded,
-// drawn, zoomed and panned.
+// loaded point takes (in a run of its own), the bitmap export beside gnuplot, and a graph of ten million
+// points loaded, drawn, zoomed and panned.
 #include "BenchScene.h"
 #include "db/sqlite/GraphDatabase.h"
 #include "support/ScriptedSeams.h"
@@ -266,9 +266,10 @@ void BM_MemoryPerLoadedPoint(benchmark::State& state) {
         if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return state.SkipWithError("the run measuring memory alone failed");
         QFile file(json);
-        const QJsonArray runs = file.open(QIODevice::ReadOnly)
-                                    ? QJsonDocument::fromJson(file.readAll())[QStringLiteral("benchmarks")].toArray()
-                                    : QJsonArray();
+        const QJsonArray runs =
+            file.open(QIODevice::ReadOnly)
+                ? QJsonDocument::fromJson(file.readAll())[QStringLiteral("benchmarks")].toArray()
+                : QJsonArray();
         const QJsonObject run = runs.isEmpty() ? QJsonObject() : runs.first().toObject();
         if (run[QStringLiteral("error_occurred")].toBool()) {
             const std::string message = run[QStringLiteral("error_message")].toString().toStdString();

@@ -1,6 +1,7 @@
 // Typed formulas: evaluating an expression at a million points beside the same formula compiled
-// into the program, on a quiet machine and with another process keeping one core busy, and building a million-point curve into graph 1 with the tab's button beside
-// putting the same points, made beforehand, into graph 1 and drawing them.
+// into the program, on a quiet machine and with another process keeping one core busy, and building a
+// million-point curve into graph 1 with the tab's button beside putting the same points, made beforehand,
+// into graph 1 and drawing them.
 #include "BenchScene.h"
 #include "generators/Expression.h"
 #include "generators/TypedCurve.h"

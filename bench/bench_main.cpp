@@ -57,8 +57,8 @@ struct Row {
     const char* figure;
     Figure ours;
     const char* baselineText;
-    Figure baseline; // none: a figure to know, beside nothing
-    double goal;     // the largest ratio that meets the goal; 0: a figure to know, with no goal
+    Figure baseline;      // none: a figure to know, beside nothing
+    double goal;          // the largest ratio that meets the goal; 0: a figure to know, with no goal
     const char* goalText; // "<" first: the ratio must stay below the goal
 };
 
@@ -225,11 +225,12 @@ void printTable(const std::map<std::string, Result>& results) {
     const Result* memory = find("BM_MemoryPerLoadedPoint");
     if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {
         const double bytes = memory->counters.at("bytes_per_point");
-        std::printf(
-            "| memory per loaded point (1 000 000 points), in a run of its own | %.0f bytes | — | — | — | ≤ 64 bytes | %s |\n",
-            bytes, bytes <= 64 ? "yes" : "NO");
+        std::printf("| memory per loaded point (1 000 000 points), in a run of its own | %.0f bytes "
+                    "| — | — | — | ≤ 64 bytes | %s |\n",
+                    bytes, bytes <= 64 ? "yes" : "NO");
     } else {
-        std::printf("| memory per loaded point (1 000 000 points), in a run of its own | %s | — | — | — | ≤ 64 bytes | — |\n",
+        std::printf("| memory per loaded point (1 000 000 points), in a run of its own | %s "
+                    "| — | — | — | ≤ 64 bytes | — |\n",
                     milliseconds(memory).c_str());
     }
     const Result* drags = find("BM_DragStepsMemory");

@@ -41,22 +41,54 @@ double sign(double v) {
     return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
-double sine(double v) { return std::sin(v); }
-double cosine(double v) { return std::cos(v); }
-double tangent(double v) { return std::tan(v); }
-double cotangent(double v) { return std::cos(v) / std::sin(v); }
-double arcsine(double v) { return std::asin(v); }
-double arccosine(double v) { return std::acos(v); }
-double arctangent(double v) { return std::atan(v); }
-double naturalLog(double v) { return std::log(v); }
-double decimalLog(double v) { return std::log10(v); }
-double exponent(double v) { return std::exp(v); }
-double squareRoot(double v) { return std::sqrt(v); }
-double absolute(double v) { return std::fabs(v); }
-double floorOf(double v) { return std::floor(v); }
-double ceilingOf(double v) { return std::ceil(v); }
-double negative(double v) { return -v; }
-double positive(double v) { return v; }
+double sine(double v) {
+    return std::sin(v);
+}
+double cosine(double v) {
+    return std::cos(v);
+}
+double tangent(double v) {
+    return std::tan(v);
+}
+double cotangent(double v) {
+    return std::cos(v) / std::sin(v);
+}
+double arcsine(double v) {
+    return std::asin(v);
+}
+double arccosine(double v) {
+    return std::acos(v);
+}
+double arctangent(double v) {
+    return std::atan(v);
+}
+double naturalLog(double v) {
+    return std::log(v);
+}
+double decimalLog(double v) {
+    return std::log10(v);
+}
+double exponent(double v) {
+    return std::exp(v);
+}
+double squareRoot(double v) {
+    return std::sqrt(v);
+}
+double absolute(double v) {
+    return std::fabs(v);
+}
+double floorOf(double v) {
+    return std::floor(v);
+}
+double ceilingOf(double v) {
+    return std::ceil(v);
+}
+double negative(double v) {
+    return -v;
+}
+double positive(double v) {
+    return v;
+}
 
 // The same function over a block of values, called directly, so the compiler inlines or
 // vectorises what it can.

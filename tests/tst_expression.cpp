@@ -229,9 +229,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(Variable, variable);
         const Expression e = compiled(text, variable);
-        std::vector<double> in = {0.0,    -0.0,    1.0,   -1.0,   0.5,   -0.5,   2.0,     3.0,
-                                  1e-300, -1e-300, 1e300, -1e300, kInf,  -kInf,  kNaN,    kPi / 2,
-                                  5e-324, 710.0,   -745.0, 1e15,  -1e15, 0.999999, 1.000001};
+        std::vector<double> in = {0.0,    -0.0,    1.0,    -1.0,   0.5,   -0.5,     2.0,     3.0,
+                                  1e-300, -1e-300, 1e300,  -1e300, kInf,  -kInf,    kNaN,    kPi / 2,
+                                  5e-324, 710.0,   -745.0, 1e15,   -1e15, 0.999999, 1.000001};
         for (int i = 0; i < 2500; ++i)
             in.push_back(-60.0 + i * 0.0487);
         // The whole run and short ones, each compared point by point.

@@ -1,16 +1,20 @@
 // The chart figures: rebuilding a series from its list, replotting a million points into an
 // image, a 3D replot with a point far off the view, one drag, zoom and pan step, the memory a
-// loaded point takes, the bitmap export beside gnuplot, and a graph of ten million points loaded,
-// drawn, zoomed and panned.
+// loaded point takes (in a run of its own), the bitmap export beside gnuplot, and a graph of ten million
+// points loaded, drawn, zoomed and panned.
 #include "BenchScene.h"
 #include "db/sqlite/GraphDatabase.h"
 #include "support/ScriptedSeams.h"
 #include "support/WindowDriver.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -224,7 +228,7 @@ struct LoadScene {
 };
 std::unique_ptr<LoadScene> g_load;
 
-void BM_MemoryPerLoadedPoint(benchmark::State& state) {
+void measureMemoryPerLoadedPoint(benchmark::State& state) {
     if (!g_load) g_load = std::make_unique<LoadScene>();
     for (auto _ : state) {
         state.PauseTiming();
@@ -238,6 +242,42 @@ void BM_MemoryPerLoadedPoint(benchmark::State& state) {
         if (g_load->form->List_Grafiki_1.count() != kMillion) state.SkipWithError("the graph did not load");
         state.counters["bytes_per_point"] = double(heapInUse() - before) / kMillion;
         state.ResumeTiming();
+    }
+}
+
+// What a load adds to the heap depends on what the allocator kept from the scenes run ahead of it, so
+// the figure comes from a fresh run of this program measuring nothing else.
+constexpr char kAloneVariable[] = "GRAFIKI_BENCH_MEMORY_ALONE";
+
+void BM_MemoryPerLoadedPoint(benchmark::State& state) {
+    if (qEnvironmentVariableIsSet(kAloneVariable)) return measureMemoryPerLoadedPoint(state);
+    QTemporaryDir dir;
+    const QString json = QDir(dir.path()).filePath(QStringLiteral("memory.json"));
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kAloneVariable), QStringLiteral("1"));
+        p.setProcessEnvironment(environment);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--benchmark_filter=^BM_MemoryPerLoadedPoint(/|$)"),
+                 QStringLiteral("--benchmark_out=") + json, QStringLiteral("--benchmark_out_format=json")});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return state.SkipWithError("the run measuring memory alone failed");
+        QFile file(json);
+        const QJsonArray runs =
+            file.open(QIODevice::ReadOnly)
+                ? QJsonDocument::fromJson(file.readAll())[QStringLiteral("benchmarks")].toArray()
+                : QJsonArray();
+        const QJsonObject run = runs.isEmpty() ? QJsonObject() : runs.first().toObject();
+        if (run[QStringLiteral("error_occurred")].toBool()) {
+            const std::string message = run[QStringLiteral("error_message")].toString().toStdString();
+            return state.SkipWithError(message.c_str());
+        }
+        if (!run.contains(QStringLiteral("bytes_per_point")))
+            return state.SkipWithError("the run measuring memory alone gave no figure");
+        state.counters["bytes_per_point"] = run[QStringLiteral("bytes_per_point")].toDouble();
     }
 }
 

@@ -1,6 +1,7 @@
 // Typed formulas: evaluating an expression at a million points beside the same formula compiled
-// into the program, and building a million-point curve into graph 1 with the tab's button beside
-// putting the same points, made beforehand, into graph 1 and drawing them.
+// into the program, on a quiet machine and with another process keeping one core busy, and building a
+// million-point curve into graph 1 with the tab's button beside putting the same points, made beforehand,
+// into graph 1 and drawing them.
 #include "BenchScene.h"
 #include "generators/Expression.h"
 #include "generators/TypedCurve.h"
@@ -13,7 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kMillion = 1'000'000;
@@ -26,7 +32,37 @@ std::vector<double> arguments() {
     return in;
 }
 
-void BM_ExpressionBulk(benchmark::State& state) {
+// Another process spinning on one core for as long as this lives. It dies with the benchmark
+// program, also when that crashes.
+class BusyCore {
+public:
+    BusyCore() {
+        const pid_t parent = getpid();
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(0);
+            volatile unsigned long spins = 0;
+            for (;;)
+                spins = spins + 1;
+        }
+        // Give it time to be scheduled and take its core.
+        if (pid > 0) usleep(20'000);
+    }
+    ~BusyCore() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    BusyCore(const BusyCore&) = delete;
+    BusyCore& operator=(const BusyCore&) = delete;
+    bool running() const { return pid > 0; }
+
+private:
+    pid_t pid = -1;
+};
+
+void evaluateTyped(benchmark::State& state) {
     auto compiled = expr::Expression::compile(kFormula, expr::Variable::X);
     const expr::Expression& e = std::get<expr::Expression>(compiled);
     const std::vector<double> in = arguments();
@@ -38,7 +74,7 @@ void BM_ExpressionBulk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMillion);
 }
 
-void BM_ExpressionCompiledLoop(benchmark::State& state) {
+void evaluateCompiled(benchmark::State& state) {
     const std::vector<double> in = arguments();
     std::vector<double> out(in.size());
     for (auto _ : state) {
@@ -49,6 +85,26 @@ void BM_ExpressionCompiledLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
+void BM_ExpressionBulk(benchmark::State& state) {
+    evaluateTyped(state);
+}
+
+void BM_ExpressionCompiledLoop(benchmark::State& state) {
+    evaluateCompiled(state);
+}
+
+void BM_ExpressionBulkBusy(benchmark::State& state) {
+    const BusyCore busy;
+    if (!busy.running()) return state.SkipWithError("no process to keep a core busy");
+    evaluateTyped(state);
+}
+
+void BM_ExpressionCompiledLoopBusy(benchmark::State& state) {
+    const BusyCore busy;
+    if (!busy.running()) return state.SkipWithError("no process to keep a core busy");
+    evaluateCompiled(state);
 }
 
 // A window at full size with an empty graph 1, as after connecting the database.
@@ -130,5 +186,7 @@ void releaseExpressionScenes() {
 
 BENCHMARK(BM_ExpressionBulk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpressionCompiledLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpressionBulkBusy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpressionCompiledLoopBusy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildCurveMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowCurveMillion)->Unit(benchmark::kMillisecond);

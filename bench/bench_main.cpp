@@ -58,9 +58,9 @@ struct Row {
     const char* figure;
     Figure ours;
     const char* baselineText;
-    Figure baseline; // none: a figure to know, beside nothing
-    double goal;     // the largest ratio that meets the goal; 0: a figure to know, with no goal
-    const char* goalText;
+    Figure baseline;      // none: a figure to know, beside nothing
+    double goal;          // the largest ratio that meets the goal; 0: a figure to know, with no goal
+    const char* goalText; // "<" first: the ratio must stay below the goal
 };
 
 const Row kRows[] = {
@@ -70,24 +70,24 @@ const Row kRows[] = {
      "BM_FitOwnModelMillion", "GSL gsl_multifit_nlinear (trust region, LM), Jacobian in C++",
      "BM_GslNlinearMillion", 5.0, "≤ 5"},
     {"redraw of a list of 1 000 000 points into its series", "BM_RedrawSeries",
-     "copying the same coordinates into a plain vector", "BM_RedrawPlainVector", 3.0, "≤ 3"},
+     "copying the same coordinates into a plain vector", "BM_RedrawPlainVector", 1.5, "≤ 1.5"},
     {"replot of the chart, 1 000 000 points with circles, into a 1280×1024 image", "BM_ReplotChart",
-     "QPainter::drawPolyline of the same points in pixels, same image", "BM_ReplotDrawPolyline", 1.5,
-     "≤ 1.5"},
+     "QPainter::drawPolyline of the same points in pixels, same image", "BM_ReplotDrawPolyline", 0.5,
+     "≤ 0.5"},
     {"3D replot, 400 points with 4 px lines, one point a million axis heights above the view",
      "BM_Replot3DFarPoint", "the same with that point inside the view", "BM_Replot3DNearPoint", 1.5, "≤ 1.5"},
     {"one drag step on a 100 000-point graph", "BM_DragStep", "a full redraw and replot of the same graph",
-     "BM_DragFullRedraw", 0.2, "≤ 0.2"},
+     "BM_DragFullRedraw", 0.15, "≤ 0.15"},
     {"one drag step on a 1 000 000-point graph", "BM_DragStepMillion",
-     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.1, "≤ 0.1"},
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.05, "≤ 0.05"},
     {"one zoom step (wheel) on a 1 000 000-point graph", "BM_ZoomStepMillion",
-     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.2, "≤ 0.2"},
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.1, "≤ 0.1"},
     {"one pan step (20 px) on a 1 000 000-point graph", "BM_PanStepMillion",
-     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.2, "≤ 0.2"},
+     "a full redraw and replot of the same graph", "BM_FullRedrawMillion", 0.1, "≤ 0.1"},
     {"saving a 100 000-point graph", "BM_SaveGraphDatabase",
-     "bare SQLite C API: one transaction, one prepared statement", "BM_SaveBareSqlite", 1.5, "≤ 1.5"},
+     "bare SQLite C API: one transaction, one prepared statement", "BM_SaveBareSqlite", 1.3, "≤ 1.3"},
     {"loading a 100 000-point graph from 1 000 000 point rows", "BM_LoadGraphDatabase",
-     "bare SQLite C API selecting the same rows by IDD", "BM_LoadBareSqlite", 1.5, "≤ 1.5"},
+     "bare SQLite C API selecting the same rows by IDD", "BM_LoadBareSqlite", 1.3, "≤ 1.3"},
     {"start-up: from launch until the main window has painted, then quitting; median (min–max) of 15 runs",
      {"BM_Startup", "ours_ms"},
      "the same for a program showing an empty QMainWindow holding one empty QCustomPlot",
@@ -102,7 +102,7 @@ const Row kRows[] = {
      "gnuplot 5, png terminal, same points as lines and points, same image size", "BM_ExportGnuplot", 1.0,
      "< 1 (faster)"},
     {"SVG export of a 1 000 000-point graph", "BM_ExportSvgMillion", "bitmap export of the same graph",
-     "BM_ExportBitmap", 2.0, "≤ 2"},
+     "BM_ExportBitmap", 1.0, "≤ 1"},
     {"PDF export of a 1 000 000-point graph", "BM_ExportPdfMillion", "bitmap export of the same graph",
      "BM_ExportBitmap", 2.0, "≤ 2"},
     {"loading a 10 000 000-point graph from the database, first paint included", "BM_LoadTenMillion", "—",
@@ -124,6 +124,8 @@ const Row kRows[] = {
     {"typed formula sin(x)*exp(-x/10)+x^2 evaluated at 1 000 000 points (Expression::evaluate)",
      "BM_ExpressionBulk", "the same formula compiled into the program, a plain loop",
      "BM_ExpressionCompiledLoop", 3.0, "≤ 3"},
+    {"the same while another process keeps one core busy", "BM_ExpressionBulkBusy",
+     "the same compiled loop, the same core kept busy", "BM_ExpressionCompiledLoopBusy", 3.0, "≤ 3"},
     {"typed formula built into graph 1 as a 1 000 000-point curve and drawn", "BM_BuildCurveMillion",
      "the same points, made beforehand, put into graph 1 and drawn", "BM_ShowCurveMillion", 3.0, "≤ 3"},
     {"gear wheel z = 400, 200 points per flank, built into graph 1 with the page's button and drawn",
@@ -151,10 +153,10 @@ const Row kRows[] = {
      0,
      "—"},
     {"saving a 100 000-point graph to the PostgreSQL server", "BM_ServerSave",
-     "psql's \\copy of the same rows from a CSV file into the same table", "BM_ServerSavePsqlCopy", 1.5,
-     "≤ 1.5"},
+     "psql's \\copy of the same rows from a CSV file into the same table", "BM_ServerSavePsqlCopy", 1.0,
+     "≤ 1"},
     {"loading that graph from the server", "BM_ServerLoad",
-     "psql -c \"COPY (SELECT …) TO STDOUT\" of the same rows", "BM_ServerLoadPsqlCopy", 1.5, "≤ 1.5"},
+     "psql -c \"COPY (SELECT …) TO STDOUT\" of the same rows", "BM_ServerLoadPsqlCopy", 1.0, "≤ 1"},
     {"8 clients at once, each connecting and saving 100 000 points (throughput = 8 ÷ ratio × one client's)",
      "BM_ServerSaveEightClients", "one client doing the same", "BM_ServerSaveOneClient", 0, "—"},
     {"upgrading an earlier program's file of 100 000 graphs and 10 000 000 point rows",
@@ -207,7 +209,7 @@ void printTable(const std::map<std::string, Result>& results) {
             char text[32];
             std::snprintf(text, sizeof text, "%.3g", r);
             ratio = text;
-            if (row.goal > 0) met = (row.goal == 1.0 ? r < row.goal : r <= row.goal) ? "yes" : "NO";
+            if (row.goal > 0) met = (row.goalText[0] == '<' ? r < row.goal : r <= row.goal) ? "yes" : "NO";
         }
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure, milliseconds(a, row.ours).c_str(),
                     row.baselineText, row.baseline.benchmark ? milliseconds(b, row.baseline).c_str() : "—",
@@ -227,11 +229,12 @@ void printTable(const std::map<std::string, Result>& results) {
     const Result* memory = find("BM_MemoryPerLoadedPoint");
     if (memory && memory->error.empty() && memory->counters.count("bytes_per_point")) {
         const double bytes = memory->counters.at("bytes_per_point");
-        std::printf(
-            "| memory per loaded point (1 000 000 points) | %.0f bytes | — | — | — | ≤ 64 bytes | %s |\n",
-            bytes, bytes <= 64 ? "yes" : "NO");
+        std::printf("| memory per loaded point (1 000 000 points), in a run of its own | %.0f bytes "
+                    "| — | — | — | ≤ 64 bytes | %s |\n",
+                    bytes, bytes <= 64 ? "yes" : "NO");
     } else {
-        std::printf("| memory per loaded point (1 000 000 points) | %s | — | — | — | ≤ 64 bytes | — |\n",
+        std::printf("| memory per loaded point (1 000 000 points), in a run of its own | %s "
+                    "| — | — | — | ≤ 64 bytes | — |\n",
                     milliseconds(memory).c_str());
     }
     const Result* drags = find("BM_DragStepsMemory");

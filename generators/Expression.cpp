@@ -17,12 +17,12 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kE = 2.718281828459045;
 
-// The parser's bulk mode reads its variable from an array and spreads the work over OpenMP
-// threads. Each bulk call is one parallel region, whose start and end cost from microseconds to
-// a scheduler tick on a busy machine: so the input goes through in chunks as large as memory
-// allows, and a few values are evaluated one by one.
-constexpr std::size_t kMaxChunk = std::size_t(1) << 20;
-constexpr std::size_t kFewValues = 4096;
+// The block evaluator runs the parser's compiled steps over this many points at a time: the
+// interpretation is paid once per block, the arithmetic runs over arrays, and the stack of
+// blocks stays in the first-level cache. One thread: a busy machine gives no core to wait for.
+constexpr std::size_t kBlock = 512;
+// The most arguments a function of several takes (log takes two).
+constexpr int kMaxArgs = 8;
 
 struct Function {
     const char* name;
@@ -39,6 +39,98 @@ constexpr Function kFunctions[] = {
 double sign(double v) {
     if (std::isnan(v)) return v;
     return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
+
+double sine(double v) {
+    return std::sin(v);
+}
+double cosine(double v) {
+    return std::cos(v);
+}
+double tangent(double v) {
+    return std::tan(v);
+}
+double cotangent(double v) {
+    return std::cos(v) / std::sin(v);
+}
+double arcsine(double v) {
+    return std::asin(v);
+}
+double arccosine(double v) {
+    return std::acos(v);
+}
+double arctangent(double v) {
+    return std::atan(v);
+}
+double naturalLog(double v) {
+    return std::log(v);
+}
+double decimalLog(double v) {
+    return std::log10(v);
+}
+double exponent(double v) {
+    return std::exp(v);
+}
+double squareRoot(double v) {
+    return std::sqrt(v);
+}
+double absolute(double v) {
+    return std::fabs(v);
+}
+double floorOf(double v) {
+    return std::floor(v);
+}
+double ceilingOf(double v) {
+    return std::ceil(v);
+}
+double negative(double v) {
+    return -v;
+}
+double positive(double v) {
+    return v;
+}
+
+// The same function over a block of values, called directly, so the compiler inlines or
+// vectorises what it can.
+using BlockLoop = void (*)(double*, std::size_t);
+template <double (*F)(double)> void overBlock(double* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = F(values[i]);
+}
+
+// The functions of one argument and the two signs, each with its loop over a block.
+struct Unary {
+    const char* name;
+    double (*function)(double);
+    BlockLoop loop;
+};
+constexpr Unary kUnary[] = {
+    {"sin", sine, overBlock<sine>},
+    {"cos", cosine, overBlock<cosine>},
+    {"tg", tangent, overBlock<tangent>},
+    {"tan", tangent, overBlock<tangent>},
+    {"ctg", cotangent, overBlock<cotangent>},
+    {"arcsin", arcsine, overBlock<arcsine>},
+    {"arccos", arccosine, overBlock<arccosine>},
+    {"arctg", arctangent, overBlock<arctangent>},
+    {"atan", arctangent, overBlock<arctangent>},
+    {"ln", naturalLog, overBlock<naturalLog>},
+    {"lg", decimalLog, overBlock<decimalLog>},
+    {"exp", exponent, overBlock<exponent>},
+    {"sqrt", squareRoot, overBlock<squareRoot>},
+    {"abs", absolute, overBlock<absolute>},
+    {"sign", sign, overBlock<sign>},
+    {"floor", floorOf, overBlock<floorOf>},
+    {"ceil", ceilingOf, overBlock<ceilingOf>},
+    {"-", negative, overBlock<negative>},
+    {"+", positive, overBlock<positive>},
+};
+
+BlockLoop blockLoopOf(const mu::generic_callable_type& f) {
+    if (f._pUserData) return nullptr;
+    for (const Unary& u : kUnary)
+        if (f._pRawFun == reinterpret_cast<mu::erased_fun_type>(u.function)) return u.loop;
+    return nullptr;
 }
 
 // log(a) is the natural logarithm; log(a; b) is the logarithm of a to base b.
@@ -117,34 +209,17 @@ public:
         DefineInfixOprtChars("+-*/^");
     }
     void InitFun() override {
-        using F = double (*)(double);
-        DefineFun("sin", F([](double v) { return std::sin(v); }));
-        DefineFun("cos", F([](double v) { return std::cos(v); }));
-        DefineFun("tg", F([](double v) { return std::tan(v); }));
-        DefineFun("tan", F([](double v) { return std::tan(v); }));
-        DefineFun("ctg", F([](double v) { return std::cos(v) / std::sin(v); }));
-        DefineFun("arcsin", F([](double v) { return std::asin(v); }));
-        DefineFun("arccos", F([](double v) { return std::acos(v); }));
-        DefineFun("arctg", F([](double v) { return std::atan(v); }));
-        DefineFun("atan", F([](double v) { return std::atan(v); }));
-        DefineFun("ln", F([](double v) { return std::log(v); }));
-        DefineFun("lg", F([](double v) { return std::log10(v); }));
+        for (const Unary& f : kUnary)
+            if (f.name[0] != '-' && f.name[0] != '+') DefineFun(f.name, f.function);
         DefineFun("log", logarithm);
-        DefineFun("exp", F([](double v) { return std::exp(v); }));
-        DefineFun("sqrt", F([](double v) { return std::sqrt(v); }));
-        DefineFun("abs", F([](double v) { return std::fabs(v); }));
-        DefineFun("sign", F(sign));
-        DefineFun("floor", F([](double v) { return std::floor(v); }));
-        DefineFun("ceil", F([](double v) { return std::ceil(v); }));
     }
     void InitConst() override {
         DefineConst("pi", kPi);
         DefineConst("e", kE);
     }
     void InitOprt() override {
-        using F = double (*)(double);
-        DefineInfixOprt("-", F([](double v) { return -v; }));
-        DefineInfixOprt("+", F([](double v) { return v; }));
+        DefineInfixOprt("-", negative);
+        DefineInfixOprt("+", positive);
     }
 };
 
@@ -474,23 +549,177 @@ QString variableName(Variable v) {
 }
 
 struct Expression::Impl {
-    // The variable's values: one for at(), a chunk in bulk mode.
+    // The variable's value for at().
     std::vector<double> variable = std::vector<double>(1, 0.0);
     Engine parser;
     Variable kind = Variable::X;
+    // The parser's compiled steps up to its end mark, for the block evaluator; empty when they
+    // hold anything it does not know, and then the points go one by one through the parser.
+    std::vector<mu::SToken> steps;
+    // For each step, the direct loop of a function of ours, or none.
+    std::vector<BlockLoop> loops;
+    // Blocks of values, one per level of the steps' stack (level 0 unused, as in the parser).
+    std::vector<double> stack;
 
     void bindVariable() {
         for (const QString& name : variableSpellings(kind))
             if (name.at(0).unicode() < 0x80) parser.DefineVar(name.toStdString(), variable.data());
     }
-    // Growing the array moves it: the parser is told and compiles again, once.
-    void reserve(std::size_t n) {
-        if (variable.size() >= n) return;
-        variable.resize(n);
-        bindVariable();
-        parser.Eval();
-    }
+    void readSteps();
+    void evaluateBlock(const double* in, double* out, std::size_t count);
 };
+
+// Takes the steps only when every one is an operation the block evaluator does as the parser
+// does, on this expression's variable, and they leave exactly one value.
+void Expression::Impl::readSteps() {
+    const mu::ParserByteCode& code = parser.GetByteCode();
+    const mu::SToken* first = code.GetBase();
+    int height = 0, highest = 0;
+    for (std::size_t i = 0; i < code.GetSize(); ++i) {
+        const mu::SToken& step = first[i];
+        switch (step.Cmd) {
+        case mu::cmVAR:
+        case mu::cmVARPOW2:
+        case mu::cmVARPOW3:
+        case mu::cmVARPOW4:
+        case mu::cmVARMUL:
+            if (step.Val.ptr != variable.data()) return;
+            [[fallthrough]];
+        case mu::cmVAL:
+            highest = std::max(highest, ++height);
+            break;
+        case mu::cmADD:
+        case mu::cmSUB:
+        case mu::cmMUL:
+        case mu::cmDIV:
+        case mu::cmPOW:
+            if (height < 2) return;
+            --height;
+            break;
+        case mu::cmFUNC: {
+            const int argc = step.Fun.argc;
+            // A function of several arguments is marked by their count taken negative.
+            const int args = argc < 0 ? -argc : argc;
+            if (args < 1 || args > kMaxArgs || (argc > 2) || height < args) return;
+            height -= args - 1;
+            break;
+        }
+        case mu::cmEND:
+            if (height != 1) return;
+            steps.assign(first, first + i + 1);
+            for (const mu::SToken& s : steps)
+                loops.push_back(s.Cmd == mu::cmFUNC && s.Fun.argc == 1 ? blockLoopOf(s.Fun.cb) : nullptr);
+            stack.resize(std::size_t(highest + 1) * kBlock);
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+void Expression::Impl::evaluateBlock(const double* in, double* out, std::size_t count) {
+    auto level = [this](int k) { return stack.data() + std::size_t(k) * kBlock; };
+    int top = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const mu::SToken& step = steps[k];
+        switch (step.Cmd) {
+        case mu::cmVAL:
+            std::fill_n(level(++top), count, step.Val.data2);
+            break;
+        case mu::cmVAR:
+            std::copy_n(in, count, level(++top));
+            break;
+        case mu::cmVARPOW2: {
+            double* r = level(++top);
+            for (std::size_t i = 0; i < count; ++i)
+                r[i] = in[i] * in[i];
+            break;
+        }
+        case mu::cmVARPOW3: {
+            double* r = level(++top);
+            for (std::size_t i = 0; i < count; ++i)
+                r[i] = in[i] * in[i] * in[i];
+            break;
+        }
+        case mu::cmVARPOW4: {
+            double* r = level(++top);
+            for (std::size_t i = 0; i < count; ++i)
+                r[i] = in[i] * in[i] * in[i] * in[i];
+            break;
+        }
+        case mu::cmVARMUL: {
+            double* r = level(++top);
+            const double factor = step.Val.data, addend = step.Val.data2;
+            for (std::size_t i = 0; i < count; ++i)
+                r[i] = in[i] * factor + addend;
+            break;
+        }
+        case mu::cmADD:
+        case mu::cmSUB:
+        case mu::cmMUL:
+        case mu::cmDIV:
+        case mu::cmPOW: {
+            --top;
+            double* __restrict a = level(top);
+            const double* __restrict b = level(top + 1);
+            switch (step.Cmd) {
+            case mu::cmADD:
+                for (std::size_t i = 0; i < count; ++i)
+                    a[i] += b[i];
+                break;
+            case mu::cmSUB:
+                for (std::size_t i = 0; i < count; ++i)
+                    a[i] -= b[i];
+                break;
+            case mu::cmMUL:
+                for (std::size_t i = 0; i < count; ++i)
+                    a[i] *= b[i];
+                break;
+            case mu::cmDIV:
+                for (std::size_t i = 0; i < count; ++i)
+                    a[i] /= b[i];
+                break;
+            default:
+                for (std::size_t i = 0; i < count; ++i)
+                    a[i] = std::pow(a[i], b[i]);
+                break;
+            }
+            break;
+        }
+        case mu::cmFUNC: {
+            const int argc = step.Fun.argc;
+            const mu::generic_callable_type& f = step.Fun.cb;
+            if (loops[k]) {
+                loops[k](level(top), count);
+            } else if (argc == 1) {
+                double* a = level(top);
+                for (std::size_t i = 0; i < count; ++i)
+                    a[i] = f.call_fun<1>(a[i]);
+            } else if (argc == 2) {
+                --top;
+                double* a = level(top);
+                const double* b = level(top + 1);
+                for (std::size_t i = 0; i < count; ++i)
+                    a[i] = f.call_fun<2>(a[i], b[i]);
+            } else {
+                const int args = -argc;
+                top -= args - 1;
+                double* a = level(top);
+                double values[kMaxArgs];
+                for (std::size_t i = 0; i < count; ++i) {
+                    for (int k = 0; k < args; ++k)
+                        values[k] = level(top + k)[i];
+                    a[i] = f.call_multfun(values, args);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    std::copy_n(level(1), count, out);
+}
 
 Expression::Expression(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 Expression::Expression(Expression&&) noexcept = default;
@@ -511,6 +740,7 @@ std::variant<Expression, ExpressionError> Expression::compile(const QString& sou
     } catch (const mu::ParserError& e) {
         return translate(e, text);
     }
+    impl->readSteps();
     return Expression(std::move(impl));
 }
 
@@ -555,17 +785,13 @@ double Expression::at(double v) const {
 
 void Expression::evaluate(std::span<const double> in, std::span<double> out) const {
     const std::size_t n = std::min(in.size(), out.size());
-    if (n < kFewValues) {
+    if (d->steps.empty()) {
         for (std::size_t i = 0; i < n; ++i)
             out[i] = at(in[i]);
         return;
     }
-    d->reserve(std::min(n, kMaxChunk));
-    for (std::size_t from = 0; from < n; from += kMaxChunk) {
-        const std::size_t count = std::min(kMaxChunk, n - from);
-        std::copy_n(in.begin() + std::ptrdiff_t(from), count, d->variable.begin());
-        d->parser.Eval(out.data() + from, int(count));
-    }
+    for (std::size_t from = 0; from < n; from += kBlock)
+        d->evaluateBlock(in.data() + from, out.data() + from, std::min(kBlock, n - from));
 }
 
 } // namespace expr

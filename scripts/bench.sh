@@ -7,7 +7,9 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # gnuplot is the peer the bitmap export is measured against.
 bash "$repo/scripts/install-deps.sh" gnuplot-nox
 build="${GRAFIKI_BENCH_BUILD_DIR:-$repo/build-release}"
-GRAFIKI_BUILD_DIR="$build" GRAFIKI_BUILD_TYPE=Release bash "$repo/scripts/build.sh"
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Only the benchmark program and the programs it starts, not the tests.
+cmake --build "$build" --target bench_grafiki
 # The server's figures need a server: a throw-away one, stopped when the run ends.
 export GRAFIKI_TEST_PG="$build/pg-server" PGPASSFILE="$build/pg-server/pgpass"
 bash "$repo/scripts/pg-server.sh" start "$GRAFIKI_TEST_PG"

@@ -200,6 +200,58 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("differs at x = %1").arg(in[i])));
     }
 
+    // Many points at once give the very bits of one point at a time, for every example formula
+    // and a few that use each kind of step: values, powers of x, functions of one and of two
+    // arguments in their order, and points where the result is undefined or overflows.
+    void manyPointsEqualOneByOne_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Variable>("variable");
+        for (const CurveExample& example : curveExamples()) {
+            const CurveRecipe& r = example.recipe;
+            const Variable v = r.kind == CurveKind::Function     ? Variable::X
+                               : r.kind == CurveKind::Parametric ? Variable::T
+                                                                 : Variable::Phi;
+            for (const QString& text : {r.y, r.x, r.r})
+                if (!text.isEmpty())
+                    QTest::newRow(qPrintable(example.name + QStringLiteral(": ") + text)) << text << v;
+        }
+        const auto X = Variable::X;
+        QTest::newRow("powers and products of x") << "-x^3+x^4-2*x+1+3*x^2/5" << X;
+        QTest::newRow("power of x by a fraction") << "x^0,5+2^x-x^x" << X;
+        QTest::newRow("two-argument log both ways") << "log(x; 3)-log(3; x)+log(x)" << X;
+        QTest::newRow("the other functions") << "ctg(x)+lg(abs(x))+sign(x)*floor(x)-ceil(x/3)+tan(x)" << X;
+        QTest::newRow("nested") << "exp(-sqrt(abs(sin(x)*cos(x^2)))/(1+x^2))" << X;
+        QTest::newRow("signs") << "-(-x)+(+x)-(-(x-1))" << X;
+        QTest::newRow("constant") << "2,5+pi*e" << X;
+        QTest::newRow("x alone") << "x" << X;
+    }
+    void manyPointsEqualOneByOne() {
+        QFETCH(QString, text);
+        QFETCH(Variable, variable);
+        const Expression e = compiled(text, variable);
+        std::vector<double> in = {0.0,    -0.0,    1.0,    -1.0,   0.5,   -0.5,     2.0,     3.0,
+                                  1e-300, -1e-300, 1e300,  -1e300, kInf,  -kInf,    kNaN,    kPi / 2,
+                                  5e-324, 710.0,   -745.0, 1e15,   -1e15, 0.999999, 1.000001};
+        for (int i = 0; i < 2500; ++i)
+            in.push_back(-60.0 + i * 0.0487);
+        // The whole run and short ones, each compared point by point.
+        for (const std::size_t n : {std::size_t(1), std::size_t(5), in.size()}) {
+            std::vector<double> out(n, -1.0);
+            e.evaluate({in.data(), n}, out);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double one = e.at(in[i]);
+                // Which of two NaNs an operation passes on is the compiler's choice of operand
+                // order; any NaN is the same undefined point.
+                if (!sameBits(out[i], one) && !(std::isnan(out[i]) && std::isnan(one)))
+                    QFAIL(qPrintable(QStringLiteral("%1 at x = %2 of %3 points instead of %4")
+                                         .arg(out[i], 0, 'g', 17)
+                                         .arg(in[i], 0, 'g', 17)
+                                         .arg(n)
+                                         .arg(one, 0, 'g', 17)));
+            }
+        }
+    }
+
     void curveRefusals_data() {
         QTest::addColumn<CurveRecipe>("recipe");
         QTest::addColumn<CurveField>("field");

@@ -506,6 +506,28 @@ private slots:
         QVERIFY(f.List_Grafiki_2.y(picked) != 20.0 + ((picked - 4) % 7));
     }
 
+    // Points loaded and picked while the table is closed are all there, the picked one's row
+    // selected, when it opens.
+    void aTableOpenedLaterShowsWhatChangedWhileClosed() {
+        Scene fx;
+        TForm_Glavn& f = *fx.form;
+        auto* dock = f.findChild<QDockWidget*>(QStringLiteral("ТаблицаТочек"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QVERIFY(dock->isHidden());
+        std::vector<StoredPoint> many;
+        for (int i = 0; i < 300; ++i)
+            many.push_back({10.0 + i * 0.5, 3.0 - i * 0.25, -1});
+        f.history().insertPoints(GraphSlot::Graph1, many, PointTexts(), DocumentHistory::Build::Formula);
+        f.history().select(GraphSlot::Graph1, 250);
+        QTest::keyClick(&f, Qt::Key_F4);
+        QVERIFY(!dock->isHidden());
+        QTableView* v = fx.view("ТаблицаТочекГр1");
+        QCOMPARE(v->model()->rowCount(), f.List_Grafiki_1.count());
+        QCOMPARE(v->selectionModel()->selectedRows().value(0).row(), 250);
+        QCOMPARE(v->model()->index(250, 1).data().toString(), pointNumberText(f.List_Grafiki_1.x(250), u','));
+        QCOMPARE(fx.view("ТаблицаТочекГр2")->model()->rowCount(), f.List_Grafiki_2.count());
+    }
+
     void theFormulaTabFollowsABuild() {
         Scene fx;
         TForm_Glavn& f = *fx.form;

@@ -32,6 +32,8 @@ PointTable::PointTable(House& house) : Room(house) {
     for (std::size_t k = 0; k < kGraphSlots.size(); ++k) {
         const GraphSlot slot = kGraphSlots[k];
         auto* model = new PointTableModel(document(), slot, window());
+        // The dock starts closed.
+        model->setShown(false);
         auto* view = new QTableView;
         view->setObjectName(QString::fromUtf8(viewNames[k]));
         setUpPointTableView(view, model);
@@ -75,6 +77,12 @@ PointTable::PointTable(House& house) : Room(house) {
     w.ПоказатьТаблицуТочек->setShortcut(QKeySequence(Qt::Key_F4));
     // Checked while the table is open, in front or not, however it is opened or closed.
     connect(w.ТаблицаТочек->toggleViewAction(), &QAction::toggled, w.ПоказатьТаблицуТочек, &QAction::setChecked);
+    // The rows come with the open table, with the selected point's row picked.
+    connect(w.ТаблицаТочек->toggleViewAction(), &QAction::toggled, this, [this](bool open) {
+        for (PointTableModel* model : w.МоделиТаблицыТочек)
+            model->setShown(open);
+        if (open) guarded([&] { follow(GraphDocument::Points); });
+    });
     connect(w.ТаблицаТочек, &QDockWidget::visibilityChanged, this,
             [this](bool inFront) { m_inFront = inFront; });
     w.MenuItem_vid->addSeparator();

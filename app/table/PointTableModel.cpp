@@ -66,8 +66,15 @@ PointTableModel::PointTableModel(const GraphDocument& document, GraphSlot slot, 
     connect(&document, &GraphDocument::changed, this, &PointTableModel::follow);
 }
 
+void PointTableModel::setShown(bool shown) {
+    if (shown == m_shown) return;
+    beginResetModel();
+    m_shown = shown;
+    endResetModel();
+}
+
 void PointTableModel::follow(GraphSlot slot, GraphDocument::Changes what, int index) {
-    if (listIndex(slot) != listIndex(m_slot)) return;
+    if (!m_shown || listIndex(slot) != listIndex(m_slot)) return;
     if (what & GraphDocument::Points) {
         // The list has changed already; the rows are read afresh only as they are shown.
         beginResetModel();
@@ -78,7 +85,7 @@ void PointTableModel::follow(GraphSlot slot, GraphDocument::Changes what, int in
 }
 
 int PointTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : list().count();
+    return parent.isValid() || !m_shown ? 0 : list().count();
 }
 
 int PointTableModel::columnCount(const QModelIndex& parent) const {

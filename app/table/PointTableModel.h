@@ -32,6 +32,9 @@ public:
     PointTableModel(const GraphDocument& document, GraphSlot slot, QObject* parent = nullptr);
 
     GraphSlot slot() const { return m_slot; }
+    // Without rows while the window's table is closed: a view keeps a header entry per row even
+    // with the header hidden, which a million-point graph should not pay while nobody looks.
+    void setShown(bool shown);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -54,6 +57,7 @@ private:
 
     const GraphDocument& m_document;
     GraphSlot m_slot;
+    bool m_shown = true;
 };
 
 // Shows a cell's number fitted to the cell's width by fitPointNumber rather than cut short with

@@ -29,10 +29,12 @@ protected:
 };
 
 ChartNavigation::ChartNavigation(GrafikChart* chart)
-    : QObject(chart), m_chart(chart), m_band(new ZoomBand(chart)) {}
+    : QObject(chart), m_chart(chart), m_band(new ZoomBand(chart)) {
+    connect(chart, &QCustomPlot::afterLayout, this, &ChartNavigation::keepEqualScale);
+}
 
 ChartNavigation::View ChartNavigation::view() const {
-    return {m_chart->xAxis->range(), m_chart->yAxis->range(), m_fits};
+    return {m_chart->xAxis->range(), m_chart->yAxis->range(), m_fits, equalScale()};
 }
 
 void ChartNavigation::leave(const View& before) {
@@ -46,9 +48,11 @@ void ChartNavigation::leave(const View& before) {
 void ChartNavigation::apply(const View& v) {
     m_wheeling = false;
     m_fits = v.fitted;
+    m_equal = v.fitted && v.equalScale;
     // A fitted view fits the graphs as they currently are, which may have changed since.
     if (m_fits) {
         m_chart->fitAxesToData();
+        if (m_equal) equalize();
     } else {
         m_chart->xAxis->setRange(v.x);
         m_chart->yAxis->setRange(v.y);
@@ -61,13 +65,60 @@ void ChartNavigation::showAll() {
     // Everything: the values next to a pole too.
     for (GraphSlot slot : kListSlots)
         m_chart->setPolesLeftOut(slot, false);
-    if (m_fits) {
+    if (m_fits && !m_equal) {
         apply(view());
         return;
     }
     m_back.push_back(view());
     m_forward.clear();
     apply({{}, {}, true});
+}
+
+void ChartNavigation::showAllEqualScale() {
+    for (GraphSlot slot : kListSlots)
+        m_chart->setPolesLeftOut(slot, false);
+    if (!equalScale()) {
+        m_back.push_back(view());
+        if (m_back.size() > kHistory) m_back.erase(m_back.begin());
+        m_forward.clear();
+    }
+    apply({{}, {}, true, true});
+}
+
+void ChartNavigation::refit() {
+    m_equal = false;
+    m_chart->fitAxesToData();
+}
+
+void ChartNavigation::equalize() {
+    const QRect plot = m_chart->axisRect()->rect();
+    QCPAxis* xAxis = m_chart->xAxis;
+    QCPAxis* yAxis = m_chart->yAxis;
+    const QCPRange x = xAxis->range(), y = yAxis->range();
+    if (plot.width() <= 0 || plot.height() <= 0 || x.size() <= 0 || y.size() <= 0) return;
+    const double perX = plot.width() / x.size(), perY = plot.height() / y.size();
+    if (perX > perY) {
+        const double half = plot.width() / perY / 2;
+        xAxis->setRange(x.center() - half, x.center() + half);
+    } else if (perY > perX) {
+        const double half = plot.height() / perX / 2;
+        yAxis->setRange(y.center() - half, y.center() + half);
+    }
+}
+
+void ChartNavigation::keepEqualScale() {
+    if (!equalScale()) return;
+    // Wider tick labels of a widened range take room from the plot, so a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        const QRect before = m_chart->axisRect()->rect();
+        m_chart->fitAxesToData();
+        equalize();
+        QCPLayout* layout = m_chart->plotLayout();
+        layout->update(QCPLayoutElement::upPreparation);
+        layout->update(QCPLayoutElement::upMargins);
+        layout->update(QCPLayoutElement::upLayout);
+        if (m_chart->axisRect()->rect() == before) break;
+    }
 }
 
 void ChartNavigation::back() {

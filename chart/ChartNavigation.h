@@ -22,11 +22,19 @@ public:
     struct View {
         QCPRange x, y;
         bool fitted = false;
+        // Fitted with one scale on both axes.
+        bool equalScale = false;
     };
     View view() const;
 
     bool fitsData() const { return m_fits; }
     void showAll();
+    // Everything, with a unit as many pixels across as up, so that a drawing such as a gear wheel
+    // keeps its proportions. The plot's size is known once the layout settles: the ranges follow it.
+    void showAllEqualScale();
+    bool equalScale() const { return m_fits && m_equal; }
+    // The graphs changed: a fitted view fits them again, at the scales of "show all".
+    void refit();
     // Zooms onto the rectangle between two pixels of the plot; too small a rectangle is a click.
     void zoomTo(const QPointF& from, const QPointF& to);
     bool canGoBack() const { return !m_back.empty(); }
@@ -60,10 +68,14 @@ private:
     // The user took the axes away from the previous view: it joins the history, fitting stops.
     void leave(const View& before);
     void apply(const View& view);
+    // Widens the narrower of the fitted ranges about its centre to the plot's proportions.
+    void equalize();
+    void keepEqualScale();
 
     GrafikChart* m_chart;
     ZoomBand* m_band;
     bool m_fits = true;
+    bool m_equal = false;
     bool m_magnifier = false;
     std::vector<View> m_back;
     std::vector<View> m_forward;

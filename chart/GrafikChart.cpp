@@ -434,7 +434,7 @@ void GrafikChart::fitAxesToData() {
 }
 
 void GrafikChart::refresh() {
-    if (m_navigation->fitsData()) fitAxesToData();
+    if (m_navigation->fitsData()) m_navigation->refit();
     replot(rpQueuedReplot);
 }
 

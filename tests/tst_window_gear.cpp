@@ -234,6 +234,56 @@ private slots:
             QVERIFY2(!c.failure.isEmpty(), "a circle shown over points that are no longer its wheel");
     }
 
+    // A wheel is a drawing: a millimetre takes as many pixels across as up, whatever the window's
+    // proportions, with the whole outline in sight and filling the plot one way.
+    void wheelKeepsItsProportions_data() {
+        QTest::addColumn<gear::GearRecipe>("input");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wheel, low window") << recipe(20, 0) << QSize(1500, 480);
+        QTest::newRow("pair, tall window") << recipe(15, 0.5, gear::MateInput{30, 0.2}) << QSize(1000, 1000);
+    }
+    void wheelKeepsItsProportions() {
+        QFETCH(gear::GearRecipe, input);
+        QFETCH(QSize, size);
+        WindowFixture fx(true);
+        TForm_Glavn& f = *fx.form;
+        f.resize(size);
+        prepare(fx);
+        fill(f, input);
+        ui::click(f, "ПостроитьКолесо");
+        QVERIFY2(fx.seams->errors.isEmpty(), qPrintable(fx.seams->errors.join(u'\n')));
+        auto* chart = ui::find<GrafikChart>(f, "Chart1");
+        QRectF box;
+        for (const PointList* l : {&f.List_Grafiki_1, &f.List_Grafiki_2})
+            for (const QPointF& p : points(*l))
+                box |= QRectF(p, QSizeF(1e-9, 1e-9));
+        // As the user sees it, once the replots the build queued have laid the plot out.
+        auto inSight = [&] {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const QCPRange x = chart->xAxis->range(), y = chart->yAxis->range();
+            return x.contains(box.left()) && x.contains(box.right()) && y.contains(box.top()) &&
+                   y.contains(box.bottom());
+        };
+        auto across = [&] { return chart->xAxis->coordToPixel(1) - chart->xAxis->coordToPixel(0); };
+        auto up = [&] { return chart->yAxis->coordToPixel(0) - chart->yAxis->coordToPixel(1); };
+        auto fills = [&](double part, const QCPRange& r) { return part / r.size() > 0.8; };
+
+        QVERIFY2(inSight(), "part of the outline out of sight");
+        QVERIFY2(std::abs(across() / up() - 1) < 0.01,
+                 qPrintable(QStringLiteral("%1 px/mm across, %2 up").arg(across()).arg(up())));
+        QVERIFY(fills(box.width(), chart->xAxis->range()) || fills(box.height(), chart->yAxis->range()));
+
+        // "Show all" fits each axis to the graphs again; the way back is the drawing.
+        ui::click(f, "ПоказатьВсё");
+        QVERIFY2(inSight(), "part of the outline out of sight");
+        QVERIFY(fills(box.width(), chart->xAxis->range()) && fills(box.height(), chart->yAxis->range()));
+        ui::click(f, "МасштабНазад");
+        QVERIFY2(inSight(), "part of the outline out of sight");
+        QVERIFY2(std::abs(across() / up() - 1) < 0.01,
+                 qPrintable(QStringLiteral("%1 px/mm across, %2 up").arg(across()).arg(up())));
+    }
+
     void dxfThroughTheMenu() {
         WindowFixture fx(true);
         TForm_Glavn& f = *fx.form;

@@ -237,6 +237,8 @@ void GearPage::build() {
     w.Chart1->setPolesLeftOut(GraphSlot::Formula, false);
     if (g.mateWheel) w.Chart1->setPolesLeftOut(GraphSlot::Graph2, false);
     history().replaceSharedTogether(std::move(parts), DocumentHistory::Build::Gear);
+    // A wheel is a drawing: round on screen, not stretched to the plot.
+    w.Chart1->navigation()->showAllEqualScale();
 
     showTable(g);
     if (ОкружностиКолеса->isChecked()) showCircles(g, true);

@@ -10,6 +10,7 @@ class AnalysisPanel;
 class BackupCopies;
 class ChartLook;
 class ChartView;
+class ExplorePage;
 class FitPage;
 class FunctionCurves;
 class InfoSlides;
@@ -43,6 +44,7 @@ struct Rooms {
     std::unique_ptr<PointTable> table;
     std::unique_ptr<AnalysisPanel> analysisPanel;
     std::unique_ptr<FitPage> fit;
+    std::unique_ptr<ExplorePage> explore;
     std::unique_ptr<LibraryRoom> library;
     std::unique_ptr<ServerLink> server;
 

@@ -42,14 +42,19 @@ struct Segment {
     int first; // the index of its first point
 };
 
-// The segments in list order, each cut to the range; the formula gives the values at a cut.
-std::vector<Segment> segmentsIn(const Curve& c, Range r) {
-    std::vector<Segment> out;
+// Each segment in list order, cut to the range; the formula gives the values at a cut. One pass,
+// nothing kept.
+template <class F> void forEachSegment(const Curve& c, Range r, F&& take) {
     const auto& p = c.points;
+    const bool whole = std::isinf(r.from) && std::isinf(r.to);
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
         const StoredPoint &a = p[i], &b = p[i + 1];
-        if (!std::isfinite(a.Koordin_Y) || !std::isfinite(b.Koordin_Y)) continue;
         double xa = a.Koordin_X, ya = a.Koordin_Y, xb = b.Koordin_X, yb = b.Koordin_Y;
+        if (std::isnan(ya) || std::isnan(yb)) continue;
+        if (whole) {
+            take(Segment{xa, ya, xb, yb, int(i)});
+            continue;
+        }
         const double lo = std::min(xa, xb), hi = std::max(xa, xb);
         if (hi < r.from || lo > r.to) continue;
         auto cut = [&](double x) {
@@ -60,8 +65,13 @@ std::vector<Segment> segmentsIn(const Curve& c, Range r) {
         if (xb < r.from) yb = cut(xb = r.from);
         if (xb > r.to) yb = cut(xb = r.to);
         if (xa == xb && a.Koordin_X != b.Koordin_X) continue; // only touches the range's end
-        out.push_back({xa, ya, xb, yb, int(i)});
+        take(Segment{xa, ya, xb, yb, int(i)});
     }
+}
+
+std::vector<Segment> segmentsIn(const Curve& c, Range r) {
+    std::vector<Segment> out;
+    forEachSegment(c, r, [&](const Segment& s) { out.push_back(s); });
     return out;
 }
 
@@ -477,17 +487,17 @@ Outcome zeros(const Curve& c, Range r) {
     const Fn f = [&](double x) { return c.formula->at(x); };
     for (const StoredPoint& p : c.points)
         if (p.Koordin_Y == 0 && inside(p.Koordin_X, r)) found.push_back({What::Zero, p.Koordin_X, 0.0, kNaN, byFormula});
-    for (const Segment& s : segmentsIn(c, r)) {
+    forEachSegment(c, r, [&](const Segment& s) {
         if (s.ya == 0 && !inside(c.points[std::size_t(s.first)].Koordin_X, r)) found.push_back({What::Zero, s.xa, 0.0, kNaN, byFormula});
-        if (!(s.ya * s.yb < 0)) continue;
+        if (!(s.ya * s.yb < 0)) return;
         if (byFormula) {
             const double lo = std::min(s.xa, s.xb), hi = std::max(s.xa, s.xb);
             if (auto z = refineZero(f, lo, f(lo), hi, f(hi))) found.push_back({What::Zero, z->first, z->second, kNaN, true});
-            continue;
+            return;
         }
         const double x = s.xa - s.ya * ((s.xb - s.xa) / (s.yb - s.ya));
         found.push_back({What::Zero, x, 0.0, kNaN, false});
-    }
+    });
     sortByX(found);
     return found;
 }
@@ -498,7 +508,8 @@ Outcome extremes(const Curve& c, Range r) {
     const auto& p = c.points;
     auto y = [&](int i) { return p[std::size_t(i)].Koordin_Y; };
     auto x = [&](int i) { return p[std::size_t(i)].Koordin_X; };
-    for (const auto& [first, last] : runsOf(p)) {
+    const auto runs = runsOf(p);
+    for (const auto& [first, last] : runs) {
         for (int i = first + 1; i < last; ++i) {
             int j = i;
             while (j < last && y(j + 1) == y(i)) ++j; // a flat top counts once, at its middle
@@ -534,12 +545,13 @@ Outcome extremes(const Curve& c, Range r) {
         if (py > greatest.y) greatest.x = px, greatest.y = py;
         if (py < least.y) least.x = px, least.y = py;
     };
-    for (const Segment& s : segmentsIn(c, r)) {
+    forEachSegment(c, r, [&](const Segment& s) {
         consider(s.xa, s.ya);
         consider(s.xb, s.yb);
-    }
-    for (const StoredPoint& q : p)
-        if (inside(q.Koordin_X, r)) consider(q.Koordin_X, q.Koordin_Y);
+    });
+    // A point alone between two breaks has no segment.
+    for (const auto& [first, last] : runs)
+        if (first == last && inside(x(first), r)) consider(x(first), y(first));
     for (const Finding& f : found) consider(f.x, f.y);
     sortByX(found);
     if (std::isfinite(greatest.x)) found.push_back(greatest);
@@ -607,10 +619,21 @@ Outcome intersections(const Curve& a, const Curve& b, Range r) {
 Outcome areas(const Curve& c, Range r, const Curve* other) {
     if (auto why = refusal(c, r)) return *why;
     std::vector<Finding> found;
-    const std::vector<Segment> segments = segmentsIn(c, r);
-    if (segments.empty()) return QStringLiteral("В выбранном диапазоне X нет отрезков графика.");
-    const double lo = std::min(segments.front().xa, segments.front().xb);
-    const double hi = std::max(segments.back().xa, segments.back().xb);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    double pointsSigned = 0, pointsAbs = 0;
+    forEachSegment(c, r, [&](const Segment& s) {
+        lo = std::min({lo, s.xa, s.xb});
+        hi = std::max({hi, s.xa, s.xb});
+        const double dx = s.xb - s.xa;
+        pointsSigned += dx * (s.ya + s.yb) / 2;
+        if (s.ya * s.yb >= 0) {
+            pointsAbs += dx * (std::fabs(s.ya) + std::fabs(s.yb)) / 2;
+        } else {
+            const double xc = s.xa - s.ya * (dx / (s.yb - s.ya));
+            pointsAbs += ((xc - s.xa) * std::fabs(s.ya) + (s.xb - xc) * std::fabs(s.yb)) / 2;
+        }
+    });
+    if (!(lo <= hi)) return QStringLiteral("В выбранном диапазоне X нет отрезков графика.");
     const double mid = 0.5 * (lo + hi);
     if (c.formula) {
         if (poleWithin(c, r)) return kPole;
@@ -630,19 +653,8 @@ Outcome areas(const Curve& c, Range r, const Curve* other) {
         found.push_back({What::Area, mid, kNaN, signedSum, true});
         found.push_back({What::AbsArea, mid, kNaN, absSum, true});
     } else {
-        double signedSum = 0, absSum = 0;
-        for (const Segment& s : segments) {
-            const double dx = s.xb - s.xa;
-            signedSum += dx * (s.ya + s.yb) / 2;
-            if (s.ya * s.yb >= 0) {
-                absSum += dx * (std::fabs(s.ya) + std::fabs(s.yb)) / 2;
-            } else {
-                const double xc = s.xa - s.ya * (dx / (s.yb - s.ya));
-                absSum += ((xc - s.xa) * std::fabs(s.ya) + (s.xb - xc) * std::fabs(s.yb)) / 2;
-            }
-        }
-        found.push_back({What::Area, mid, kNaN, signedSum, false});
-        found.push_back({What::AbsArea, mid, kNaN, absSum, false});
+        found.push_back({What::Area, mid, kNaN, pointsSigned, false});
+        found.push_back({What::AbsArea, mid, kNaN, pointsAbs, false});
     }
     if (other && !other->points.empty()) {
         if (!risesInX(c.points) || !risesInX(other->points))

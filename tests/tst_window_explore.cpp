@@ -164,6 +164,17 @@ private slots:
         QVERIFY(markers);
         QCOMPARE(int(markers->markers().size()), marked);
 
+        // A row chosen centres the view on its point.
+        const int last = int(what.size()) - 1;
+        if (last >= 0 && !cell(f, last, 1).isEmpty()) {
+            auto* chart = ui::find<GrafikChart>(f, "Chart1");
+            const double size = chart->xAxis->range().size();
+            results(f)->setCurrentCell(last, 0);
+            const double x = expr::readTypedNumber(cell(f, last, 1));
+            QVERIFY2(std::fabs(chart->xAxis->range().center() - x) <= 1e-9 * size,
+                     qPrintable(QString::number(chart->xAxis->range().center())));
+            QCOMPARE(chart->xAxis->range().size(), size);
+        }
         if (button == QStringLiteral("ПостроитьКасательную")) {
             const auto& curves = f.history().document().analysisCurves();
             QCOMPARE(curves.size(), std::size_t(1));
@@ -204,6 +215,21 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("Что\tX\tY\tЗначение\tКак"));
         QCOMPARE(lines[1].split('\t')[0], QStringLiteral("Нуль"));
         QCOMPARE(lines[1].split('\t')[1], cell(f, 0, 1));
+    }
+
+    // Beyond 10 000 answers the table and the chart stop; the status bar says how many more.
+    void manyAnswersAreCut() {
+        Scene scene;
+        TForm_Glavn& f = scene.f();
+        Points zigzag;
+        for (int i = 0; i <= 20'000; ++i) zigzag << QPointF(i, i % 2 ? 1 : -1);
+        put(f, GraphSlot::Graph1, zigzag);
+        ui::click(f, "НайтиНули");
+        QCOMPARE(results(f)->rowCount(), 10'000);
+        QCOMPARE(cell(f, 9'999, 1), QStringLiteral("9999,5"));
+        QCOMPARE(int(ui::find<GrafikChart>(f, "Chart1")->findChild<ResultMarkers*>()->markers().size()), 10'000);
+        QVERIFY2(ui::find<QStatusBar>(f, "StatusBar1")->currentMessage().contains(QStringLiteral("ещё 10000")),
+                 qPrintable(ui::find<QStatusBar>(f, "StatusBar1")->currentMessage()));
     }
 
     // What cannot be asked is refused with a message; the table keeps what it showed.

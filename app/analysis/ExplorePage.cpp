@@ -325,13 +325,7 @@ void ExplorePage::rowChosen(int row) {
     if (row < 0 || row >= int(m_shown.size())) return;
     const explore::Finding& f = m_shown[std::size_t(row)];
     if (!std::isfinite(f.x)) return;
-    GrafikChart* chart = w.Chart1;
-    const QRectF area = chart->axisRect()->rect();
-    const double px = chart->xAxis->coordToPixel(f.x);
-    const double py = std::isfinite(f.y) ? chart->yAxis->coordToPixel(f.y) : area.center().y();
-    const QPointF shift = QPointF(px, py) - area.center();
-    // The same view, moved: the view's history keeps the one it left.
-    chart->navigation()->zoomTo(area.topLeft() + shift, area.bottomRight() + shift);
+    w.Chart1->navigation()->centreOn(f.x, f.y);
 }
 
 void ExplorePage::clearResults() {

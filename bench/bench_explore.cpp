@@ -8,7 +8,11 @@
 #include "generators/Expression.h"
 #include "generators/TypedCurve.h"
 #include "model/DocumentHistory.h"
+#include "support/ScriptedSeams.h"
 #include "support/WindowDriver.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +51,21 @@ void BM_ExplorePlainPass(benchmark::State& state) {
     }
 }
 
+// A window whose graph 1 holds a million recorded points, laid out at full size and painted once.
+struct WindowScene {
+    explicit WindowScene(int n) {
+        QDir::setCurrent(dir.path());
+        form = std::make_unique<TForm_Glavn>(seams);
+        fillGraph1(*form, recordedPoints(n));
+        showAtFullSize(*form);
+        form->RedrawGrafik1();
+        settle();
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<ScriptedSeams> seams = std::make_shared<ScriptedSeams>();
+    std::unique_ptr<TForm_Glavn> form;
+};
+
 std::unique_ptr<WindowScene> g_derivativeScene;
 
 // The derivative through the page, as the user asks for it: computed, put on the chart through
@@ -79,8 +98,8 @@ struct SineScene {
     SineScene() {
         const expr::CurveRecipe recipe{expr::CurveKind::Function, QStringLiteral("sin(x)"), {}, {}, 0,
                                        1000 * std::numbers::pi, 10'001};
-        for (const QPointF& p : std::get<expr::Curve>(expr::buildCurve(recipe)).points)
-            points.push_back({p.x(), p.y(), 0});
+        const auto built = expr::buildCurve(recipe);
+        for (const QPointF& p : std::get<expr::Curve>(built).points) points.push_back({p.x(), p.y(), 0});
         formula = explore::Formula::of(points, expr::formulaText(recipe));
     }
     std::vector<StoredPoint> points;
@@ -91,8 +110,10 @@ void BM_RefineSineZeros(benchmark::State& state) {
     static const SineScene scene;
     if (!scene.formula) return state.SkipWithError("the points are not the formula's");
     std::size_t zeros = 0;
-    for (auto _ : state)
-        zeros = std::get<std::vector<explore::Finding>>(explore::zeros({scene.points, &*scene.formula}, {})).size();
+    for (auto _ : state) {
+        const explore::Outcome found = explore::zeros({scene.points, &*scene.formula}, {});
+        zeros = std::get<std::vector<explore::Finding>>(found).size();
+    }
     state.counters["zeros"] = double(zeros);
     if (zeros != 1001) state.SkipWithError("not 1 001 zeros");
 }

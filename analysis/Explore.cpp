@@ -146,7 +146,9 @@ std::optional<std::pair<double, double>> refineZero(const Fn& f, double a, doubl
 }
 
 void sortByX(std::vector<Finding>& found) {
-    std::stable_sort(found.begin(), found.end(), [](const Finding& l, const Finding& r) { return l.x < r.x; });
+    const auto byX = [](const Finding& l, const Finding& r) { return l.x < r.x; };
+    // A graph rising in X finds them in order already.
+    if (!std::is_sorted(found.begin(), found.end(), byX)) std::stable_sort(found.begin(), found.end(), byX);
     found.erase(std::unique(found.begin(), found.end(),
                             [](const Finding& l, const Finding& r) { return l.what == r.what && l.x == r.x; }),
                 found.end());

@@ -2,6 +2,9 @@
 
 #include "chart/GrafikChart.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr std::size_t kHistory = 100;
 constexpr qint64 kWheelPauseMs = 700;
@@ -153,6 +156,16 @@ void ChartNavigation::zoomTo(const QPointF& from, const QPointF& to) {
     leave(before);
     apply({x.bounded(-QCPRange::maxRange, QCPRange::maxRange),
            y.bounded(-QCPRange::maxRange, QCPRange::maxRange), false});
+}
+
+void ChartNavigation::centreOn(double x, double y) {
+    const View before = view();
+    QCPRange xs = before.x, ys = before.y;
+    xs += x - xs.center();
+    if (std::isfinite(y)) ys += y - ys.center();
+    if (!QCPRange::validRange(xs) || !QCPRange::validRange(ys)) return;
+    leave(before);
+    apply({xs, ys, false});
 }
 
 void ChartNavigation::setMagnifier(bool on) {

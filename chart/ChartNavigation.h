@@ -37,6 +37,8 @@ public:
     void refit();
     // Zooms onto the rectangle between two pixels of the plot; too small a rectangle is a click.
     void zoomTo(const QPointF& from, const QPointF& to);
+    // The same size of view moved so that (x, y) is in its middle; a NaN y keeps the height.
+    void centreOn(double x, double y);
     bool canGoBack() const { return !m_back.empty(); }
     bool canGoForward() const { return !m_forward.empty(); }
     void back();

@@ -95,6 +95,24 @@ struct FormWidgets {
     QCustomPlot* ГрафикОстатков = nullptr;
     QCheckBox* ДоверительнаяПолоса = nullptr;
     QPushButton* ВСвоюФормулу = nullptr;
+    // The page that finds zeros, extremes, intersections and areas, and draws the derivative, the
+    // running integral and a tangent.
+    QWidget* СтраницаИсследования = nullptr;
+    QComboBox* ИсточникИсследования = nullptr;
+    QLineEdit* НачалоИсследования = nullptr;
+    QLineEdit* КонецИсследования = nullptr;
+    QPushButton* ВзятьВидимыйДиапазон = nullptr;
+    QPushButton* НайтиНули = nullptr;
+    QPushButton* НайтиЭкстремумы = nullptr;
+    QPushButton* НайтиПересечения = nullptr;
+    QPushButton* ВычислитьПлощадь = nullptr;
+    QPushButton* ПостроитьПроизводную = nullptr;
+    QPushButton* ПостроитьПервообразную = nullptr;
+    QLineEdit* ТочкаКасания = nullptr;
+    QPushButton* ПостроитьКасательную = nullptr;
+    QTableWidget* РезультатыИсследования = nullptr;
+    QPushButton* ОчиститьРезультаты = nullptr;
+    QPushButton* КопироватьИсследование = nullptr;
     QAction* КопироватьГрафик = nullptr;
     QAction* СохрВSVG = nullptr;
     QAction* СохрВPDF = nullptr;

@@ -10,6 +10,7 @@ class AnalysisPanel;
 class BackupCopies;
 class ChartLook;
 class ChartView;
+class ExplorePage;
 class FitPage;
 class FunctionCurves;
 class GearPage;
@@ -45,6 +46,7 @@ struct Rooms {
     std::unique_ptr<PointTable> table;
     std::unique_ptr<AnalysisPanel> analysisPanel;
     std::unique_ptr<FitPage> fit;
+    std::unique_ptr<ExplorePage> explore;
     std::unique_ptr<LibraryRoom> library;
     std::unique_ptr<ServerLink> server;
     std::unique_ptr<GearPage> gear;

@@ -7,6 +7,7 @@
 
 #include "app/analysis/AnalysisCurves.h"
 #include "app/analysis/AnalysisPanel.h"
+#include "app/analysis/ExplorePage.h"
 #include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"

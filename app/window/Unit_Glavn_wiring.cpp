@@ -7,6 +7,7 @@
 
 #include "app/analysis/AnalysisCurves.h"
 #include "app/analysis/AnalysisPanel.h"
+#include "app/analysis/ExplorePage.h"
 #include "app/analysis/FitPage.h"
 #include "app/exchange/PointExchange.h"
 #include "app/history/UndoCommands.h"
@@ -144,6 +145,7 @@ void TForm_Glavn::connectHandlers() {
     bind(Аппроксимировать, &QPushButton::clicked, &TForm_Glavn::АппроксимироватьClick);
     bind(КопироватьАппроксимацию, &QPushButton::clicked, &TForm_Glavn::КопироватьАппроксимациюClick);
     bind(ВСвоюФормулу, &QPushButton::clicked, &TForm_Glavn::ВСвоюФормулуClick);
+    m_rooms.explore = std::make_unique<ExplorePage>(m_house);
     m_rooms.reports = std::make_unique<Reports>(m_house);
     bind(ОтчётСГрафиком, &QAction::triggered, &TForm_Glavn::ОтчётСГрафикомClick);
     m_rooms.pictures = std::make_unique<Pictures>(m_house);

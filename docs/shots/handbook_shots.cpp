@@ -140,6 +140,15 @@ bool library() {
     return save(library, "library");
 }
 
+bool exploring() {
+    Shot s;
+    s.typedCurve("Затухающие колебания", "exp(-x/5)*cos(2*x)", "0", "10", "400");
+    s.openDock("ПоказатьАнализ");
+    ui::find<QTabWidget>(s.f(), "ЗакладкиАнализа")->setCurrentWidget(ui::find<QWidget>(s.f(), "СтраницаИсследования"));
+    ui::click(s.f(), "НайтиЭкстремумы");
+    return save(s.form.get(), "explore");
+}
+
 bool gearPair() {
     Shot s;
     ui::find<QTabWidget>(s.f(), "Закладки")->setCurrentWidget(ui::find<QWidget>(s.f(), "TabItem_grafik_formula"));
@@ -160,6 +169,6 @@ int main(int argc, char** argv) {
     }
     g_out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
-    for (bool (*shot)() : {window, typed, involute, table, fitting, library, gearPair}) ok = shot() && ok;
+    for (bool (*shot)() : {window, typed, involute, table, fitting, exploring, library, gearPair}) ok = shot() && ok;
     return ok ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Fitting a model y = f(x; b) to a graph's points by least squares: the models the panel offers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A fitted model as an analysis curve: its shape over an X range, and the recipe that fits it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A model's formula compiled to a list of steps over blocks of points, with the derivatives by

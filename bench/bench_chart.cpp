@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart figures: rebuilding a series from its list, replotting a million points into an
 // image, a 3D replot with a point far off the view, one drag, zoom and pan step, the memory a
 // loaded point takes (in a run of its own), the bitmap export beside gnuplot, and a graph of ten million

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV import: a million rows read and placed into a graph, beside a bare parse of the same text
 // with std::from_chars into a vector.
 #include "export/CsvPoints.h"

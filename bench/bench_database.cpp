@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a graph of 100 000 points and loading one back from a database of 1 000 000 point rows,
 // through GraphDatabase and through the bare SQLite C API.
 #include "db/sqlite/GraphDatabase.h"

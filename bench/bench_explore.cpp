@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions a graph answers: zeros, extremes and areas of a million points beside one plain
 // pass over them; the derivative of a million-point graph drawn as a curve beside a full redraw of
 // the graph; the zeros of sin(x) on 0…1000π refined on the formula beside evaluating it at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed formulas: evaluating an expression at a million points beside the same formula compiled
 // into the program, on a quiet machine and with another process keeping one core busy, and building a
 // million-point curve into graph 1 with the tab's button beside putting the same points, made beforehand,

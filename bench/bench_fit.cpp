@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting: a straight line through a million points beside one plain pass of sums over them; the
 // user's own model fitted to a million points beside GSL's trust-region Levenberg-Marquardt with
 // the same model and its Jacobian written in C++; and the reference problems' table of digits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While the fitting page fits a model to a 1 000 000-point graph on its thread, the longest time
 // the window's event loop is busy with one turn, from the click until the curve is on the chart:
 // what a user could feel as a stall.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gear wheels: a wheel of 400 teeth with 200 points per flank built with the page's button, beside
 // putting the same points, made beforehand, into graph 1 as one step and drawing them.
 #include "BenchScene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history's figures: undoing and redoing the clear of a million-point graph in the window,
 // each beside a full redraw of that graph (BM_FullRedrawMillion), and the memory a thousand drag
 // steps hold.

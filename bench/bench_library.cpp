@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph library at the scale of a design office: 100 000 saved graphs with 10 000 000 point
 // rows. The file is made once per schema version by makeLibraryFile() below and kept in the
 // temporary folder, since writing ten million rows takes a while.

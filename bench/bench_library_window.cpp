@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the graph library window on the 100 000-graph file, beside opening it on an empty file:
 // the list reads only the rows it paints, so the two should differ little.
 #include "bench/BenchLibrary.h"

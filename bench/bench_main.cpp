@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every benchmark and prints one table: each figure of the program beside its baseline,
 // measured in the same run, with the ratio and the goal.
 #include <QApplication>

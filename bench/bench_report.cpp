@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report with the chart and its points: the whole command on a million-point graph, and the
 // table alone at the limit and at ten times it, which is why there is a limit.
 #include "BenchScene.h"

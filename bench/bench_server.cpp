@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared library on a PostgreSQL server: saving and loading a 100 000-point graph beside psql's
 // own COPY of the same rows, and eight clients saving at once beside one. scripts/bench.sh starts
 // a throw-away server (scripts/pg-server.sh) and names it in GRAFIKI_TEST_PG.

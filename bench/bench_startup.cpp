@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up as the user meets it: whole runs of the program from launch until its main window has
 // painted its first frame and the program has quit again, beside whole runs of the smallest Qt
 // program that shows an empty main window holding one empty chart the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of points: a page of scrolling over a million-point graph beside the same over a
 // thousand points. The view is the window's own set-up over the document, shown and painted at
 // every step; a table that did per-row work would fall behind with the million.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG and PDF export of a million-point graph, beside the bitmap export of the same graph
 // (BM_ExportBitmap in bench_chart.cpp) in the same run.
 #include "BenchScene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up baseline: the smallest Qt program that shows what the main window shows at
 // start, an empty main window holding one empty chart, set up and shown as app/startup/main.cpp and
 // the main window do it.

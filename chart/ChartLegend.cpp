@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/ChartLegend.h"
 
 LegendEntry::LegendEntry(QCPLegend* legend, const QString& text, const QPen& pen, const QBrush& band,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the core's sources include only what their part may use:
 #   cmake -DGRAFIKI_SOURCE_DIR=<tree> -P IncludeDirections.cmake
 # Every #include "..." under the core's folders is read; one a part may not use fails the check,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs IncludeDirections.cmake over cmake/wrong-includes, whose wrong includes it must name by
 # file and line and whose right ones it must let pass.
 cmake_minimum_required(VERSION 3.25)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Points in and out of spreadsheets: CSV and TSV text, with the decimal comma a Russian

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The graphs as a DXF drawing for CAD programs and cutting machines: DXF R2000 in millimetres,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the CSV reader and checks what it promises: a refused text gives no
 // point, an accepted one gives at least one, and the points of an accepted text, written in each
 // dialect and read again, come back bit for bit with their colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary UTF-8 to the typed formulas and checks what they promise: a refusal names a
 // position inside the text (or just after it) and says so first; an accepted expression
 // evaluates anywhere, in bulk exactly as one by one; a stored formula text written again reads

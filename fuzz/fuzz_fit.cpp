@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds model texts, starting values and small point sets to the fitter and checks what it
 // promises: a text it refuses names a place inside it; a fit ends within its iteration limit with
 // a result of the right size or a message; a failure that offers a best point has one.

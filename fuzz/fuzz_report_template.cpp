@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the report writer as an RTF template and checks what it promises:
 // a template it accepts is balanced, the report lands between whole tokens of the template's top
 // group, the template's bytes stay intact around it, and the paragraphs read back as written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every saved input of the fuzz corpus through the fuzz target, without libFuzzer.
 
 #include <QDirIterator>

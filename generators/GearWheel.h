@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A spur gear (external teeth) as the basic rack cuts it: its dimensions, its outline with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Curves the program derives from a graph (a fit, and the like): drawn over the graphs with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A break in a curve: a point whose Y is NaN (its X is finite) stands where the curve is not

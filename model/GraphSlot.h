@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The three graphs on screen and, in one table, all that differs between them: graph 1 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's SVG icon into the PNG sizes of the icon theme at build time, so that the
 // pictures cannot drift from the drawing.
 // Usage: grafiki_render_icon ICON.svg OUTPUT_FOLDER NAME SIZE...  (writes OUTPUT_FOLDER/SIZExSIZE/NAME.png)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmark program in Release and runs it; the table at the end puts every figure
 # beside its baseline from the same run. Extra arguments go to the benchmark program
 # (for example --benchmark_filter=Replot or --benchmark_repetitions=3).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a fuzz target with clang (libFuzzer, ASan, UBSan) into build-fuzz and runs it on its saved
 # corpus for the given number of seconds (default 60): the report template reader, or the CSV
 # reader with GRAFIKI_FUZZ_TARGET=csv, the typed formulas with GRAFIKI_FUZZ_TARGET=expression, or

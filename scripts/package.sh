@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program in Release and makes its Debian package (cpack -G DEB) in build-package/
 # (or $GRAFIKI_PACKAGE_BUILD_DIR); prints the path of the .deb on the last line.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A throw-away PostgreSQL server for the tests and the benchmark.
 #   pg-server.sh start STATE    initdb into a new folder under /tmp and start the server there
 #   pg-server.sh stop STATE     stop it and delete its folder

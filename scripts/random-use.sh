@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the random-use test into build-rand and runs one long seeded run of user actions.
 # Usage: scripts/random-use.sh [seed] [steps]   (seed: random when not given; steps: 20000)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and starts the program in the current working directory,
 # which is where it keeps its database, report template, tune and backups.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds with warnings as errors, and runs every test through CTest;
 # then builds the tests again under AddressSanitizer and UndefinedBehaviorSanitizer in a separate
 # folder and runs them there. Any sanitizer report fails its test.

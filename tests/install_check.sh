@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a temporary prefix and checks it as a desktop would use it: the files and
 # nothing else, the menu entry and metainfo by their validators, the program's --version, --help and
 # refusal without a display, and a start through the menu entry's --data-folder.

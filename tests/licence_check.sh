@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file of the program names its licence in its first lines.
 # Usage: tests/licence_check.sh SOURCE_DIR
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from a build (cpack -G DEB) and lets Debian's own checker judge it:
 # any error or warning lintian prints fails the check. Usage: tests/package_check.sh BUILD_DIR
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database backup: the block copy on its own, and the command as the user chooses it.
 #include "export/BackupCopy.h"
 #include "export/BarSteps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart without the window: a series shows exactly the list it is given, keeps its look
 // and order, and every look paints. In the window: a drag, which repaints only around the dragged
 // point, shows what a full replot shows.

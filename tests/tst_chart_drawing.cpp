@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the chart draws when many points share a pixel, the bounds the axes fit to after values
 // move in place, the picture after a drag step, which repaints only the dragged series, and breaks
 // in a curve: a gap in every picture, left out of the fitting and never picked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report with the chart and its points, read by outside readers: LibreOffice's conversion to
 // text and the zip's own entries.
 #include "export/ChartReport.h"

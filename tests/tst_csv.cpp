@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points in and out of CSV text: exact round trips, what spreadsheets write, and every bad file
 // refused whole with the line and column named.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line read ahead of Qt's start, and the data folder the menu entry starts the program in.
 #include "app/startup/CommandLine.h"
 #include "app/startup/DataFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph database on real SQLite files in temporary folders.
 #include "db/sqlite/GraphDatabase.h"
 #include "model/CurveBreak.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph document alone, without a widget: each operation, what it announces, the selection
 // it keeps or drops, and what saving a graph loaded from the database writes again.
 #include "db/sqlite/GraphDatabase.h"

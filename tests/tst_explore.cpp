@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions a graph answers, on its points and refined on its typed formula.
 
 #include "analysis/Explore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart saved as a bitmap through the window's command.
 #include "support/WindowFixture.h"
 #include "support/WindowDriver.h"

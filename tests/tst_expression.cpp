@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed formulas: values against the standard library, the user's positions in every refusal,
 // the limits, bulk against single evaluation, left-out samples and breaks of built curves, and
 // the formula text the database keeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database file failing under the window: locked, read-only, full, removed, replaced or
 // corrupted. Each case checks the message the user gets and that no saved graph, point row or
 // list entry is lost or half-written.

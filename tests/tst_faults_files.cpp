@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files failing under the window's file commands: the backup copy that cannot be written whole,
 // and the back-wall picture that cannot be read. The user gets a message and the earlier backup
 // and picture stay as they were.

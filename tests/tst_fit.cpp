@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting: the reference problems against their certified results, the models' formulas against
 // the typed formulas' parser, derivatives, starting values, the band and the failures.
 #include "analysis/Fit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spur gears against the textbook's figures and the geometry of the rack that cuts them, and the
 // DXF drawing as an outside reader (ezdxf) finds it.
 

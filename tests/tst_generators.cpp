@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eleven formulas with their precision and faults, the step of x and the involute.
 #include "generators/Formulas.h"
 #include "base/GrafikiError.h"

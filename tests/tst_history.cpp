@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history over the graph document: every kind of step undone and redone gives back the
 // lists exactly (order, values, colours, texts), the headers, what a save would write and the
 // selection; a drag is one step and undo ends it; steps replay in order across loads; a new change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about and versions windows: created once, shown from the "?" menu without blocking the
 // main window, sliding from the right edge of the screen to its centre.
 #include "app/info/Unit_o_prilojenii.h"

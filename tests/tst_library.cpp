@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph library over real SQLite files: search, order, edits, the schema upgrade of a file made
 // by the earlier program (tests/data/library-v0.mdb) and restoring from a backup copy.
 #include "db/sqlite/GraphDatabase.h"

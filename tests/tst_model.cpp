@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point lists: the insertion position by X, identities, shared texts and shared coordinates.
 #include "model/PointList.h"
 #include "support/PointRecords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded run of random user actions on the main window through its real controls and handlers,
 // undo and redo among them. After every action each series shows exactly its list and the database
 // holds exactly the graphs this test saved through the window, each with all its points and nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report document: its texts and their order, RTF escaping, and the template's checks.
 #include "export/ReportWriter.h"
 #include "model/CurveBreak.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph stores behind one interface: the same cases run on the database file and on a
 // PostgreSQL server that the test run starts for itself (scripts/pg-server.sh, a CTest fixture).
 #include "db/sqlite/GraphDatabase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thumbnails of the graph library, drawn without a window.
 #include "export/Thumbnail.h"
 #include "model/CurveBreak.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Analysis curves in the window: each follows its source's points (a drag once the button is up,
 // an undo and a redo too); one that cannot be made leaves the chart with the reason in the status
 // bar and comes back; every picture of the chart shows it; the legend lists the graphs and the

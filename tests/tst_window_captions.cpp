@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chart captions and appearance following their controls on both tabs.
 #include "chart/ChartPicture.h"
 #include "support/WindowFixture.h"

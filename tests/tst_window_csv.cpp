@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points to and from CSV files and the clipboard through the window's commands: what is written,
 // where read points land, and bad files refused with the graph left untouched.
 #include "export/CsvPoints.h"

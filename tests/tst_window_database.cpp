@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connecting, saving, loading and deleting graphs through the window's commands.
 #include "support/DatabaseScenes.h"
 #include "support/WindowDriver.h"

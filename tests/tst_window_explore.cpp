@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions a graph answers, asked through the analysis panel's page: the table of answers,
 // their markers, the curves drawn, the formula given up by a hand change and taken back by undo.
 #include "chart/GrafikChart.h"

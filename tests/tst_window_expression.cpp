@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Curves from formulas the user types, built through the "Своя формула" tab's controls.
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tells the user: Qt's own texts in Russian, Russian colour names, refused numbers,
 // the start hint, removing the picture, and a report the desktop failed to open.
 #include "app/startup/Translations.h"

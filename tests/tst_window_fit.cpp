@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting a model to a graph's points through the analysis panel: the parameters and figures the
 // fit finds, the mistakes it refuses, the formula handed to the "Своя формула" page, the dock's key
 // and the copy to the clipboard.

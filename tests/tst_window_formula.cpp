@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building formula and involute graphs through the controls of the formula tab.
 #include "support/WindowFixture.h"
 #include "support/WindowDriver.h"

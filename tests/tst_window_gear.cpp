@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gear wheels built through the "Зубчатое колесо" tab, and the chart saved as DXF from the menu.
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"

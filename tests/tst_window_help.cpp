@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handbook: every command of the menus is told in it, every link and picture in it leads
 // somewhere, F1 opens it at the section of the page the user works in, and its window browses
 // and searches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo through the window's commands, the list of steps, the title's mark of unsaved
 // graphs and the question asked ahead of throwing them away.
 #include "support/DatabaseScenes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard: Ctrl+Enter in a point's boxes, Delete on a picked point, F10 and Alt for the
 // menus, the shortcuts shown in the menus, and Tab through the panel in reading order.
 #include "support/WindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph library window, driven through its object names with real clicks and keys.
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report with the chart and its points through the window: chosen from the menu, written to
 // the temporary folder and opened, or saved where the user chooses when it cannot be opened.
 #include "export/ChartReport.h"

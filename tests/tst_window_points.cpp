@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding, deleting and clearing points by hand, and picking and dragging them with the mouse.
 #include "support/WindowFixture.h"
 #include "support/WindowDriver.h"

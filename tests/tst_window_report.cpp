@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two report commands with graphs saved in and loaded from a real database.
 #include "support/RtfText.h"
 #include "support/WindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window and dialog opens inside the free area of its screen, can be made narrower than its
 // contents' one long line, and wraps or scrolls what does not fit. CTest runs this on the
 // offscreen platform's own screen and again on virtual screens of 1920×1080 at a scale of 2 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a shared library on a PostgreSQL server: connecting through the dialog, the lists
 // and the status bar, other users' changes, conflicts, and going back to the file.
 #include "support/DatabaseScenes.h"

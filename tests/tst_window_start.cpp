@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the main window: its controls, splash, tune, Esc and the width buttons.
 #include "support/DatabaseScenes.h"
 #include "support/WindowFixture.h"

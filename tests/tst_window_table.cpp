@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of points in its dock: cells typed into with the keyboard move points as one undo
 // step, refused texts change nothing, rows and the chart's pick select each other, and the chart
 // keeps its place beside the dock.

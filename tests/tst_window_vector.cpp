@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart as a picture elsewhere: SVG and PDF files read back by independent readers (Qt's SVG
 // renderer, poppler's tools), the clipboard and the printed page.
 #include "support/FileSizeLimit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looking at the chart: the zoom rectangle, the wheel, panning, "show all" and the way back and
 // forth; the axes stay put while zoomed; the pointer's readout; the ring around the picked point.
 // Mouse events go through the window, as the system delivers them: a move without a button then

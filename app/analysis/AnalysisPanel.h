@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The analysis dock: a page per kind of analysis of a graph's points, at the right beside the table

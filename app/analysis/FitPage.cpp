@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/analysis/FitPage.h"
 
 #include "analysis/FitRecipe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the changes of the graphs on screen, the list of steps, and the question
 // asked first when unsaved graphs would be thrown away.
 #include "app/history/UndoCommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Undo and redo of the changes of the graphs on screen, the list of steps, the title's mark of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The handbook on F1 and in the "?" menu. F1 opens it at the section of the page or window the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The handbook's window: contents at the left, the page at the right, back and forward, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The about and versions windows: each slides in from the right edge of the screen and stops at or

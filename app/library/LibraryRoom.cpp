@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph library window's commands and restoring the database from its backup copy.
 #include "app/library/LibraryRoom.h"
 

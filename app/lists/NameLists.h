@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The three lists of saved graphs' names on the panel, one per graph: graph 1's, graph 2's and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The graphs of the open library as the window's three graphs hold them: opening the program's

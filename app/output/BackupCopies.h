@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The backup copy of the open library into the folder "Backup copies": the file copied block by

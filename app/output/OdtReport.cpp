@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readable report: the graphs on screen, the chart as shown and their points, as an
 // OpenDocument text opened in the word processor.
 #include "app/output/Reports.h"

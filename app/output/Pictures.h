@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The chart as a picture elsewhere: bitmap, SVG and PDF files, the clipboard and the printer.

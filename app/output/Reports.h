@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The reports: the Word report of the graphs chosen and loaded from the database, made from the

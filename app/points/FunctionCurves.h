@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The formula graph built from the eleven functions of x and from the involute of a circle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The spur gear page of the formula tabs: a wheel's outline as the basic rack cuts it, built into

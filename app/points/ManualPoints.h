@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Points of graphs 1 and 2 entered by hand, deleting the selected point and clearing a graph, and

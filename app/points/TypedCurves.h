@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A curve from a formula the user types: y(x), parametric or polar, built into the formula graph

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The shared library on a PostgreSQL server: connecting to it, its lost connection tried again,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's command line, read ahead of Qt's start, so --help and --version answer on a machine

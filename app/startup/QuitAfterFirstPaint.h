@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // GRAFIKI_QUIT_AFTER_FIRST_PAINT=1 makes a program quit as soon as its main window has painted

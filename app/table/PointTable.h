@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The table of points: a dock with a tab per graph, whose rows are the graph's points. A number

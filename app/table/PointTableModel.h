@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The points of one graph as a table: №, X, Y and the colour. A view over the document's list,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the chart says and how it looks: the graphs' names and descriptions shown as its title and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Zoom, pan and the pointer's readout over the chart: the view menu and the strip of the status bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A command whose number boxes hold a refused text is not run: the first such box is named,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The library the window's lists, saves, loads and deletes use: the program's own file, or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/Room.h"
 
 #include "app/window/OpenLibrary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A room of the main window: the classes of one feature. A room works its feature's controls and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The rooms the frame holds, one per feature, made after the layout in the order their menu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window/Unit_Glavn.h"
 #include "app/widgets/ColorComboBox.h"
 #include "app/widgets/DialogSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each handler hands its command to the room of its feature.
 #include "app/window/Unit_Glavn.h"
 #include "app/widgets/ColorComboBox.h"

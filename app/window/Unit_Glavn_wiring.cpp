@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The switchboard: each room is made after the layout, in the order its menu entries stand, and
 // each control's signal reaches the window's handler of that name.
 #include "app/window/Unit_Glavn.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the handbook's pictures from the program's own window on a 1366×768 screen, so that the
 // pictures follow the program: scripts/handbook-shots.sh builds and runs it.
 // Usage: handbook_shots OUTPUT_FOLDER

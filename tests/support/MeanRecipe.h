@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small recipe for the tests: the source's mean Y as a level line over its X range, with a

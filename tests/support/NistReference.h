@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reads a StRD reference problem in NIST's own text format: data, model, starting values and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // OpenDocument files read from outside the program: their zip entries through unzip, their text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The throw-away PostgreSQL server of the test run (scripts/pg-server.sh, started by a CTest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/WindowDriver.h"
 
 #include "app/widgets/NumberBox.h"

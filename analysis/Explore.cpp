@@ -489,8 +489,12 @@ Outcome zeros(const Curve& c, Range r) {
     const Fn f = [&](double x) { return c.formula->at(x); };
     for (const StoredPoint& p : c.points)
         if (p.Koordin_Y == 0 && inside(p.Koordin_X, r)) found.push_back({What::Zero, p.Koordin_X, 0.0, kNaN, byFormula});
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     forEachSegment(c, r, [&](const Segment& s) {
+        lo = std::min({lo, s.xa, s.xb});
+        hi = std::max({hi, s.xa, s.xb});
         if (s.ya == 0 && !inside(c.points[std::size_t(s.first)].Koordin_X, r)) found.push_back({What::Zero, s.xa, 0.0, kNaN, byFormula});
+        if (s.yb == 0 && !inside(c.points[std::size_t(s.first) + 1].Koordin_X, r)) found.push_back({What::Zero, s.xb, 0.0, kNaN, byFormula});
         if (!(s.ya * s.yb < 0)) return;
         if (byFormula) {
             const double lo = std::min(s.xa, s.xb), hi = std::max(s.xa, s.xb);
@@ -500,6 +504,22 @@ Outcome zeros(const Curve& c, Range r) {
         const double x = s.xa - s.ya * ((s.xb - s.xa) / (s.yb - s.ya));
         found.push_back({What::Zero, x, 0.0, kNaN, false});
     });
+    if (byFormula && lo <= hi) {
+        // A zero at an end of the range lies on no sign change when rounding puts the sample
+        // there a hair off the axis: look across the end, within the zero tolerance.
+        const std::size_t sofar = found.size();
+        for (const auto& [end, inward] : {std::pair{lo, 1.0}, std::pair{hi, -1.0}}) {
+            const double reach = 1e-12 * std::max(1.0, std::fabs(end));
+            const bool known = std::any_of(found.begin(), found.begin() + std::ptrdiff_t(sofar),
+                                           [&](const Finding& z) { return std::fabs(z.x - end) <= reach; });
+            if (known) continue;
+            const double fe = f(end), fin = f(end + inward * reach), fout = f(end - inward * reach);
+            if (!std::isfinite(fe) || !std::isfinite(fin) || !std::isfinite(fout)) continue;
+            const bool crosses = fin * fout < 0 || fin * fe < 0 || fout * fe < 0;
+            if (crosses && std::fabs(fe) <= std::max(std::fabs(fin), std::fabs(fout)))
+                found.push_back({What::Zero, end, fe, kNaN, true});
+        }
+    }
     sortByX(found);
     return found;
 }

@@ -79,6 +79,10 @@ void TestExplore::typedZeros_data() {
     // The poles at ±π/2 change the sign too, and are no zeros.
     QTest::newRow("tg on −4…4") << "tan(x)" << -4.0 << 4.0 << 801 << QVector<double>{-kPi, 0, kPi};
     QTest::newRow("tg, poles between few samples") << "tan(x)" << -4.0 << 4.0 << 10 << QVector<double>{-kPi, 0, kPi};
+    // The last sample, at 1000π in doubles, is not exactly 0, nor of the other sign than the one before.
+    QVector<double> everyPi;
+    for (int k = 0; k <= 1000; ++k) everyPi << k * kPi;
+    QTest::newRow("sin on 0…1000π, a zero at the end") << "sin(x)" << 0.0 << 1000 * kPi << 10'001 << everyPi;
 }
 
 void TestExplore::typedZeros() {

@@ -482,7 +482,7 @@ std::variant<Range, QString> readRange(const QString& from, const QString& to) {
     return range;
 }
 
-Outcome zeros(const Curve& c, Range r) {
+Outcome zeros(const Curve& c, Range r, std::size_t keep, std::size_t* total) {
     if (auto why = refusal(c, r)) return *why;
     std::vector<Finding> found;
     const bool byFormula = c.formula != nullptr;
@@ -521,12 +521,19 @@ Outcome zeros(const Curve& c, Range r) {
         }
     }
     sortByX(found);
+    if (total) *total = found.size();
+    if (found.size() > keep) found.resize(keep);
     return found;
 }
 
-Outcome extremes(const Curve& c, Range r) {
+Outcome extremes(const Curve& c, Range r, std::size_t keep, std::size_t* total) {
     if (auto why = refusal(c, r)) return *why;
     std::vector<Finding> found;
+    // Along a graph rising in X they come in order: those past what is kept are only counted.
+    const bool ordered = risesInX(c.points);
+    std::size_t count = 0;
+    Finding topFound{What::Greatest, kNaN, -std::numeric_limits<double>::infinity(), kNaN, false};
+    Finding bottomFound{What::Least, kNaN, std::numeric_limits<double>::infinity(), kNaN, false};
     const auto& p = c.points;
     auto y = [&](int i) { return p[std::size_t(i)].Koordin_Y; };
     auto x = [&](int i) { return p[std::size_t(i)].Koordin_X; };
@@ -553,7 +560,10 @@ Outcome extremes(const Curve& c, Range r) {
                     } else if (c.formula) {
                         f.byFormula = true;
                     }
-                    found.push_back(f);
+                    if (std::isfinite(f.y) && f.y > topFound.y) topFound.x = f.x, topFound.y = f.y;
+                    if (std::isfinite(f.y) && f.y < bottomFound.y) bottomFound.x = f.x, bottomFound.y = f.y;
+                    ++count;
+                    if (!ordered || found.size() < keep) found.push_back(f);
                 }
             }
             i = j;
@@ -574,8 +584,14 @@ Outcome extremes(const Curve& c, Range r) {
     // A point alone between two breaks has no segment.
     for (const auto& [first, last] : runs)
         if (first == last && inside(x(first), r)) consider(x(first), y(first));
-    for (const Finding& f : found) consider(f.x, f.y);
-    sortByX(found);
+    if (topFound.y > greatest.y) greatest.x = topFound.x, greatest.y = topFound.y;
+    if (bottomFound.y < least.y) least.x = bottomFound.x, least.y = bottomFound.y;
+    if (!ordered) {
+        sortByX(found);
+        count = found.size();
+        if (found.size() > keep) found.resize(keep);
+    }
+    if (total) *total = count + std::size_t(std::isfinite(greatest.x)) + std::size_t(std::isfinite(least.x));
     if (std::isfinite(greatest.x)) found.push_back(greatest);
     if (std::isfinite(least.x)) found.push_back(least);
     return found;

@@ -125,8 +125,22 @@ void AnalysisPlot::draw(QCPPainter* painter) {
     applyDefaultAntialiasingHint(painter);
     painter->setPen(pen());
     painter->setBrush(Qt::NoBrush);
-    for (const QPolygonF& run : lineRuns())
-        painter->drawPolyline(run);
+    // A line that crosses the plot many times over (noise, column by column) is stroked in short
+    // pieces: as one path every scan line of the fill would meet all its edges.
+    const QRect plot = keyAxis() ? keyAxis()->axisRect()->rect() : QRect();
+    const double crowded = 16.0 * (plot.width() + plot.height());
+    constexpr qsizetype kPiece = 32;
+    for (const QPolygonF& run : lineRuns()) {
+        double length = 0;
+        for (qsizetype i = 1; i < run.size() && length <= crowded; ++i)
+            length += std::fabs(run[i].x() - run[i - 1].x()) + std::fabs(run[i].y() - run[i - 1].y());
+        if (!plot.isValid() || length <= crowded) {
+            painter->drawPolyline(run);
+            continue;
+        }
+        for (qsizetype start = 0; start + 1 < run.size(); start += kPiece)
+            painter->drawPolyline(run.constData() + start, int(std::min(kPiece + 1, run.size() - start)));
+    }
 }
 
 void AnalysisPlot::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

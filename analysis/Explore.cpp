@@ -483,15 +483,19 @@ std::variant<Range, QString> readRange(const QString& from, const QString& to) {
     return range;
 }
 
-Outcome zeros(const Curve& c, Range r) {
+Outcome zeros(const Curve& c, Range r, std::size_t keep, std::size_t* total) {
     if (auto why = refusal(c, r)) return *why;
     std::vector<Finding> found;
     const bool byFormula = c.formula != nullptr;
     const Fn f = [&](double x) { return c.formula->at(x); };
     for (const StoredPoint& p : c.points)
         if (p.Koordin_Y == 0 && inside(p.Koordin_X, r)) found.push_back({What::Zero, p.Koordin_X, 0.0, kNaN, byFormula});
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     forEachSegment(c, r, [&](const Segment& s) {
+        lo = std::min({lo, s.xa, s.xb});
+        hi = std::max({hi, s.xa, s.xb});
         if (s.ya == 0 && !inside(c.points[std::size_t(s.first)].Koordin_X, r)) found.push_back({What::Zero, s.xa, 0.0, kNaN, byFormula});
+        if (s.yb == 0 && !inside(c.points[std::size_t(s.first) + 1].Koordin_X, r)) found.push_back({What::Zero, s.xb, 0.0, kNaN, byFormula});
         if (!(s.ya * s.yb < 0)) return;
         if (byFormula) {
             const double lo = std::min(s.xa, s.xb), hi = std::max(s.xa, s.xb);
@@ -501,13 +505,36 @@ Outcome zeros(const Curve& c, Range r) {
         const double x = s.xa - s.ya * ((s.xb - s.xa) / (s.yb - s.ya));
         found.push_back({What::Zero, x, 0.0, kNaN, false});
     });
+    if (byFormula && lo <= hi) {
+        // A zero at an end of the range lies on no sign change when rounding puts the sample
+        // there a hair off the axis: look across the end, within the zero tolerance.
+        const std::size_t sofar = found.size();
+        for (const auto& [end, inward] : {std::pair{lo, 1.0}, std::pair{hi, -1.0}}) {
+            const double reach = 1e-12 * std::max(1.0, std::fabs(end));
+            const bool known = std::any_of(found.begin(), found.begin() + std::ptrdiff_t(sofar),
+                                           [&](const Finding& z) { return std::fabs(z.x - end) <= reach; });
+            if (known) continue;
+            const double fe = f(end), fin = f(end + inward * reach), fout = f(end - inward * reach);
+            if (!std::isfinite(fe) || !std::isfinite(fin) || !std::isfinite(fout)) continue;
+            const bool crosses = fin * fout < 0 || fin * fe < 0 || fout * fe < 0;
+            if (crosses && std::fabs(fe) <= std::max(std::fabs(fin), std::fabs(fout)))
+                found.push_back({What::Zero, end, fe, kNaN, true});
+        }
+    }
     sortByX(found);
+    if (total) *total = found.size();
+    if (found.size() > keep) found.resize(keep);
     return found;
 }
 
-Outcome extremes(const Curve& c, Range r) {
+Outcome extremes(const Curve& c, Range r, std::size_t keep, std::size_t* total) {
     if (auto why = refusal(c, r)) return *why;
     std::vector<Finding> found;
+    // Along a graph rising in X they come in order: those past what is kept are only counted.
+    const bool ordered = risesInX(c.points);
+    std::size_t count = 0;
+    Finding topFound{What::Greatest, kNaN, -std::numeric_limits<double>::infinity(), kNaN, false};
+    Finding bottomFound{What::Least, kNaN, std::numeric_limits<double>::infinity(), kNaN, false};
     const auto& p = c.points;
     auto y = [&](int i) { return p[std::size_t(i)].Koordin_Y; };
     auto x = [&](int i) { return p[std::size_t(i)].Koordin_X; };
@@ -534,7 +561,10 @@ Outcome extremes(const Curve& c, Range r) {
                     } else if (c.formula) {
                         f.byFormula = true;
                     }
-                    found.push_back(f);
+                    if (std::isfinite(f.y) && f.y > topFound.y) topFound.x = f.x, topFound.y = f.y;
+                    if (std::isfinite(f.y) && f.y < bottomFound.y) bottomFound.x = f.x, bottomFound.y = f.y;
+                    ++count;
+                    if (!ordered || found.size() < keep) found.push_back(f);
                 }
             }
             i = j;
@@ -555,8 +585,14 @@ Outcome extremes(const Curve& c, Range r) {
     // A point alone between two breaks has no segment.
     for (const auto& [first, last] : runs)
         if (first == last && inside(x(first), r)) consider(x(first), y(first));
-    for (const Finding& f : found) consider(f.x, f.y);
-    sortByX(found);
+    if (topFound.y > greatest.y) greatest.x = topFound.x, greatest.y = topFound.y;
+    if (bottomFound.y < least.y) least.x = bottomFound.x, least.y = bottomFound.y;
+    if (!ordered) {
+        sortByX(found);
+        count = found.size();
+        if (found.size() > keep) found.resize(keep);
+    }
+    if (total) *total = count + std::size_t(std::isfinite(greatest.x)) + std::size_t(std::isfinite(least.x));
     if (std::isfinite(greatest.x)) found.push_back(greatest);
     if (std::isfinite(least.x)) found.push_back(least);
     return found;

@@ -76,10 +76,13 @@ std::variant<Range, QString> readRange(const QString& from, const QString& to);
 // The findings, or a Russian message for the user when the question cannot be answered.
 using Outcome = std::variant<std::vector<Finding>, QString>;
 
-// Every zero in the range, by X.
-Outcome zeros(const Curve& curve, Range range);
-// Every local minimum and maximum inside the range, then the greatest and the least value on it.
-Outcome extremes(const Curve& curve, Range range);
+// Every zero in the range, by X: the first keep of them, with how many there are in total.
+Outcome zeros(const Curve& curve, Range range, std::size_t keep = std::numeric_limits<std::size_t>::max(),
+              std::size_t* total = nullptr);
+// Every local minimum and maximum inside the range, then the greatest and the least value on it:
+// the first keep of the local ones and those two, with how many there are in total.
+Outcome extremes(const Curve& curve, Range range, std::size_t keep = std::numeric_limits<std::size_t>::max(),
+                 std::size_t* total = nullptr);
 // Every point where the two graphs meet in the range.
 Outcome intersections(const Curve& a, const Curve& b, Range range);
 // The signed area and the area of the absolute value; with other (a graph with points), also the

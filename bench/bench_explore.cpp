@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -34,10 +35,37 @@ const std::vector<StoredPoint>& recordedMillion() {
 
 void BM_ExploreMillion(benchmark::State& state) {
     const explore::Curve c{recordedMillion(), nullptr};
+    // As the page asks: the rows it can show, and how many there are.
+    constexpr std::size_t kShown = 10'000;
     std::size_t found = 0;
     for (auto _ : state) {
-        for (const auto& outcome : {explore::zeros(c, {}), explore::extremes(c, {}), explore::areas(c, {})})
-            found += std::get<std::vector<explore::Finding>>(outcome).size();
+        std::size_t zeros = 0, extremes = 0;
+        const explore::Outcome outcomes[] = {explore::zeros(c, {}, kShown, &zeros),
+                                             explore::extremes(c, {}, kShown, &extremes), explore::areas(c, {})};
+        found += zeros + extremes + std::get<std::vector<explore::Finding>>(outcomes[2]).size();
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["zeros_extremes_areas"] = double(found) / double(state.iterations());
+}
+
+// The same questions of a smooth graph: sin(x) densely sampled, a thousand answers of each kind.
+void BM_ExploreMillionSmooth(benchmark::State& state) {
+    static const std::vector<StoredPoint> points = [] {
+        std::vector<StoredPoint> out;
+        for (int i = 0; i < kMillion; ++i) {
+            const double x = i * (1000 * std::numbers::pi / (kMillion - 1));
+            out.push_back({x, std::sin(x), 0});
+        }
+        return out;
+    }();
+    const explore::Curve c{points, nullptr};
+    constexpr std::size_t kShown = 10'000;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::size_t zeros = 0, extremes = 0;
+        const explore::Outcome outcomes[] = {explore::zeros(c, {}, kShown, &zeros),
+                                             explore::extremes(c, {}, kShown, &extremes), explore::areas(c, {})};
+        found += zeros + extremes + std::get<std::vector<explore::Finding>>(outcomes[2]).size();
     }
     benchmark::DoNotOptimize(found);
     state.counters["zeros_extremes_areas"] = double(found) / double(state.iterations());
@@ -131,6 +159,7 @@ void BM_SineHundredThousand(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ExploreMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExploreMillionSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorePlainPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DerivativeCurveMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DerivativeFullRedraw)->Unit(benchmark::kMillisecond);

@@ -72,6 +72,8 @@ const Row kRows[] = {
      "BM_GslNlinearMillion", 5.0, "≤ 5"},
     {"zeros, extremes and areas of a 1 000 000-point graph", "BM_ExploreMillion",
      "one plain pass over the points summing y", "BM_ExplorePlainPass", 2.0, "≤ 2"},
+    {"zeros, extremes and areas of a smooth 1 000 000-point graph (sin x)", "BM_ExploreMillionSmooth",
+     "one plain pass over the points summing y", "BM_ExplorePlainPass", 2.0, "≤ 2"},
     {"the derivative of a 1 000 000-point graph drawn as a curve", "BM_DerivativeCurveMillion",
      "a full redraw and replot of the same graph", "BM_DerivativeFullRedraw", 1.5, "≤ 1.5"},
     {"the 1 001 zeros of sin(x) on 0…1000π (10 001 points) refined on the formula", "BM_RefineSineZeros",

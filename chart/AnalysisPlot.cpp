@@ -41,15 +41,56 @@ QPointF AnalysisPlot::toPixel(double x, double y) const {
 }
 
 QList<QPolygonF> AnalysisPlot::lineRuns() const {
+    // Points that fall in one pixel column are drawn as that column's entry, lowest, highest and
+    // exit, held to a little beyond the plot: a dense curve costs the painter the pixels it
+    // covers, not its points, and a dashed pen is not stroked along miles of unseen line.
+    const bool columns = keyAxis() && keyAxis()->orientation() == Qt::Horizontal;
+    double top = -kFarPixel, bottom = kFarPixel;
+    if (valueAxis()) {
+        const QRect plot = valueAxis()->axisRect()->rect();
+        const double margin = plot.height() + 16.0;
+        top = plot.top() + m_shift.y() - margin;
+        bottom = plot.bottom() + m_shift.y() + margin;
+    }
     QList<QPolygonF> runs(1);
+    struct Column {
+        double at = 0;
+        QPointF first, low, high, last;
+        qsizetype lowIndex = 0, highIndex = 0, count = 0;
+    } column;
+    auto flush = [&] {
+        QPolygonF& run = runs.back();
+        if (column.count == 1) {
+            run << column.first;
+        } else if (column.count > 1) {
+            auto held = [&](QPointF p) { return QPointF(p.x(), std::clamp(p.y(), top, bottom)); };
+            const bool lowFirst = column.lowIndex <= column.highIndex;
+            run << held(column.first) << held(lowFirst ? column.low : column.high)
+                << held(lowFirst ? column.high : column.low) << held(column.last);
+        }
+        column.count = 0;
+    };
     const std::size_t n = std::min(m_shape.x.size(), m_shape.y.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (std::isfinite(m_shape.x[i]) && std::isfinite(m_shape.y[i])) {
-            runs.back() << toPixel(m_shape.x[i], m_shape.y[i]);
-        } else if (!runs.back().isEmpty()) {
-            runs.append(QPolygonF());
+        if (!std::isfinite(m_shape.x[i]) || !std::isfinite(m_shape.y[i])) {
+            flush();
+            if (!runs.back().isEmpty()) runs.append(QPolygonF());
+            continue;
         }
+        const QPointF p = toPixel(m_shape.x[i], m_shape.y[i]);
+        const double at = std::floor(p.x());
+        if (column.count > 0 && (!columns || at != column.at)) flush();
+        if (column.count == 0) {
+            column.at = at;
+            column.first = column.low = column.high = p;
+            column.lowIndex = column.highIndex = 0;
+        }
+        if (p.y() < column.low.y()) column.low = p, column.lowIndex = column.count;
+        if (p.y() > column.high.y()) column.high = p, column.highIndex = column.count;
+        column.last = p;
+        ++column.count;
     }
+    flush();
     if (runs.back().isEmpty()) runs.removeLast();
     return runs;
 }
@@ -85,8 +126,22 @@ void AnalysisPlot::draw(QCPPainter* painter) {
     applyDefaultAntialiasingHint(painter);
     painter->setPen(pen());
     painter->setBrush(Qt::NoBrush);
-    for (const QPolygonF& run : lineRuns())
-        painter->drawPolyline(run);
+    // A line that crosses the plot many times over (noise, column by column) is stroked in short
+    // pieces: as one path every scan line of the fill would meet all its edges.
+    const QRect plot = keyAxis() ? keyAxis()->axisRect()->rect() : QRect();
+    const double crowded = 16.0 * (plot.width() + plot.height());
+    constexpr qsizetype kPiece = 32;
+    for (const QPolygonF& run : lineRuns()) {
+        double length = 0;
+        for (qsizetype i = 1; i < run.size() && length <= crowded; ++i)
+            length += std::fabs(run[i].x() - run[i - 1].x()) + std::fabs(run[i].y() - run[i - 1].y());
+        if (!plot.isValid() || length <= crowded) {
+            painter->drawPolyline(run);
+            continue;
+        }
+        for (qsizetype start = 0; start + 1 < run.size(); start += kPiece)
+            painter->drawPolyline(run.constData() + start, int(std::min(kPiece + 1, run.size() - start)));
+    }
 }
 
 void AnalysisPlot::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

@@ -66,6 +66,8 @@ private slots:
     void handChangeLeavesTheFormula();
     void badInput_data();
     void badInput();
+    void keptFirst_data();
+    void keptFirst();
 };
 
 void TestExplore::typedZeros_data() {
@@ -80,6 +82,10 @@ void TestExplore::typedZeros_data() {
     // The poles at ±π/2 change the sign too, and are no zeros.
     QTest::newRow("tg on −4…4") << "tan(x)" << -4.0 << 4.0 << 801 << QVector<double>{-kPi, 0, kPi};
     QTest::newRow("tg, poles between few samples") << "tan(x)" << -4.0 << 4.0 << 10 << QVector<double>{-kPi, 0, kPi};
+    // The last sample, at 1000π in doubles, is not exactly 0, nor of the other sign than the one before.
+    QVector<double> everyPi;
+    for (int k = 0; k <= 1000; ++k) everyPi << k * kPi;
+    QTest::newRow("sin on 0…1000π, a zero at the end") << "sin(x)" << 0.0 << 1000 * kPi << 10'001 << everyPi;
 }
 
 void TestExplore::typedZeros() {
@@ -352,6 +358,44 @@ void TestExplore::badInput() {
         }
     }
     QVERIFY2(why.contains(message), qPrintable(why));
+}
+
+void TestExplore::keptFirst_data() {
+    QTest::addColumn<QVector<QPointF>>("graph");
+    // A zigzag with a point on the axis, a break and a flat top: every kind of answer.
+    const QVector<QPointF> zigzag{{0, -1}, {1, 2}, {2, 0}, {3, -3}, {4, 1}, {5, 1}, {6, -2},
+                                  {6.5, kNaN}, {7, 3}, {8, -1}, {9, 2}, {10, -4}};
+    QTest::newRow("rising in X") << zigzag;
+    QVector<QPointF> back = zigzag;
+    std::reverse(back.begin(), back.end());
+    QTest::newRow("falling in X") << back;
+}
+
+// Keeping a few gives the first of all the answers, by X, and counts every one of them.
+void TestExplore::keptFirst() {
+    QFETCH(QVector<QPointF>, graph);
+    const auto p = points(graph);
+    const explore::Curve c{p, nullptr};
+    for (const bool zeros : {true, false}) {
+        const auto ask = [&](std::size_t keep, std::size_t* total) {
+            return findings(zeros ? explore::zeros(c, {}, keep, total) : explore::extremes(c, {}, keep, total));
+        };
+        const auto all = ask(std::numeric_limits<std::size_t>::max(), nullptr);
+        // The greatest and the least close the extremes whatever is kept.
+        const std::size_t closing = zeros ? 0 : 2;
+        QVERIFY(all.size() > closing + 2);
+        for (std::size_t keep = 0; keep <= all.size() - closing; ++keep) {
+            std::size_t total = 0;
+            const auto kept = ask(keep, &total);
+            QCOMPARE(total, all.size());
+            QCOMPARE(kept.size(), keep + closing);
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                const explore::Finding& want = all[i < keep ? i : all.size() - closing + (i - keep)];
+                QCOMPARE(kept[i].what, want.what);
+                QCOMPARE(kept[i].x, want.x);
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExplore)

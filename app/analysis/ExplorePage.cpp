@@ -194,13 +194,17 @@ std::optional<explore::Range> ExplorePage::range() {
 void ExplorePage::findZeros() {
     const auto r = range();
     if (!r) return;
-    show(explore::zeros(sourceOf(source()).curve(), *r));
+    std::size_t total = 0;
+    const auto found = explore::zeros(sourceOf(source()).curve(), *r, kMaxShown, &total);
+    show(found, total);
 }
 
 void ExplorePage::findExtremes() {
     const auto r = range();
     if (!r) return;
-    show(explore::extremes(sourceOf(source()).curve(), *r));
+    std::size_t total = 0;
+    const auto found = explore::extremes(sourceOf(source()).curve(), *r, kMaxShown, &total);
+    show(found, total);
 }
 
 void ExplorePage::findIntersections() {
@@ -288,7 +292,7 @@ void ExplorePage::takeVisibleRange() {
     w.КонецИсследования->setText(fit::numberText(view.upper));
 }
 
-void ExplorePage::show(const explore::Outcome& outcome) {
+void ExplorePage::show(const explore::Outcome& outcome, std::size_t total) {
     if (const auto* why = std::get_if<QString>(&outcome)) {
         seams().showMessage(window(), *why);
         return;
@@ -315,10 +319,11 @@ void ExplorePage::show(const explore::Outcome& outcome) {
         if (std::isfinite(f.x) && std::isfinite(f.y)) markers.push_back({f.x, f.y, explore::whatText(f.what)});
     }
     m_markers->setMarkers(std::move(markers));
-    QString note = found.empty() ? QStringLiteral("Ничего не найдено в выбранном диапазоне.")
-                                 : QStringLiteral("Найдено: %1.").arg(found.size());
-    if (int(found.size()) > shown)
-        note += QStringLiteral(" Показаны первые %1, ещё %2 не показаны.").arg(shown).arg(int(found.size()) - shown);
+    const qint64 all = qint64(std::max(total, found.size()));
+    QString note = all == 0 ? QStringLiteral("Ничего не найдено в выбранном диапазоне.")
+                            : QStringLiteral("Найдено: %1.").arg(all);
+    if (all > shown)
+        note += QStringLiteral(" Показаны первые %1, ещё %2 не показаны.").arg(shown).arg(all - shown);
     w.StatusBar1->showMessage(note);
 }
 

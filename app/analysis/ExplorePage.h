@@ -50,7 +50,8 @@ private:
     Source sourceOf(GraphSlot slot) const;
     std::optional<explore::Range> range();
     // Lists and marks the findings, or shows the message.
-    void show(const explore::Outcome& outcome);
+    // total: how many were found, when the outcome keeps only the first of them.
+    void show(const explore::Outcome& outcome, std::size_t total = 0);
     void rowChosen(int row);
     void addCurve(const QString& label, const std::shared_ptr<const AnalysisRecipe>& recipe, GraphSlot slot);
 

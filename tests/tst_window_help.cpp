@@ -108,6 +108,7 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("section");
         QTest::newRow("fitting") << "ПанельАнализа" << "СтраницаАппроксимации" << "analysis.html#fit";
+        QTest::newRow("exploring") << "ПанельАнализа" << "СтраницаИсследования" << "analysis.html#explore";
         QTest::newRow("typed formula") << "" << "СвояФормула" << "formulas.html#typed";
         QTest::newRow("involute") << "" << "Эвольвента" << "formulas.html#involute";
         QTest::newRow("gear wheel") << "" << "ЗубчатоеКолесо" << "gears.html";

@@ -40,9 +40,11 @@ QString number(double v) {
     return std::isfinite(v) ? fit::numberText(v) : QString();
 }
 
-// "графика 1": whose derivative or tangent a label names.
-QString ofGraph(GraphSlot slot) {
-    return slot == GraphSlot::Graph2 ? QStringLiteral("графика 2") : QStringLiteral("графика 1");
+// The graph of the other list, which questions about two graphs ask against.
+GraphSlot otherList(GraphSlot slot) {
+    for (GraphSlot other : kGraphSlots)
+        if (slotTraits(other).list != slotTraits(slot).list) return other;
+    return slot;
 }
 
 } // namespace
@@ -218,7 +220,7 @@ void ExplorePage::computeAreas() {
     const auto r = range();
     if (!r) return;
     const Source s = sourceOf(source());
-    const Source other = sourceOf(source() == GraphSlot::Graph2 ? GraphSlot::Graph1 : GraphSlot::Graph2);
+    const Source other = sourceOf(otherList(source()));
     const explore::Curve otherCurve = other.curve();
     show(explore::areas(s.curve(), *r, other.points.empty() ? nullptr : &otherCurve));
 }
@@ -244,7 +246,7 @@ void ExplorePage::drawDerivative() {
     const auto r = range();
     if (!r) return;
     const Source s = sourceOf(source());
-    addCurve(QStringLiteral("Производная %1").arg(ofGraph(s.slot)),
+    addCurve(QStringLiteral("Производная %1").arg(graphwords::numberedGenitive(s.slot)),
              explore::derivedRecipe(explore::Derived::Derivative, s.formulaText, *r), s.slot);
 }
 
@@ -252,7 +254,7 @@ void ExplorePage::drawAntiderivative() {
     const auto r = range();
     if (!r) return;
     const Source s = sourceOf(source());
-    addCurve(QStringLiteral("Первообразная %1").arg(ofGraph(s.slot)),
+    addCurve(QStringLiteral("Первообразная %1").arg(graphwords::numberedGenitive(s.slot)),
              explore::derivedRecipe(explore::Derived::Antiderivative, s.formulaText, *r), s.slot);
 }
 

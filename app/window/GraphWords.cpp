@@ -15,14 +15,15 @@ struct Words {
     QStringView title;
     QStringView tabTitle;
     QStringView kindTitle;
+    QStringView numberedGenitive;
 };
 
 // By slot, in the order of GraphSlot.
 constexpr std::array<Words, 3> kWords{{
-    {u"1-й график", u"1-го графика", u"1-м графике", u"График 1", u"График 1", u"График 1"},
-    {u"2-й график", u"2-го графика", u"2-м графике", u"График 2", u"График 2", u"График 2"},
+    {u"1-й график", u"1-го графика", u"1-м графике", u"График 1", u"График 1", u"График 1", u"графика 1"},
+    {u"2-й график", u"2-го графика", u"2-м графике", u"График 2", u"График 2", u"График 2", u"графика 2"},
     {u"График по формуле", u"графика по формуле", u"графике по формуле", u"График по формуле", u"По формуле",
-     u"Формула"},
+     u"Формула", u"графика 1"},
 }};
 static_assert(kWords.size() == kGraphSlots.size());
 
@@ -38,6 +39,10 @@ QString nominative(GraphSlot slot) {
 
 QString genitive(GraphSlot slot) {
     return of(slot).genitive.toString();
+}
+
+QString numberedGenitive(GraphSlot slot) {
+    return of(slot).numberedGenitive.toString();
 }
 
 QString prepositional(GraphSlot slot) {

@@ -13,6 +13,9 @@ namespace graphwords {
 QString nominative(GraphSlot slot);
 // "1-го графика": whose points are saved or left out.
 QString genitive(GraphSlot slot);
+// "графика 1": whose derivative or tangent an analysis curve's label names; the formula graph is
+// graph 1's points.
+QString numberedGenitive(GraphSlot slot);
 // "1-м графике": where there are no points.
 QString prepositional(GraphSlot slot);
 // "График 1": the name the point table gives the graph when the tab is hovered.

@@ -33,9 +33,9 @@ const std::vector<StoredPoint>& recordedMillion() {
     return points;
 }
 
-void BM_ExploreMillion(benchmark::State& state) {
-    const explore::Curve c{recordedMillion(), nullptr};
-    // As the page asks: the rows it can show, and how many there are.
+// The page's three questions of a whole graph, as it asks them: the rows it can show, and how
+// many there are.
+void askZerosExtremesAreas(benchmark::State& state, const explore::Curve& c) {
     constexpr std::size_t kShown = 10'000;
     std::size_t found = 0;
     for (auto _ : state) {
@@ -48,6 +48,10 @@ void BM_ExploreMillion(benchmark::State& state) {
     state.counters["zeros_extremes_areas"] = double(found) / double(state.iterations());
 }
 
+void BM_ExploreMillion(benchmark::State& state) {
+    askZerosExtremesAreas(state, explore::Curve{recordedMillion(), nullptr});
+}
+
 // The same questions of a smooth graph: sin(x) densely sampled, a thousand answers of each kind.
 void BM_ExploreMillionSmooth(benchmark::State& state) {
     static const std::vector<StoredPoint> points = [] {
@@ -58,17 +62,7 @@ void BM_ExploreMillionSmooth(benchmark::State& state) {
         }
         return out;
     }();
-    const explore::Curve c{points, nullptr};
-    constexpr std::size_t kShown = 10'000;
-    std::size_t found = 0;
-    for (auto _ : state) {
-        std::size_t zeros = 0, extremes = 0;
-        const explore::Outcome outcomes[] = {explore::zeros(c, {}, kShown, &zeros),
-                                             explore::extremes(c, {}, kShown, &extremes), explore::areas(c, {})};
-        found += zeros + extremes + std::get<std::vector<explore::Finding>>(outcomes[2]).size();
-    }
-    benchmark::DoNotOptimize(found);
-    state.counters["zeros_extremes_areas"] = double(found) / double(state.iterations());
+    askZerosExtremesAreas(state, explore::Curve{points, nullptr});
 }
 
 void BM_ExplorePlainPass(benchmark::State& state) {

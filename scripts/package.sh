@@ -9,7 +9,7 @@ build="${GRAFIKI_PACKAGE_BUILD_DIR:-$repo/build-package}"
 # Only what is installed is built: installing does not wait for the tests and benchmarks.
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" --target Project1 grafiki_icons
+cmake --build "$build" --target Project1 grafiki_icons grafiki_docs
 out="$build/deb"
 rm -rf "$out"
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
